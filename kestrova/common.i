@@ -1,0 +1,38 @@
+#ifndef kestrova_common_i
+#define kestrova_common_i
+
+// Shared ownership: QuantLib's ext::shared_ptr is boost::shared_ptr here.
+%include <boost_shared_ptr.i>
+%include <std_string.i>
+%include <std_vector.i>
+%include <std_pair.i>
+%include <stdint.i>
+
+%{
+#include <ql/types.hpp>
+#include <ql/errors.hpp>
+%}
+
+namespace QuantLib {
+    typedef int Integer;
+    typedef unsigned int Natural;
+    typedef unsigned int BigNatural;
+    typedef double Real;
+    typedef double Decimal;
+    typedef double Time;
+    typedef double Rate;
+    typedef double Spread;
+    typedef double DiscountFactor;
+    typedef double Volatility;
+    typedef double Probability;
+    typedef size_t Size;
+    typedef int Year;
+    typedef int Day;
+    typedef int Hour;
+    typedef int Minute;
+    typedef int Second;
+    typedef int Millisecond;
+    typedef int Microsecond;
+}
+
+#endif

@@ -1,0 +1,165 @@
+#ifndef kestrova_date_i
+#define kestrova_date_i
+
+%include "common.i"
+
+%{
+#include <ql/time/date.hpp>
+#include <ql/time/period.hpp>
+#include <ql/time/frequency.hpp>
+#include <ql/time/timeunit.hpp>
+#include <ql/time/weekday.hpp>
+#include <ql/time/businessdayconvention.hpp>
+#include <ql/time/imm.hpp>
+#include <ql/time/dategenerationrule.hpp>
+#include <ql/compounding.hpp>
+#include <sstream>
+#include <functional>
+%}
+
+namespace QuantLib {
+
+    enum Weekday { Sunday = 1, Monday = 2, Tuesday = 3, Wednesday = 4,
+                   Thursday = 5, Friday = 6, Saturday = 7 };
+    enum Month { January = 1, February = 2, March = 3, April = 4, May = 5, June = 6,
+                 July = 7, August = 8, September = 9, October = 10, November = 11,
+                 December = 12 };
+    enum TimeUnit { Days, Weeks, Months, Years, Hours, Minutes, Seconds,
+                    Milliseconds, Microseconds };
+    enum Frequency { NoFrequency = -1, Once = 0, Annual = 1, Semiannual = 2,
+                     EveryFourthMonth = 3, Quarterly = 4, Bimonthly = 6, Monthly = 12,
+                     EveryFourthWeek = 13, Biweekly = 26, Weekly = 52, Daily = 365,
+                     OtherFrequency = 999 };
+    enum BusinessDayConvention { Following, ModifiedFollowing, Preceding, ModifiedPreceding,
+                                 Unadjusted, HalfMonthModifiedFollowing, Nearest };
+    enum Compounding { Simple = 0, Compounded = 1, Continuous = 2,
+                       SimpleThenCompounded, CompoundedThenSimple };
+
+    struct DateGeneration {
+        enum Rule { Backward, Forward, Zero, ThirdWednesday, ThirdWednesdayInclusive,
+                    Twentieth, TwentiethIMM, OldCDS, CDS, CDS2015 };
+      private:
+        DateGeneration();
+    };
+
+    class Period {
+      public:
+        Period();
+        Period(Integer n, TimeUnit units);
+        explicit Period(Frequency f);
+        Integer length() const;
+        TimeUnit units() const;
+        Frequency frequency() const;
+        void normalize();
+        Period normalized() const;
+        %extend {
+            Period __neg__() const { return -(*self); }
+            Period __add__(const QuantLib::Period& p) const { return *self + p; }
+            Period __sub__(const QuantLib::Period& p) const { return *self - p; }
+            Period __mul__(QuantLib::Integer n) const { return *self * n; }
+            Period __rmul__(QuantLib::Integer n) const { return *self * n; }
+            Period __truediv__(QuantLib::Integer n) const { return *self / n; }
+            bool __eq__(const QuantLib::Period& p) const { return *self == p; }
+            bool __ne__(const QuantLib::Period& p) const { return *self != p; }
+            bool __lt__(const QuantLib::Period& p) const { return *self < p; }
+            bool __le__(const QuantLib::Period& p) const { return *self <= p; }
+            bool __gt__(const QuantLib::Period& p) const { return *self > p; }
+            bool __ge__(const QuantLib::Period& p) const { return *self >= p; }
+            std::string __str__() const {
+                std::ostringstream out;
+                out << *self;
+                return out.str();
+            }
+            std::string __repr__() const {
+                std::ostringstream out;
+                out << "Period(\"" << QuantLib::io::short_period(*self) << "\")";
+                return out.str();
+            }
+        }
+        %pythoncode %{
+        def __hash__(self):
+            return hash((self.length(), self.units()))
+        %}
+    };
+
+    class Date {
+      public:
+        Date();
+        Date(Day d, Month m, Year y);
+        Date(Day d, Month m, Year y, Hour hours, Minute minutes, Second seconds,
+             Millisecond millisec = 0, Microsecond microsec = 0);
+        explicit Date(BigInteger serialNumber);
+        Weekday weekday() const;
+        Day dayOfMonth() const;
+        Day dayOfYear() const;
+        Month month() const;
+        Year year() const;
+        BigInteger serialNumber() const;
+        static Date todaysDate();
+        static Date minDate();
+        static Date maxDate();
+        static bool isLeap(Year y);
+        static Date startOfMonth(const Date& d);
+        static bool isStartOfMonth(const Date& d);
+        static Date endOfMonth(const Date& d);
+        static bool isEndOfMonth(const Date& d);
+        static Date nextWeekday(const Date& d, Weekday w);
+        static Date nthWeekday(Size n, Weekday w, Month m, Year y);
+        %extend {
+            std::string ISO() const {
+                std::ostringstream out;
+                out << QuantLib::io::iso_date(*self);
+                return out.str();
+            }
+            QuantLib::Date __add__(QuantLib::BigInteger days) const { return *self + days; }
+            QuantLib::Date __add__(const QuantLib::Period& p) const { return *self + p; }
+            QuantLib::Date __radd__(QuantLib::BigInteger days) const { return *self + days; }
+            QuantLib::Date __radd__(const QuantLib::Period& p) const { return *self + p; }
+            QuantLib::Date __sub__(QuantLib::BigInteger days) const { return *self - days; }
+            QuantLib::Date __sub__(const QuantLib::Period& p) const { return *self - p; }
+            QuantLib::BigInteger __sub__(const QuantLib::Date& d) const { return *self - d; }
+            bool __eq__(const QuantLib::Date& d) const { return *self == d; }
+            bool __ne__(const QuantLib::Date& d) const { return *self != d; }
+            bool __lt__(const QuantLib::Date& d) const { return *self < d; }
+            bool __le__(const QuantLib::Date& d) const { return *self <= d; }
+            bool __gt__(const QuantLib::Date& d) const { return *self > d; }
+            bool __ge__(const QuantLib::Date& d) const { return *self >= d; }
+            long __hash__() const {
+                return static_cast<long>(std::hash<QuantLib::Date>()(*self) & 0x7fffffffffffffffUL);
+            }
+            std::string __str__() const {
+                std::ostringstream out;
+                out << *self;
+                return out.str();
+            }
+            std::string __repr__() const {
+                std::ostringstream out;
+                if (*self == QuantLib::Date())
+                    out << "Date()";
+                else
+                    out << "Date(" << self->dayOfMonth() << "," << int(self->month()) << ","
+                        << self->year() << ")";
+                return out.str();
+            }
+        }
+        %pythoncode %{
+        def __bool__(self):
+            return self != Date()
+        %}
+    };
+
+    class IMM {
+      public:
+        enum Month { F = 1, G = 2, H = 3, J = 4, K = 5, M = 6,
+                     N = 7, Q = 8, U = 9, V = 10, X = 11, Z = 12 };
+        static bool isIMMdate(const Date& d, bool mainCycle = true);
+        static bool isIMMcode(const std::string& in, bool mainCycle = true);
+        static std::string code(const Date& d);
+        static Date date(const std::string& immCode, const Date& referenceDate = Date());
+        static Date nextDate(const Date& d = Date(), bool mainCycle = true);
+      private:
+        IMM();
+    };
+}
+
+#endif

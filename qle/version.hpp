@@ -1,0 +1,13 @@
+#ifndef kestrova_version_hpp
+#define kestrova_version_hpp
+
+#include <string>
+
+namespace QuantLib {
+
+    //! Version text of the module, as reported by its __version__.
+    std::string kestrovaVersion();
+
+}
+
+#endif

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs what the build and the tests need and is not there yet.
+# Idempotent: a second run installs nothing.
+set -eu
+PKGS="build-essential swig libquantlib0-dev libboost-dev libboost-date-time-dev
+      libjsoncpp-dev zlib1g-dev libmuparser-dev libgtest-dev clang libclang-rt-14-dev"
+missing=""
+for p in $PKGS; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+if [ -n "$missing" ]; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+fi
+PY=${PYTHON:-python3}
+# Build and test tools, pinned; pip skips what is already satisfied.
+$PY -m pip install -q --disable-pip-version-check \
+    "scikit-build-core==1.1.2" "cmake>=3.20" "ninja" \
+    "numpy==2.4.6" "pytest==9.0.3" "QuantLib==1.29"
