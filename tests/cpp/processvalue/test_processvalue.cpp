@@ -205,7 +205,8 @@ TEST_F(ProcessValueTest, EvolveFindsItsDrawsThroughItsRandomIndex) {
     EXPECT_EQ(errorOf([&] { b.value(mp, 5); }), "index (5) must be less than 5: array access out of range");
 
     // a grid of one point: only the initial value, no draws
-    const TimeGrid one(std::vector<Time>{0.0}.begin(), std::vector<Time>{0.0}.end());
+    const std::vector<Time> zero(1, 0.0);
+    const TimeGrid one(zero.begin(), zero.end());
     ASSERT_EQ(one.size(), Size(1));
     OuModel c("c", 0.7, 1.0, 0.1, 0.0);
     c.set_array(one);
