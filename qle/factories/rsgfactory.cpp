@@ -5,6 +5,7 @@
 #include <qle/math/randomnumbers/latinhsrsgwrapper.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
 #include <qle/math/randomnumbers/rsgmomentmatching.hpp>
+#include <qle/math/randomnumbers/sequencegenerators.hpp>
 #include <ql/errors.hpp>
 #include <ql/experimental/math/polarstudenttrng.hpp>
 #include <ql/math/distributions/normaldistribution.hpp>
@@ -12,11 +13,9 @@
 #include <ql/math/randomnumbers/centrallimitgaussianrng.hpp>
 #include <ql/math/randomnumbers/faurersg.hpp>
 #include <ql/math/randomnumbers/haltonrsg.hpp>
-#include <ql/math/randomnumbers/inversecumulativersg.hpp>
 #include <ql/math/randomnumbers/knuthuniformrng.hpp>
 #include <ql/math/randomnumbers/lecuyeruniformrng.hpp>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
-#include <ql/math/randomnumbers/randomsequencegenerator.hpp>
 #include <ql/math/randomnumbers/ranluxuniformrng.hpp>
 #include <ql/math/randomnumbers/seedgenerator.hpp>
 #include <ql/math/randomnumbers/sobolrsg.hpp>
@@ -53,12 +52,6 @@ namespace scenariogenerator {
             return static_cast<long>(s);
         }
 
-        template <class G>
-        void discard(G& g, long n) {
-            for (long i = 0; i < n; ++i)
-                g.nextSequence();
-        }
-
         template <class Build>
         RsgPtr wrapPlain(const std::string& type, const Build& build, long seed, long skip,
                          long sampleNum, RandomTransformType t) {
@@ -88,13 +81,13 @@ namespace scenariogenerator {
         template <class E>
         RsgPtr pseudoRsg(const std::string& type, long sampleNum, Size dim, long seed, long skip,
                          bool mm, RandomTransformType t) {
-            typedef RandomSequenceGenerator<E> USG;
+            typedef RngSequence<E> USG;
             switch (t) {
                 case Uniform: {
                     QL_REQUIRE(!mm, mmNotSupported);
                     auto build = [dim, skip](unsigned long s) {
                         USG g(dim, E(s));
-                        discard(g, skip);
+                        discardSequences(g, static_cast<Size>(skip));
                         return g;
                     };
                     return wrapPlain(type, build, seed, skip, sampleNum, t);
@@ -102,7 +95,7 @@ namespace scenariogenerator {
                 case BoxMullerNormal: {
                     auto build = [dim, skip](unsigned long s) {
                         BoxMullerGaussianRsg<E> g(dim, E(s));
-                        discard(g, skip);
+                        discardSequences(g, static_cast<Size>(skip));
                         return g;
                     };
                     return wrap(type, build, seed, skip, sampleNum, mm, t);
@@ -110,16 +103,16 @@ namespace scenariogenerator {
                 case CentralLimitNormal: {
                     QL_REQUIRE(!mm, mmNotSupported);
                     auto build = [dim, skip](unsigned long s) {
-                        RandomSequenceGenerator<CLGaussianRng<E> > g(dim, CLGaussianRng<E>(E(s)));
-                        discard(g, skip);
+                        RngSequence<CLGaussianRng<E> > g(dim, CLGaussianRng<E>(E(s)));
+                        discardSequences(g, static_cast<Size>(skip));
                         return g;
                     };
                     return wrapPlain(type, build, seed, skip, sampleNum, t);
                 }
                 case InvNormal: {
                     auto build = [dim, skip](unsigned long s) {
-                        InverseCumulativeRsg<USG, InverseCumulativeNormal> g(USG(dim, E(s)));
-                        discard(g, skip);
+                        InverseCumulativeSequence<USG, InverseCumulativeNormal> g(USG(dim, E(s)));
+                        discardSequences(g, static_cast<Size>(skip));
                         return g;
                     };
                     return wrap(type, build, seed, skip, sampleNum, mm, t);
@@ -127,9 +120,9 @@ namespace scenariogenerator {
                 case Possion: {
                     QL_REQUIRE(!mm, mmNotSupported);
                     auto build = [dim, skip](unsigned long s) {
-                        InverseCumulativeRsg<USG, InverseCumulativePoisson> g(
+                        InverseCumulativeSequence<USG, InverseCumulativePoisson> g(
                             USG(dim, E(s)), InverseCumulativePoisson(1.0));
-                        discard(g, skip);
+                        discardSequences(g, static_cast<Size>(skip));
                         return g;
                     };
                     return wrapPlain(type, build, seed, skip, sampleNum, t);
@@ -137,9 +130,8 @@ namespace scenariogenerator {
                 case StudentT: {
                     QL_REQUIRE(!mm, mmNotSupported);
                     auto build = [dim, skip](unsigned long s) {
-                        RandomSequenceGenerator<PolarStudentTRng<E> > g(
-                            dim, PolarStudentTRng<E>(2.0, E(s)));
-                        discard(g, skip);
+                        RngSequence<PolarStudentTRng<E> > g(dim, PolarStudentTRng<E>(2.0, E(s)));
+                        discardSequences(g, static_cast<Size>(skip));
                         return g;
                     };
                     return wrapPlain(type, build, seed, skip, sampleNum, t);
@@ -161,7 +153,7 @@ namespace scenariogenerator {
                 case InvNormal: {
                     auto build = [&ld](unsigned long s) {
                         auto u = ld(s);
-                        return InverseCumulativeRsg<decltype(u), InverseCumulativeNormal>(u);
+                        return InverseCumulativeSequence<decltype(u), InverseCumulativeNormal>(u);
                     };
                     return wrap(type, build, seed, skip, sampleNum, mm, t);
                 }
@@ -169,7 +161,7 @@ namespace scenariogenerator {
                     QL_REQUIRE(!mm, mmNotSupported);
                     auto build = [&ld](unsigned long s) {
                         auto u = ld(s);
-                        return InverseCumulativeRsg<decltype(u), InverseCumulativePoisson>(
+                        return InverseCumulativeSequence<decltype(u), InverseCumulativePoisson>(
                             u, InverseCumulativePoisson(1.0));
                     };
                     return wrapPlain(type, build, seed, skip, sampleNum, t);
@@ -259,7 +251,7 @@ namespace scenariogenerator {
             SobolRsg g(dim, sd, di);
             if (skip > 0)
                 g.skipTo(static_cast<std::uint_least32_t>(skip));
-            return g;
+            return LowDiscrepancySequence<SobolRsg>(g);
         };
         return lowDiscrepancyRsg("Sobol", ld, sampleNum, s, skip, isMomentMatching, t);
     }
@@ -271,8 +263,8 @@ namespace scenariogenerator {
         const Size dim = static_cast<Size>(dimension);
         const long s = effectiveSeed(seed);
         auto ld = [dim, skip](unsigned long sd) {
-            HaltonRsg g(dim, sd, true, false);
-            discard(g, skip);
+            LowDiscrepancySequence<HaltonRsg> g(HaltonRsg(dim, sd, true, false));
+            discardSequences(g, static_cast<Size>(skip));
             return g;
         };
         return lowDiscrepancyRsg("Halton", ld, sampleNum, s, skip, isMomentMatching, t);
@@ -285,8 +277,8 @@ namespace scenariogenerator {
         const Size dim = static_cast<Size>(dimension);
         // the Faure sequence takes no seed: the given one is only recorded
         auto ld = [dim, skip](unsigned long) {
-            FaureRsg g(dim);
-            discard(g, skip);
+            LowDiscrepancySequence<FaureRsg> g((FaureRsg(dim)));
+            discardSequences(g, static_cast<Size>(skip));
             return g;
         };
         return lowDiscrepancyRsg("Faure", ld, sampleNum, seed, skip, isMomentMatching, t);

@@ -2,9 +2,9 @@
 #define kestrova_qle_math_randomnumbers_rsgmomentmatching_hpp
 
 #include <ql/errors.hpp>
-#include <ql/math/randomnumbers/inversecumulativersg.hpp>
-#include <ql/methods/montecarlo/sample.hpp>
+#include <ql/types.hpp>
 #include <qle/math/randomnumbers/boxmullergaussianrsg.hpp>
+#include <qle/math/randomnumbers/sequencegenerators.hpp>
 #include <utility>
 #include <vector>
 
@@ -25,15 +25,17 @@ namespace QuantLib {
             QL_REQUIRE(sampleNum > 0, "sampleNum must be positive - " << sampleNum);
             QL_REQUIRE(chunks > 0 && chunks <= sampleNum,
                        "chunks must be between 1 and sampleNum(" << sampleNum << ") - " << chunks);
-            std::vector<Real> sum;
+            std::vector<Real> sum, x;
             const Size perChunk = sampleNum / chunks;
             for (Size k = 0; k < chunks; ++k) {
-                auto g = build(seed + 1000UL * k);
-                if (sum.empty())
+                const auto g = build(seed + 1000UL * k);
+                if (sum.empty()) {
                     sum.assign(g.dimension(), 0.0);
+                    x.resize(g.dimension());
+                }
                 const Size n = (k + 1 == chunks) ? sampleNum - perChunk * k : perChunk;
                 for (Size j = 0; j < n; ++j) {
-                    const std::vector<Real>& x = g.nextSequence().value;
+                    g.fill(x.data());
                     for (Size i = 0; i < sum.size(); ++i)
                         sum[i] += x[i];
                 }
@@ -48,34 +50,27 @@ namespace QuantLib {
     template <class G>
     class MeanMatchedRsg {
       public:
-        typedef Sample<std::vector<Real> > sample_type;
-
-        MeanMatchedRsg(const G& rsg, std::vector<Real> mean)
-        : rsg_(rsg), mean_(std::move(mean)), x_(std::vector<Real>(rsg_.dimension()), 1.0) {
+        MeanMatchedRsg(const G& rsg, std::vector<Real> mean) : rsg_(rsg), mean_(std::move(mean)) {
             QL_REQUIRE(mean_.size() == rsg_.dimension(),
                        "mean size(" << mean_.size() << ") must be same to dimension("
                                     << rsg_.dimension() << ")");
         }
 
-        const sample_type& nextSequence() const {
-            const typename G::sample_type& z = rsg_.nextSequence();
-            x_.weight = z.weight;
+        void fill(Real* out) const {
+            rsg_.fill(out);
             for (Size i = 0; i < mean_.size(); ++i)
-                x_.value[i] = z.value[i] - mean_[i];
-            return x_;
+                out[i] -= mean_[i];
         }
-        const sample_type& lastSequence() const { return x_; }
         Size dimension() const { return mean_.size(); }
         const std::vector<Real>& mean() const { return mean_; }
 
       private:
         G rsg_;
         std::vector<Real> mean_;
-        mutable sample_type x_;
     };
 
     template <class USG, class IC>
-    using InverseCumulativeRsgMM = MeanMatchedRsg<InverseCumulativeRsg<USG, IC> >;
+    using InverseCumulativeRsgMM = MeanMatchedRsg<InverseCumulativeSequence<USG, IC> >;
 
     template <class RNG>
     using BoxMullerGaussianRsgMM = MeanMatchedRsg<BoxMullerGaussianRsg<RNG> >;

@@ -65,11 +65,12 @@ namespace QuantLib {
         RandomTransformType randomTransformType_;
     };
 
-    //! Wraps a QuantLib-style sequence generator G (nextSequence() returning a Sample).
-    /*! G is held by value so that a draw costs no indirection; the copy taken at
-        construction (after the caller has skipped) is what reset() returns to.
-        std::optional is used because some engines (Ranlux) are copy-constructible
-        but not copy-assignable. */
+    //! Wraps a sequence generator G offering dimension() and fill(Real*)
+    //! (see sequencegenerators.hpp).
+    /*! G is held by value so that a draw costs no indirection and writes straight into
+        the returned vector; the copy taken at construction (after the caller has
+        skipped) is what reset() returns to. std::optional is used because some engines
+        (Ranlux) are copy-constructible but not copy-assignable. */
     template <class G>
     class RsgWrapper : public IRsgWrapper {
       public:
@@ -80,7 +81,11 @@ namespace QuantLib {
           rsg_(rsg), saved_(rsg) {}
 
         void reset() override { rsg_.emplace(saved_); }
-        std::vector<Real> nextSequence() override { return rsg_->nextSequence().value; }
+        std::vector<Real> nextSequence() override {
+            std::vector<Real> out(static_cast<Size>(dimension_));
+            rsg_->fill(out.data());
+            return out;
+        }
 
         const G& generator() const { return *rsg_; }
 

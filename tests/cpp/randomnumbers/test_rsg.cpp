@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/math/randomnumbers/boxmullergaussianrng.hpp>
+#include <ql/experimental/math/polarstudenttrng.hpp>
+#include <ql/math/distributions/poissondistribution.hpp>
+#include <ql/math/randomnumbers/centrallimitgaussianrng.hpp>
+#include <ql/math/randomnumbers/faurersg.hpp>
 #include <ql/math/randomnumbers/haltonrsg.hpp>
 #include <ql/math/randomnumbers/inversecumulativersg.hpp>
 #include <ql/math/randomnumbers/knuthuniformrng.hpp>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -247,6 +252,36 @@ TEST_F(RsgTest, SequencesMatchQuantLibsOwnGenerators) {
         HaltonRsg ql(dim, 9, true, false);
         for (int i = 0; i < 20; ++i)
             EXPECT_EQ(g->nextSequence(), ql.nextSequence().value);
+    }
+    typedef RandomSequenceGenerator<MersenneTwisterUniformRng> MtSeq;
+    typedef MersenneTwisterUniformRng Mt;
+    struct Case {
+        RsgPtr ours;
+        std::function<std::vector<Real>()> quantlib;
+    };
+    auto seq = [](auto g) {
+        auto p = std::make_shared<decltype(g)>(g);
+        return [p] { return p->nextSequence().value; };
+    };
+    const std::vector<Case> cases = {
+        {RsgFactory::rsg(100, dim, 3, 0, false, "pseudo", "mersennetwister", "centrallimitnormal"),
+         seq(RandomSequenceGenerator<CLGaussianRng<Mt> >(dim, CLGaussianRng<Mt>(Mt(3))))},
+        {RsgFactory::rsg(100, dim, 3, 0, false, "pseudo", "mersennetwister", "studentt"),
+         seq(RandomSequenceGenerator<PolarStudentTRng<Mt> >(dim, PolarStudentTRng<Mt>(2.0, Mt(3))))},
+        {RsgFactory::rsg(100, dim, 3, 0, false, "pseudo", "mersennetwister", "possion"),
+         seq(InverseCumulativeRsg<MtSeq, InverseCumulativePoisson>(MtSeq(dim, Mt(3)),
+                                                                   InverseCumulativePoisson(1.0)))},
+        {RsgFactory::rsg(100, dim, 3, 0, false, "faure", "", "invnormal"),
+         seq(InverseCumulativeRsg<FaureRsg, InverseCumulativeNormal>(FaureRsg(dim)))},
+        {RsgFactory::rsg(100, dim, 3, 0, false, "sobol", "kuo2", "possion"),
+         seq(InverseCumulativeRsg<SobolRsg, InverseCumulativePoisson>(
+             SobolRsg(dim, 3, SobolRsg::Kuo2), InverseCumulativePoisson(1.0)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ours->type() + "/" +
+                     RandomTraitParser::transform_to_string(c.ours->randomTransformType()));
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(c.ours->nextSequence(), c.quantlib());
     }
 }
 
