@@ -541,3 +541,37 @@ TEST_F(ResultFileTest, FuzzCorpusReplays) {
     std::remove(kestrova_fuzz::scratchFile().c_str());
     EXPECT_GT(count, 0u);
 }
+
+TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
+    // numpy.savez of the entries of a file we wrote: ZIP64 local headers, 64-byte
+    // aligned NPY headers, '|S' byte strings; one copy in Fortran order.
+    const std::string dir = "../../fuzz/corpus/";
+    ScenarioResultReader ours(dir + "ours_plain.npz");
+    for (const char* name : {"numpy_rebuilt.npz", "numpy_fortran.npz"}) {
+        ScenarioResultReader r(dir + name);
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(r.isValid());
+        EXPECT_EQ(r.genInfo(), ours.genInfo());
+        EXPECT_EQ(r.dates(), ours.dates());
+        EXPECT_EQ(r.average_multiPath(), ours.average_multiPath());
+        EXPECT_EQ(r.analytic_multiPath(), ours.analytic_multiPath());
+        for (Size s = 0; s < ours.simulNum(); ++s) {
+            EXPECT_EQ(r.multiPath(s), ours.multiPath(s));
+            std::ifstream a(dir + name, std::ios::binary), b(dir + "ours_plain.npz",
+                                                            std::ios::binary);
+            auto pa = r.multiPath_ptr(s, a), pb = ours.multiPath_ptr(s, b);
+            for (Size k = 0; k < pa.size(); ++k)
+                EXPECT_EQ(std::vector<Real>(pa[k]->begin(), pa[k]->end()),
+                          std::vector<Real>(pb[k]->begin(), pb[k]->end()));
+            EXPECT_EQ(r.multiPathTPos(s, 2), ours.multiPathTPos(s, 2));
+        }
+        for (Size k = 0; k < ours.assetNum(); ++k)
+            EXPECT_EQ(r.assetPath(k), ours.assetPath(k));
+        for (Size i = 0; i < ours.timegridNum(); ++i)
+            EXPECT_EQ(r.multiPathAllTPos(i), ours.multiPathAllTPos(i));
+        EXPECT_EQ(r.multiPathAllTPosInterpolateTime(0.3), ours.multiPathAllTPosInterpolateTime(0.3));
+    }
+    EXPECT_NE(errorOf([&] { ScenarioResultReader r(dir + "numpy_compressed.npz"); })
+                  .find("is compressed (method 8)"),
+              std::string::npos);
+}
