@@ -3,7 +3,7 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/calendars/southkorea.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
-#include <ql/utilities/dataparsers.hpp>
+#include <qle/utilities/dataparsers.hpp>
 #include <qle/indexes/ibor/krwcd.hpp>
 #include <qle/indexes/iborindexext.hpp>
 #include <exception>
@@ -44,7 +44,7 @@ namespace QuantLib {
                                                    const std::string& tenor,
                                                    const RelinkableHandle<YieldTermStructure>& h) {
         std::string upper = boost::to_upper_copy(name);
-        Period p = PeriodParser::parse(tenor);
+        Period p = QuantLibExt::PeriodParser::parse(tenor);
         if (upper == "KRWCD")
             return ext::make_shared<IborIndexExt>("KrwCD", p, 1, KRWCurrency(),
                                                   SouthKorea(SouthKorea::KRX), krwCDConvention(p),
