@@ -37,6 +37,8 @@
 %include "settings.i"
 %include "parsers.i"
 %include "timegrid.i"
+%include "interpolation.i"
+%include "yieldcurves.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
