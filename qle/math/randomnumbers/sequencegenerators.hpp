@@ -2,8 +2,10 @@
 #define kestrova_qle_math_randomnumbers_sequencegenerators_hpp
 
 #include <ql/errors.hpp>
+#include <ql/math/randomnumbers/sobolrsg.hpp>
 #include <ql/types.hpp>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,25 @@ namespace QuantLib {
         LDS lds_;
     };
 
+    //! Sobol points are normalised straight from the integer sequence, skipping
+    //! SobolRsg's own buffer.
+    template <>
+    class LowDiscrepancySequence<SobolRsg> {
+      public:
+        explicit LowDiscrepancySequence(const SobolRsg& lds) : lds_(lds) {}
+        void fill(Real* out) const {
+            const std::vector<std::uint_least32_t>& v = lds_.nextInt32Sequence();
+            for (Size i = 0; i < v.size(); ++i)
+                out[i] = v[i] * normalization;
+        }
+        Size dimension() const { return lds_.dimension(); }
+
+      private:
+        // SobolRsg maps its 32-bit integers to (0, 1) by this factor
+        static constexpr Real normalization = 0.5 / (1UL << 31);
+        SobolRsg lds_;
+    };
+
     //! Inverse cumulative distribution IC applied, in place, to a uniform sequence.
     template <class USG, class IC>
     class InverseCumulativeSequence {
@@ -65,8 +86,11 @@ namespace QuantLib {
         void fill(Real* out) const {
             usg_.fill(out);
             const Size n = usg_.dimension();
+            // a local copy: writes through out cannot alias it, so its parameters stay
+            // in registers across the loop
+            const IC ic = ic_;
             for (Size i = 0; i < n; ++i)
-                out[i] = ic_(out[i]);
+                out[i] = ic(out[i]);
         }
         Size dimension() const { return usg_.dimension(); }
 
