@@ -5,19 +5,19 @@
 namespace scenariogenerator {
 
     using QuantLib::Array;
+    using QuantLib::DatedTimeGrid;
     using QuantLib::Size;
-    using QuantLib::TimeGrid;
 
     ProcessModel::ProcessModel(const std::string &name, std::string model_type)
         : ProcessValue(name), model_type_(std::move(model_type)) {}
 
-    Array ProcessModel::analytic_path(const TimeGrid &grid) const {
+    Array ProcessModel::analytic_path(const DatedTimeGrid &grid) const {
         Array out(grid.size(), 0.0);
         analytic_value(out, grid, 0);
         return out;
     }
 
-    void ProcessModel::set_array(const TimeGrid &grid) {
+    void ProcessModel::set_array(const DatedTimeGrid &grid) {
         const Size n = grid.size();
         current_path_arr_ = Array(n, 0.0);
         accumulated_path_arr_ = Array(n, 0.0);
@@ -34,7 +34,7 @@ namespace scenariogenerator {
 
     void ProcessModel::save_calibrated_parameter(const std::string &) const {}
 
-    void ProcessModel::analytic_value(Array &, const TimeGrid &, int) const {
+    void ProcessModel::analytic_value(Array &, const DatedTimeGrid &, int) const {
         QL_FAIL("not implemented - " << name_);
     }
 
@@ -43,7 +43,7 @@ namespace scenariogenerator {
         return {};
     }
 
-    std::vector<DebugPrintInfo> ProcessModel::debug_value_print(const TimeGrid &grid) const {
+    std::vector<DebugPrintInfo> ProcessModel::debug_value_print(const DatedTimeGrid &grid) const {
         std::vector<DebugPrintInfo> result;
         if (debug_print_list_.count("UNCONDITIONALEXPECTATION") != 0) {
             const Array a = analytic_path(grid);
@@ -53,7 +53,7 @@ namespace scenariogenerator {
         return result;
     }
 
-    void ProcessModel::set_model_internal_random(const TimeGrid &, Size) {}
+    void ProcessModel::set_model_internal_random(const DatedTimeGrid &, Size) {}
 
     void ProcessModel::momentmatching(Array &path) const {
         QL_REQUIRE(path.size() == aver_path_arr_.size() && path.size() == analytic_path_arr_.size(),
@@ -91,18 +91,18 @@ namespace scenariogenerator {
 
     Array ProcessModel::current_factor_arr() const { return current_path_arr_; }
 
-    void ProcessModel::evolve_all(const TimeGrid &, const std::vector<double> &, Size,
+    void ProcessModel::evolve_all(const DatedTimeGrid &, const std::vector<double> &, Size,
                                   QuantLib::MultiPath &) const {
         QL_FAIL("not implemented");
     }
 
-    void ProcessModel::evolve_all(const TimeGrid &, const std::vector<double> &,
+    void ProcessModel::evolve_all(const DatedTimeGrid &, const std::vector<double> &,
                                   const std::vector<double> &, const std::vector<double> &, Size,
                                   QuantLib::MultiPath &) const {
         QL_FAIL("not implemented");
     }
 
-    void ProcessModel::evolve_all(const TimeGrid &, std::vector<std::vector<double>> &, Size,
+    void ProcessModel::evolve_all(const DatedTimeGrid &, std::vector<std::vector<double>> &, Size,
                                   QuantLib::MultiPath &) const {
         QL_FAIL("not implemented");
     }

@@ -5,7 +5,7 @@
 #include <ql/math/array.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
 #include <ql/stochasticprocess.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <set>
 #include <sg/processvalue.hpp>
 #include <string>
@@ -31,31 +31,33 @@ namespace scenariogenerator {
       public:
         ProcessModel(const std::string &name, std::string model_type);
 
-        QuantLib::Array analytic_path(const QuantLib::TimeGrid &grid) const override;
+        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid &grid) const override;
         std::string model_type() const override { return model_type_; }
         std::string source_name() const override { return std::string(); }
         std::string type() const override { return std::string(); }
         QuantLib::Size source_num() const override { return 0; }
-        void set_array(const QuantLib::TimeGrid &grid) override;
+        void set_array(const QuantLib::DatedTimeGrid &grid) override;
 
         virtual QuantLib::Size factors() const = 0;
         //! this model's value at grid index t of the multipath
         virtual QuantLib::Real value(const QuantLib::MultiPath &path, QuantLib::Size t) const = 0;
         //! per-grid precomputation before a generation
-        virtual void set_timeGrid(const QuantLib::TimeGrid &grid) const = 0;
+        virtual void set_timeGrid(const QuantLib::DatedTimeGrid &grid) const = 0;
         virtual void
         set_result_array_ptr(const boost::shared_ptr<QuantLib::Array> &result,
                              const std::vector<std::pair<std::string, QuantLib::Size>> &info) const;
         virtual void save_calibrated_parameter(const std::string &filename) const;
-        virtual void analytic_value(QuantLib::Array &out, const QuantLib::TimeGrid &grid,
+        virtual void analytic_value(QuantLib::Array &out, const QuantLib::DatedTimeGrid &grid,
                                     int flag) const;
         virtual std::vector<std::vector<QuantLib::Real>>
             test_generate(QuantLib::Size, QuantLib::Size, QuantLib::Size, QuantLib::Size) const;
-        virtual std::vector<DebugPrintInfo> debug_value_print(const QuantLib::TimeGrid &grid) const;
+        virtual std::vector<DebugPrintInfo>
+        debug_value_print(const QuantLib::DatedTimeGrid &grid) const;
         //! appends the model's process and records its place in the multipath and sequence
         virtual void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> &list,
                                   QuantLib::Size location, QuantLib::Size randomIndex) = 0;
-        virtual void set_model_internal_random(const QuantLib::TimeGrid &grid, QuantLib::Size seed);
+        virtual void set_model_internal_random(const QuantLib::DatedTimeGrid &grid,
+                                               QuantLib::Size seed);
         virtual void momentmatching(QuantLib::Array &path) const;
         virtual void accumulate_current_path_arr() const;
         virtual void calculate_factor_aver_path_arr() const;
@@ -65,12 +67,13 @@ namespace scenariogenerator {
         virtual QuantLib::Array current_factor_arr() const;
         /*! Draws are standard normal, already correlated, stored factor by factor:
             the draw of factor f for step i is at (random_index_ + f) * (grid size - 1) + i. */
-        virtual void evolve_all(const QuantLib::TimeGrid &grid, const std::vector<double> &rnd,
+        virtual void evolve_all(const QuantLib::DatedTimeGrid &grid, const std::vector<double> &rnd,
                                 QuantLib::Size nModels, QuantLib::MultiPath &path) const;
-        virtual void evolve_all(const QuantLib::TimeGrid &grid, const std::vector<double> &rnd1,
-                                const std::vector<double> &rnd2, const std::vector<double> &rnd3,
-                                QuantLib::Size nModels, QuantLib::MultiPath &path) const;
-        virtual void evolve_all(const QuantLib::TimeGrid &grid,
+        virtual void evolve_all(const QuantLib::DatedTimeGrid &grid,
+                                const std::vector<double> &rnd1, const std::vector<double> &rnd2,
+                                const std::vector<double> &rnd3, QuantLib::Size nModels,
+                                QuantLib::MultiPath &path) const;
+        virtual void evolve_all(const QuantLib::DatedTimeGrid &grid,
                                 std::vector<std::vector<double>> &rnd, QuantLib::Size nModels,
                                 QuantLib::MultiPath &path) const;
 

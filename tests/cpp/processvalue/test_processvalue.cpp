@@ -41,12 +41,14 @@ namespace {
       public:
         using ProcessValue::test_calc_arr;
         explicit CountingValue(const std::string &name) : ProcessValue(name) {}
-        Array analytic_path(const TimeGrid &grid) const override { return Array(grid.size(), 1.0); }
+        Array analytic_path(const DatedTimeGrid &grid) const override {
+            return Array(grid.size(), 1.0);
+        }
         std::string model_type() const override { return "COUNT"; }
         std::string source_name() const override { return "SRC"; }
         std::string type() const override { return "OUT"; }
         Size source_num() const override { return 2; }
-        void calc_addi_arr(const TimeGrid &) override { ++calls; }
+        void calc_addi_arr(const DatedTimeGrid &) override { ++calls; }
         int calls = 0;
     };
 
@@ -61,8 +63,8 @@ namespace {
         }
         Size factors() const override { return 1; }
         Real value(const MultiPath &path, Size t) const override { return path[location_].at(t); }
-        void set_timeGrid(const TimeGrid &) const override {}
-        void analytic_value(Array &out, const TimeGrid &grid, int) const override {
+        void set_timeGrid(const DatedTimeGrid &) const override {}
+        void analytic_value(Array &out, const DatedTimeGrid &grid, int) const override {
             for (Size i = 0; i < grid.size(); ++i)
                 out[i] = ou_->expectation(0.0, ou_->x0(), grid[i]);
         }
@@ -72,7 +74,7 @@ namespace {
             location_ = location;
             random_index_ = randomIndex;
         }
-        void evolve_all(const TimeGrid &grid, const std::vector<double> &rnd, Size,
+        void evolve_all(const DatedTimeGrid &grid, const std::vector<double> &rnd, Size,
                         MultiPath &path) const override {
             const Size n = grid.size() - 1;
             Path &p = path[location_];
@@ -94,12 +96,23 @@ namespace {
         explicit BareModel(const std::string &name) : ProcessModel(name, "BARE") {}
         Size factors() const override { return 2; }
         Real value(const MultiPath &, Size) const override { return 0.0; }
-        void set_timeGrid(const TimeGrid &) const override {}
+        void set_timeGrid(const DatedTimeGrid &) const override {}
         void process_list(std::vector<boost::shared_ptr<StochasticProcess>> &, Size,
                           Size) override {}
     };
 
-    const TimeGrid grid4(1.0, 4);
+    // grids with dates, as the generation passes them
+    DatedTimeGrid yearGrid(Size steps, Time horizon) {
+        std::vector<Time> times;
+        std::vector<Date> dates;
+        for (Size i = 0; i <= steps; ++i) {
+            times.push_back(horizon * i / steps);
+            dates.push_back(Date(15, January, 2024) + Integer(times.back() * 365));
+        }
+        return DatedTimeGrid(times.begin(), times.end(), dates);
+    }
+
+    const DatedTimeGrid grid4 = yearGrid(4, 1.0);
 
 } // namespace
 
@@ -210,7 +223,7 @@ TEST_F(ProcessValueTest, EvolveFindsItsDrawsThroughItsRandomIndex) {
 
     // a grid of one point: only the initial value, no draws
     const std::vector<Time> zero(1, 0.0);
-    const TimeGrid one(zero.begin(), zero.end());
+    const DatedTimeGrid one(zero.begin(), zero.end(), {Date(15, January, 2024)});
     ASSERT_EQ(one.size(), Size(1));
     OuModel c("c", 0.7, 1.0, 0.1, 0.0);
     c.set_array(one);
@@ -220,7 +233,7 @@ TEST_F(ProcessValueTest, EvolveFindsItsDrawsThroughItsRandomIndex) {
 }
 
 TEST_F(ProcessValueTest, MomentMatchingMovesTheAverageOntoTheAnalyticPath) {
-    const TimeGrid grid(2.0, 8);
+    const DatedTimeGrid grid = yearGrid(8, 2.0);
     OuModel m("r", 0.03, 0.3, 0.02, 0.06);
     std::vector<boost::shared_ptr<StochasticProcess>> list;
     m.process_list(list, 0, 0);
