@@ -224,7 +224,18 @@ namespace QuantLib {
                             std::size_t(runBytes), what);
             return;
         }
-        // Runs close together: read spans covering many runs, one read per span.
+        // Runs close together: copying them out of a map touches one cache line per
+        // value, where reading the spans between them copies every byte of the file.
+        const std::uint64_t span = (nRuns - 1) * strideBytes + runBytes;
+        if (mappedReads_) {
+            if (auto map = npz::LeasedMap::tryMap(f, base + first * 8, span)) {
+                const char* p = map->data();
+                for (std::uint64_t r = 0; r < nRuns; ++r)
+                    std::memcpy(out + r * runLen, p + r * strideBytes, std::size_t(runBytes));
+                return;
+            }
+        }
+        // Otherwise read spans covering many runs, one read per span.
         std::vector<char> buf(std::max<std::size_t>(gatherBuffer, std::size_t(runBytes)));
         const std::uint64_t perSpan = (buf.size() - runBytes) / strideBytes + 1;
         for (std::uint64_t r = 0; r < nRuns; r += perSpan) {

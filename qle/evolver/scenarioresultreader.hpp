@@ -77,6 +77,10 @@ namespace QuantLib {
         std::int64_t dataOffset() const { return data_start_pos_; }
         //! whether the data entry is stored in Fortran (column-major) order
         bool dataFortranOrder() const { return fortranOrder_; }
+        /*! Cross-sections copy from a leased map of the file when the kernel grants
+            the lease (see npz::LeasedMap), else from positioned reads; off forces
+            positioned reads. The values are the same either way. */
+        void setMappedReads(bool on) { mappedReads_ = on; }
 
       private:
         void open();
@@ -101,6 +105,7 @@ namespace QuantLib {
         std::vector<std::vector<Real>> aver_data_, mm_aver_data_, analytic_data_;
         bool is_file_valid_ = false;
         bool fortranOrder_ = false;
+        bool mappedReads_ = true;
         std::uint64_t strideS_ = 0, strideA_ = 0, strideT_ = 0;
     };
 

@@ -264,6 +264,13 @@ TEST_F(ResultFileTest, ReaderReturnsWhatWasWritten) {
             for (Size s = 0; s < 100; ++s)
                 ASSERT_EQ(all[k][s], value(s, k, i));
     }
+    // Positioned reads give the same values as the leased map.
+    ScenarioResultReader plain(file);
+    plain.setMappedReads(false);
+    EXPECT_EQ(plain.multiPathAllTPos(31), r.multiPathAllTPos(31));
+    EXPECT_EQ(plain.assetPath(1), r.assetPath(1));
+    EXPECT_EQ(plain.multiPathAllTPosInterpolateTime(1.01), r.multiPathAllTPosInterpolateTime(1.01));
+
     auto avg = r.average_multiPath();
     ASSERT_EQ(avg.size(), 3u);
     EXPECT_NEAR(avg[1][5], 49500.0 + 10.0 + 1.25 + 0.125, 1e-9);
