@@ -11,10 +11,18 @@
 %{
 #include <ql/types.hpp>
 #include <ql/errors.hpp>
+// The wrapper bodies written in the interface files use QuantLib's basic type names.
+using QuantLib::BigInteger;
+using QuantLib::Integer;
+using QuantLib::Natural;
+using QuantLib::Real;
+using QuantLib::Size;
+using QuantLib::Time;
 %}
 
 namespace QuantLib {
     typedef int Integer;
+    typedef long BigInteger;
     typedef unsigned int Natural;
     typedef unsigned int BigNatural;
     typedef double Real;

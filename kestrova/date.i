@@ -99,8 +99,6 @@ namespace QuantLib {
         static Date minDate();
         static Date maxDate();
         static bool isLeap(Year y);
-        static Date startOfMonth(const Date& d);
-        static bool isStartOfMonth(const Date& d);
         static Date endOfMonth(const Date& d);
         static bool isEndOfMonth(const Date& d);
         static Date nextWeekday(const Date& d, Weekday w);

@@ -29,11 +29,26 @@
 
 %include "common.i"
 %include "date.i"
+%include "vectors.i"
 %include "calendars.i"
 %include "daycounters.i"
 %include "currencies.i"
 %include "linearalgebra.i"
 %include "settings.i"
-%include "vectors.i"
 %include "parsers.i"
 %include "timegrid.i"
+
+%pythoncode %{
+__version__ = _kestrova.__version__
+
+# Enumerators declared inside classes (Thirty360_BondBasis, DateGeneration_Backward, ...) are
+# module constants too.
+def _export_class_constants():
+    g = globals()
+    for name in dir(_kestrova):
+        value = getattr(_kestrova, name)
+        if name not in g and "_" in name and type(value) is int:
+            g[name] = value
+_export_class_constants()
+del _export_class_constants
+%}

@@ -1,0 +1,84 @@
+#ifndef kestrova_timegrid_i
+#define kestrova_timegrid_i
+
+%include "date.i"
+%include "vectors.i"
+
+%{
+#include <qle/time/timegrid.hpp>
+%}
+
+namespace QuantLib {
+
+    // QuantLib's grid is only ever built through the dated grids below.
+    class TimeGrid {
+      private:
+        TimeGrid();
+      public:
+        Size size() const;
+        bool empty() const;
+        Size index(Time t) const;
+        Size closestIndex(Time t) const;
+        Time closestTime(Time t) const;
+        Time dt(Size i) const;
+        %extend {
+            std::vector<double> times() const {
+                return std::vector<double>(self->begin(), self->end());
+            }
+            std::vector<double> dts() const {
+                std::vector<double> out;
+                out.reserve(self->size() > 0 ? self->size() - 1 : 0);
+                for (QuantLib::Size i = 1; i < self->size(); ++i)
+                    out.push_back(self->dt(i - 1));
+                return out;
+            }
+            std::vector<double> mandatoryTimes() const { return self->mandatoryTimes(); }
+            Size __len__() const { return self->size(); }
+            Time __getitem__(BigInteger i) const {
+                BigInteger n = self->size();
+                if (i < 0) i += n;
+                if (i < 0 || i >= n) throw std::out_of_range("time grid index out of range");
+                return (*self)[i];
+            }
+        }
+    };
+
+    %rename(core_TimeGrid) DatedTimeGrid;
+    class DatedTimeGrid : public TimeGrid {
+      private:
+        DatedTimeGrid();
+      public:
+        const std::vector<Date>& dates() const;
+        const Date& date_at(Size i) const;
+        Size closestIndex_Date(const Date& d) const;
+        const Date& refDate() const;
+        %extend {
+            DatedTimeGrid(const Date& refDate, Size maxYear,
+                          const std::string& frequency = "custom",
+                          Integer frequency_month = 1, Integer frequency_day = 1) {
+                return new QuantLib::DatedTimeGrid(QuantLib::class_util::build_timeGrid(
+                    refDate, maxYear, 1, frequency, frequency_month, frequency_day));
+            }
+        }
+        %pythoncode %{
+        def __iter__(self):
+            return iter(self.times())
+        def __repr__(self):
+            return "<%s of %d points from %s>" % (type(self).__name__, len(self), self.refDate())
+        %}
+    };
+
+    %rename(core_TimeEqualGrid) TimeEqualGrid;
+    class TimeEqualGrid : public DatedTimeGrid {
+      public:
+        TimeEqualGrid(const Date& refDate, Size maxYear, Size nPerYear);
+    };
+
+    %rename(core_TimeArrayGrid) TimeArrayGrid;
+    class TimeArrayGrid : public DatedTimeGrid {
+      public:
+        TimeArrayGrid(const Date& refDate, const std::vector<Time>& times);
+    };
+}
+
+#endif

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Installs what is missing, builds and installs the package, then runs the main job.
+set -eu
+cd "$(dirname "$0")/.."
+PY=${PYTHON:-python3}
+sh scripts/install_deps.sh
+$PY -m pip install --no-build-isolation --root-user-action=ignore --disable-pip-version-check -q .
+cd examples
+$PY main_job.py
