@@ -143,11 +143,10 @@ namespace QuantLib {
                                       << " at point " << i);
             dates[i] = Date(Date::serial_type(serial));
         }
-        TimeGrid grid(times.begin(), times.end());
+        DatedTimeGrid grid(times.begin(), times.end(), dates);
         QL_REQUIRE(grid.size() == T, "timegrid of " << filename_ << " has " << T
                                                     << " points too close to tell apart");
         tImeGrid_ = grid;
-        dates_ = dates;
 
         e = find("models");
         QL_REQUIRE(e, "result file " << filename_ << " has no models entry");
@@ -338,7 +337,7 @@ namespace QuantLib {
     }
 
     void ScenarioResultReader::bracket(Time t, Size& j, Real& w) const {
-        const TimeGrid& g = tImeGrid_;
+        const DatedTimeGrid& g = tImeGrid_;
         Size i = g.closestIndex(t);
         if (t == g[i]) {
             j = i;

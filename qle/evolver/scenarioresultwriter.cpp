@@ -69,6 +69,16 @@ namespace QuantLib {
     ScenarioResultWriter::ScenarioResultWriter(const std::string& fileName,
                                                const std::vector<ScenarioColumnInfo>& models,
                                                const ScenarioRandomInfo& rsg,
+                                               const DatedTimeGrid& timeGrid,
+                                               bool modelMomentMatching,
+                                               const std::string& hashCode,
+                                               const std::vector<ScenarioColumnInfo>& calcs)
+    : ScenarioResultWriter(fileName, models, rsg, timeGrid, timeGrid.dates(), modelMomentMatching,
+                           hashCode, calcs) {}
+
+    ScenarioResultWriter::ScenarioResultWriter(const std::string& fileName,
+                                               const std::vector<ScenarioColumnInfo>& models,
+                                               const ScenarioRandomInfo& rsg,
                                                const TimeGrid& timeGrid,
                                                const std::vector<Date>& dates,
                                                bool modelMomentMatching,

@@ -9,6 +9,7 @@
 #include <ql/math/matrix.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/time/date.hpp>
+#include <qle/time/timegrid.hpp>
 #include <ql/timegrid.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -89,7 +90,13 @@ namespace QuantLib {
     class ScenarioResultWriter {
       public:
         /*! Checks everything that goes into the fixed-size records; nothing is
-            written yet. `dates` holds one date per grid point. */
+            written yet. */
+        ScenarioResultWriter(const std::string& fileName,
+                             const std::vector<ScenarioColumnInfo>& models,
+                             const ScenarioRandomInfo& rsg, const DatedTimeGrid& timeGrid,
+                             bool modelMomentMatching, const std::string& hashCode,
+                             const std::vector<ScenarioColumnInfo>& calcs);
+        //! the same with the grid's dates given apart, one per grid point
         ScenarioResultWriter(const std::string& fileName,
                              const std::vector<ScenarioColumnInfo>& models,
                              const ScenarioRandomInfo& rsg, const TimeGrid& timeGrid,

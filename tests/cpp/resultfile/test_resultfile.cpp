@@ -59,8 +59,11 @@ namespace {
         rsg.skip = 7;
         rsg.sampleNum = (long long)l.sims;
         std::vector<Date> dates = gridDates(l.points);
-        ScenarioResultWriter w(file, models, rsg, gridOf(dates), dates, l.momentMatched, hash,
-                               calcs);
+        std::vector<Time> t;
+        for (const Date& d : dates)
+            t.push_back(ActualActual(ActualActual::ISDA).yearFraction(dates[0], d));
+        ScenarioResultWriter w(file, models, rsg, DatedTimeGrid(t.begin(), t.end(), dates),
+                               l.momentMatched, hash, calcs);
         w.setZip64Threshold(l.zip64Threshold);
         return w;
     }
@@ -295,7 +298,7 @@ TEST_F(ResultFileTest, InterpolatesInTimeAndDate) {
     const std::string file = path("run.npz");
     writeFile(file, Layout());
     ScenarioResultReader r(file);
-    const TimeGrid& g = r.timeGrid();
+    const DatedTimeGrid& g = r.timeGrid();
     // exact grid time, halfway, last point
     for (Size s : {Size(0), Size(42)}) {
         auto exact = r.multiPathTPosInterpolateTime(s, g[20]);
