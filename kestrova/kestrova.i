@@ -37,6 +37,7 @@
 %include "settings.i"
 %include "parsers.i"
 %include "timegrid.i"
+%include "resultfile.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

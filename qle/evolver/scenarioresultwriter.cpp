@@ -240,6 +240,19 @@ namespace QuantLib {
         archive->finish(crc_);
     }
 
+    void ScenarioResultWriter::write_data(const std::vector<Real>& values) {
+        QL_REQUIRE(data_, "the data entry of " << fileName_ << " is not open");
+        writeValues(values.data(), values.size(), data_->file());
+    }
+
+    void ScenarioResultWriter::end_write_data() {
+        QL_REQUIRE(data_, "end_write_data without an open data entry of " << fileName_);
+        npy_info info;
+        info.archive = data_;
+        info.fp = data_->file();
+        end_write_data(info);
+    }
+
     void ScenarioResultWriter::write_singlepath_custom_data(const std::string& name,
                                                            const std::vector<Array>& rows) {
         std::vector<std::vector<Real>> r;

@@ -114,6 +114,9 @@ namespace QuantLib {
         void write_data(const Real* values, Size count, std::FILE* fp);
         //! Completes the streamed entry (all S*A*T values must have been written).
         void end_write_data(npy_info& info);
+        //! the same on the entry opened last, for callers that do not keep its npy_info
+        void write_data(const std::vector<Real>& values);
+        void end_write_data();
 
         //! Shape (rows, T): the first T values of each row.
         void write_singlepath_custom_data(const std::string& name, const std::vector<Array>& rows);

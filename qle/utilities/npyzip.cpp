@@ -567,8 +567,28 @@ namespace QuantLib {
                 if (file.readSome(pos, h, 30) < 30)
                     throw shortRead;
                 std::uint32_t sig = get32(h);
-                if (sig == centralSig || sig == endSig || sig == end64Sig)
+                if (sig == centralSig || sig == endSig || sig == end64Sig) {
+                    // The entries are complete only if the archive still ends properly.
+                    // (an archive comment of up to 65535 bytes may follow the end record)
+                    const std::uint64_t tail =
+                        std::min<std::uint64_t>(file.size() - pos, 22 + 0xFFFF);
+                    std::vector<unsigned char> buf(std::size_t(tail), 0);
+                    bool ended = false;
+                    if (tail >= 22 && file.readSome(file.size() - tail, buf.data(), buf.size()) ==
+                                          buf.size()) {
+                        for (std::size_t q = buf.size() - 22; !ended; --q) {
+                            ended = get32(&buf[q]) == endSig &&
+                                    q + 22 + get16(&buf[q + 20]) == buf.size();
+                            if (q == 0)
+                                break;
+                        }
+                    }
+                    QL_REQUIRE(ended,
+                               "result file " << file.fileName()
+                                              << " is truncated: its central directory at offset "
+                                              << pos << " has no end record");
                     break;
+                }
                 QL_REQUIRE(sig == localSig, "result file " << file.fileName()
                                                            << " has no ZIP entry header at offset "
                                                            << pos);
