@@ -39,6 +39,7 @@
 %include "timegrid.i"
 %include "interpolation.i"
 %include "yieldcurves.i"
+%include "resultfile.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

@@ -143,11 +143,10 @@ namespace QuantLib {
                                       << " at point " << i);
             dates[i] = Date(Date::serial_type(serial));
         }
-        TimeGrid grid(times.begin(), times.end());
+        DatedTimeGrid grid(times.begin(), times.end(), dates);
         QL_REQUIRE(grid.size() == T, "timegrid of " << filename_ << " has " << T
                                                     << " points too close to tell apart");
         tImeGrid_ = grid;
-        dates_ = dates;
 
         e = find("models");
         QL_REQUIRE(e, "result file " << filename_ << " has no models entry");
@@ -224,7 +223,18 @@ namespace QuantLib {
                             std::size_t(runBytes), what);
             return;
         }
-        // Runs close together: read spans covering many runs, one read per span.
+        // Runs close together: copying them out of a map touches one cache line per
+        // value, where reading the spans between them copies every byte of the file.
+        const std::uint64_t span = (nRuns - 1) * strideBytes + runBytes;
+        if (mappedReads_) {
+            if (auto map = npz::LeasedMap::tryMap(f, base + first * 8, span)) {
+                const char* p = map->data();
+                for (std::uint64_t r = 0; r < nRuns; ++r)
+                    std::memcpy(out + r * runLen, p + r * strideBytes, std::size_t(runBytes));
+                return;
+            }
+        }
+        // Otherwise read spans covering many runs, one read per span.
         std::vector<char> buf(std::max<std::size_t>(gatherBuffer, std::size_t(runBytes)));
         const std::uint64_t perSpan = (buf.size() - runBytes) / strideBytes + 1;
         for (std::uint64_t r = 0; r < nRuns; r += perSpan) {
@@ -327,7 +337,7 @@ namespace QuantLib {
     }
 
     void ScenarioResultReader::bracket(Time t, Size& j, Real& w) const {
-        const TimeGrid& g = tImeGrid_;
+        const DatedTimeGrid& g = tImeGrid_;
         Size i = g.closestIndex(t);
         if (t == g[i]) {
             j = i;

@@ -7,7 +7,7 @@
 #include <ql/math/array.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/time/date.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -50,10 +50,10 @@ namespace QuantLib {
         long getAssetCount(const std::string& name) const;
         std::string getSourceName(const std::string& name) const;
 
-        const TimeGrid& timeGrid() const { return tImeGrid_; }
-        const std::vector<Date>& dates() const { return dates_; }
-        Date refDate() const { return dates_.front(); }
-        Date maxDate() const { return dates_.back(); }
+        const DatedTimeGrid& timeGrid() const { return tImeGrid_; }
+        const std::vector<Date>& dates() const { return tImeGrid_.dates(); }
+        Date refDate() const { return tImeGrid_.dates().front(); }
+        Date maxDate() const { return tImeGrid_.dates().back(); }
         Time maxTime() const { return tImeGrid_.back(); }
 
         Size assetNum() const { return Size(gen_info_.asset_num); }
@@ -77,6 +77,10 @@ namespace QuantLib {
         std::int64_t dataOffset() const { return data_start_pos_; }
         //! whether the data entry is stored in Fortran (column-major) order
         bool dataFortranOrder() const { return fortranOrder_; }
+        /*! Cross-sections copy from a leased map of the file when the kernel grants
+            the lease (see npz::LeasedMap), else from positioned reads; off forces
+            positioned reads. The values are the same either way. */
+        void setMappedReads(bool on) { mappedReads_ = on; }
 
       private:
         void open();
@@ -94,13 +98,13 @@ namespace QuantLib {
 
         gen_info gen_info_;
         std::vector<model_item> models_;
-        TimeGrid tImeGrid_;
-        std::vector<Date> dates_;
+        DatedTimeGrid tImeGrid_;
         std::string filename_;
         std::int64_t data_start_pos_;
         std::vector<std::vector<Real>> aver_data_, mm_aver_data_, analytic_data_;
         bool is_file_valid_ = false;
         bool fortranOrder_ = false;
+        bool mappedReads_ = true;
         std::uint64_t strideS_ = 0, strideA_ = 0, strideT_ = 0;
     };
 

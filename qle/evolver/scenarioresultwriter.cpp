@@ -69,6 +69,16 @@ namespace QuantLib {
     ScenarioResultWriter::ScenarioResultWriter(const std::string& fileName,
                                                const std::vector<ScenarioColumnInfo>& models,
                                                const ScenarioRandomInfo& rsg,
+                                               const DatedTimeGrid& timeGrid,
+                                               bool modelMomentMatching,
+                                               const std::string& hashCode,
+                                               const std::vector<ScenarioColumnInfo>& calcs)
+    : ScenarioResultWriter(fileName, models, rsg, timeGrid, timeGrid.dates(), modelMomentMatching,
+                           hashCode, calcs) {}
+
+    ScenarioResultWriter::ScenarioResultWriter(const std::string& fileName,
+                                               const std::vector<ScenarioColumnInfo>& models,
+                                               const ScenarioRandomInfo& rsg,
                                                const TimeGrid& timeGrid,
                                                const std::vector<Date>& dates,
                                                bool modelMomentMatching,
@@ -228,6 +238,19 @@ namespace QuantLib {
         data_.reset();
         info.fp = nullptr;
         archive->finish(crc_);
+    }
+
+    void ScenarioResultWriter::write_data(const std::vector<Real>& values) {
+        QL_REQUIRE(data_, "the data entry of " << fileName_ << " is not open");
+        writeValues(values.data(), values.size(), data_->file());
+    }
+
+    void ScenarioResultWriter::end_write_data() {
+        QL_REQUIRE(data_, "end_write_data without an open data entry of " << fileName_);
+        npy_info info;
+        info.archive = data_;
+        info.fp = data_->file();
+        end_write_data(info);
     }
 
     void ScenarioResultWriter::write_singlepath_custom_data(const std::string& name,

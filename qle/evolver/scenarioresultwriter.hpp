@@ -9,6 +9,7 @@
 #include <ql/math/matrix.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/time/date.hpp>
+#include <qle/time/timegrid.hpp>
 #include <ql/timegrid.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -89,7 +90,13 @@ namespace QuantLib {
     class ScenarioResultWriter {
       public:
         /*! Checks everything that goes into the fixed-size records; nothing is
-            written yet. `dates` holds one date per grid point. */
+            written yet. */
+        ScenarioResultWriter(const std::string& fileName,
+                             const std::vector<ScenarioColumnInfo>& models,
+                             const ScenarioRandomInfo& rsg, const DatedTimeGrid& timeGrid,
+                             bool modelMomentMatching, const std::string& hashCode,
+                             const std::vector<ScenarioColumnInfo>& calcs);
+        //! the same with the grid's dates given apart, one per grid point
         ScenarioResultWriter(const std::string& fileName,
                              const std::vector<ScenarioColumnInfo>& models,
                              const ScenarioRandomInfo& rsg, const TimeGrid& timeGrid,
@@ -107,6 +114,9 @@ namespace QuantLib {
         void write_data(const Real* values, Size count, std::FILE* fp);
         //! Completes the streamed entry (all S*A*T values must have been written).
         void end_write_data(npy_info& info);
+        //! the same on the entry opened last, for callers that do not keep its npy_info
+        void write_data(const std::vector<Real>& values);
+        void end_write_data();
 
         //! Shape (rows, T): the first T values of each row.
         void write_singlepath_custom_data(const std::string& name, const std::vector<Array>& rows);

@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <csignal>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -518,6 +520,44 @@ namespace QuantLib {
             }
         }
 
+        std::unique_ptr<LeasedMap> LeasedMap::tryMap(const InputFile& file, std::uint64_t offset,
+                                                     std::uint64_t length) {
+            if (length == 0)
+                return nullptr;
+            // A lease break is signalled to the holder; SIGURG is ignored by default,
+            // unlike SIGIO, so a break never kills the process. The holder finishes
+            // its copy and lets go; the truncating process waits for that.
+            const int fd = file.fd();
+            if (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+                return nullptr;
+            std::unique_ptr<LeasedMap> m(new LeasedMap);
+            m->fd_ = fd;
+            // The file may have changed between opening and leasing it.
+            struct stat st;
+            if (::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) < offset ||
+                std::uint64_t(st.st_size) - offset < length)
+                return nullptr;
+            const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+            const std::uint64_t start = offset - offset % page;
+            if (length + (offset - start) > std::numeric_limits<std::size_t>::max())
+                return nullptr;
+            const std::size_t size = std::size_t(length + (offset - start));
+            void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, off_t(start));
+            if (p == MAP_FAILED)
+                return nullptr;
+            m->base_ = p;
+            m->mapped_ = size;
+            m->data_ = static_cast<const char*>(p) + (offset - start);
+            return m;
+        }
+
+        LeasedMap::~LeasedMap() {
+            if (base_ != nullptr)
+                ::munmap(base_, mapped_);
+            if (fd_ >= 0)
+                ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+        }
+
         std::vector<Entry> walkEntries(const InputFile& file) {
             std::vector<Entry> entries;
             std::uint64_t pos = 0;
@@ -527,8 +567,28 @@ namespace QuantLib {
                 if (file.readSome(pos, h, 30) < 30)
                     throw shortRead;
                 std::uint32_t sig = get32(h);
-                if (sig == centralSig || sig == endSig || sig == end64Sig)
+                if (sig == centralSig || sig == endSig || sig == end64Sig) {
+                    // The entries are complete only if the archive still ends properly.
+                    // (an archive comment of up to 65535 bytes may follow the end record)
+                    const std::uint64_t tail =
+                        std::min<std::uint64_t>(file.size() - pos, 22 + 0xFFFF);
+                    std::vector<unsigned char> buf(std::size_t(tail), 0);
+                    bool ended = false;
+                    if (tail >= 22 && file.readSome(file.size() - tail, buf.data(), buf.size()) ==
+                                          buf.size()) {
+                        for (std::size_t q = buf.size() - 22; !ended; --q) {
+                            ended = get32(&buf[q]) == endSig &&
+                                    q + 22 + get16(&buf[q + 20]) == buf.size();
+                            if (q == 0)
+                                break;
+                        }
+                    }
+                    QL_REQUIRE(ended,
+                               "result file " << file.fileName()
+                                              << " is truncated: its central directory at offset "
+                                              << pos << " has no end record");
                     break;
+                }
                 QL_REQUIRE(sig == localSig, "result file " << file.fileName()
                                                            << " has no ZIP entry header at offset "
                                                            << pos);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,31 @@ namespace QuantLib {
             std::string fileName_;
             int fd_ = -1;
             std::uint64_t size_ = 0;
+        };
+
+        /*! A read-only map of part of a file that nobody can truncate while it
+            exists: it holds a read lease, which makes the kernel hold back any
+            other open for writing and any truncation until the map is released.
+            Where no lease can be had (a file open for writing, owned by someone
+            else, or on a file system without leases), tryMap returns null and the
+            caller reads with pread instead. */
+        class LeasedMap {
+          public:
+            //! The lease is taken on `file`'s descriptor, which must outlive the map.
+            static std::unique_ptr<LeasedMap> tryMap(const InputFile& file, std::uint64_t offset,
+                                                     std::uint64_t length);
+            ~LeasedMap();
+            LeasedMap(const LeasedMap&) = delete;
+            LeasedMap& operator=(const LeasedMap&) = delete;
+            //! the byte at `offset` given to tryMap
+            const char* data() const { return data_; }
+
+          private:
+            LeasedMap() = default;
+            int fd_ = -1;
+            void* base_ = nullptr;
+            std::size_t mapped_ = 0;
+            const char* data_ = nullptr;
         };
 
         //! A stored entry found in the archive.

@@ -59,8 +59,11 @@ namespace {
         rsg.skip = 7;
         rsg.sampleNum = (long long)l.sims;
         std::vector<Date> dates = gridDates(l.points);
-        ScenarioResultWriter w(file, models, rsg, gridOf(dates), dates, l.momentMatched, hash,
-                               calcs);
+        std::vector<Time> t;
+        for (const Date& d : dates)
+            t.push_back(ActualActual(ActualActual::ISDA).yearFraction(dates[0], d));
+        ScenarioResultWriter w(file, models, rsg, DatedTimeGrid(t.begin(), t.end(), dates),
+                               l.momentMatched, hash, calcs);
         w.setZip64Threshold(l.zip64Threshold);
         return w;
     }
@@ -264,6 +267,13 @@ TEST_F(ResultFileTest, ReaderReturnsWhatWasWritten) {
             for (Size s = 0; s < 100; ++s)
                 ASSERT_EQ(all[k][s], value(s, k, i));
     }
+    // Positioned reads give the same values as the leased map.
+    ScenarioResultReader plain(file);
+    plain.setMappedReads(false);
+    EXPECT_EQ(plain.multiPathAllTPos(31), r.multiPathAllTPos(31));
+    EXPECT_EQ(plain.assetPath(1), r.assetPath(1));
+    EXPECT_EQ(plain.multiPathAllTPosInterpolateTime(1.01), r.multiPathAllTPosInterpolateTime(1.01));
+
     auto avg = r.average_multiPath();
     ASSERT_EQ(avg.size(), 3u);
     EXPECT_NEAR(avg[1][5], 49500.0 + 10.0 + 1.25 + 0.125, 1e-9);
@@ -288,7 +298,7 @@ TEST_F(ResultFileTest, InterpolatesInTimeAndDate) {
     const std::string file = path("run.npz");
     writeFile(file, Layout());
     ScenarioResultReader r(file);
-    const TimeGrid& g = r.timeGrid();
+    const DatedTimeGrid& g = r.timeGrid();
     // exact grid time, halfway, last point
     for (Size s : {Size(0), Size(42)}) {
         auto exact = r.multiPathTPosInterpolateTime(s, g[20]);
