@@ -67,8 +67,9 @@ namespace QuantLib {
     };
 
     template <class I>
-    void InterpolatedZeroCurveExt<I>::initialize(const ext::shared_ptr<Extrapolation>& extrapolation,
-                                                 Compounding compounding, Frequency frequency) {
+    void
+    InterpolatedZeroCurveExt<I>::initialize(const ext::shared_ptr<Extrapolation>& extrapolation,
+                                            Compounding compounding, Frequency frequency) {
         QL_REQUIRE(dates_.size() >= 2, "not enough input dates given");
         QL_REQUIRE(this->data_.size() == dates_.size(), "dates/data count mismatch");
 

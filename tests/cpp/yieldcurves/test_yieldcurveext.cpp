@@ -288,7 +288,9 @@ TEST_F(YieldCurveExtTest, TwoDatesAtTheSameTimeAreRejected) {
                                                    {0.01, 0.02, 0.03}, Monthly());
               }),
               "two dates correspond to the same time under this curve's day count convention");
-    EXPECT_EQ(errorOf([&] { InterpolatedZeroCurveExt<Linear>(today_, {today_}, {0.01}, Monthly()); }),
+    EXPECT_EQ(errorOf([&] {
+                  InterpolatedZeroCurveExt<Linear>(today_, {today_}, {0.01}, Monthly());
+              }),
               "not enough input dates given");
     EXPECT_EQ(errorOf([&] {
                   InterpolatedZeroCurveExt<Linear>(today_, dates, {0.01}, Actual365Fixed());
