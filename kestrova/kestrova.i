@@ -37,6 +37,8 @@
 %include "settings.i"
 %include "parsers.i"
 %include "timegrid.i"
+%include "quotes.i"
+%include "volatility.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
