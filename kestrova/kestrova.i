@@ -39,6 +39,7 @@
 %include "timegrid.i"
 %include "quotes.i"
 %include "volatility.i"
+%include "schedules.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
