@@ -40,6 +40,9 @@
 %include "interpolation.i"
 %include "yieldcurves.i"
 %include "resultfile.i"
+%include "quotes.i"
+%include "volatility.i"
+%include "schedules.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
