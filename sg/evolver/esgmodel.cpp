@@ -64,7 +64,7 @@ namespace scenariogenerator {
         return m;
     }
 
-    void EsgModel::set_timeGrid(const QuantLib::TimeGrid& grid) const {
+    void EsgModel::set_timeGrid(const QuantLib::DatedTimeGrid& grid) const {
         for (const auto& m : models_) {
             m->set_timeGrid(grid);
             // processes of the system carry per-grid storage; QuantLib's own do not
@@ -73,7 +73,7 @@ namespace scenariogenerator {
         }
     }
 
-    void EsgModel::set_location_and_random(const QuantLib::TimeGrid& grid, Size seed) {
+    void EsgModel::set_location_and_random(const QuantLib::DatedTimeGrid& grid, Size seed) {
         std::vector<boost::shared_ptr<QuantLib::StochasticProcess> > list;
         Size offset = 0;
         for (Size k = 0; k < models_.size(); ++k) {

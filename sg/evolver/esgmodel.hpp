@@ -4,7 +4,7 @@
 #include <sg/process/model/processmodel.hpp>
 #include <ql/math/array.hpp>
 #include <ql/math/matrix.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
@@ -34,9 +34,9 @@ namespace scenariogenerator {
         QuantLib::Matrix make_extended_by_factor_correlation() const;
 
         //! every model's per-grid precomputation, then its process's per-grid storage
-        void set_timeGrid(const QuantLib::TimeGrid& grid) const;
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const;
         //! places every model in the multipath and the random sequence, in list order
-        void set_location_and_random(const QuantLib::TimeGrid& grid, QuantLib::Size seed);
+        void set_location_and_random(const QuantLib::DatedTimeGrid& grid, QuantLib::Size seed);
 
         //! value at grid index t of every model in the multipath
         const QuantLib::Array& values(const QuantLib::MultiPath& path, QuantLib::Size t) const;

@@ -27,7 +27,7 @@ namespace scenariogenerator {
 
         // the last rows of a run: analytic paths, correlations and the caller's JSON
         void writeTrailer(QuantLib::ScenarioResultWriter& writer, const EsgModel& model,
-                          const QuantLib::TimeGrid& grid, const std::string& json) {
+                          const QuantLib::DatedTimeGrid& grid, const std::string& json) {
             std::vector<Array> analytic;
             for (Size k = 0; k < model.size(); ++k) {
                 Array a(grid.size(), 0.0);

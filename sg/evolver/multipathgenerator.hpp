@@ -4,7 +4,7 @@
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <ql/math/matrix.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
@@ -26,7 +26,7 @@ namespace scenariogenerator {
     class MultiPathGeneratorPerformanceNoGSG {
       public:
         MultiPathGeneratorPerformanceNoGSG(boost::shared_ptr<EsgModel> model,
-                                           const QuantLib::TimeGrid& grid);
+                                           const QuantLib::DatedTimeGrid& grid);
 
         //! draws the next sequence of \p rsg, correlates it and lets every model evolve its path
         const QuantLib::MultiPath& next_with_rng(QuantLib::IRsgWrapper& rsg);
@@ -39,7 +39,7 @@ namespace scenariogenerator {
 
       private:
         boost::shared_ptr<EsgModel> model_;
-        QuantLib::TimeGrid grid_;
+        QuantLib::DatedTimeGrid grid_;
         QuantLib::MultiPath multipath_;
         std::vector<QuantLib::Real> buffer_;
         std::vector<QuantLib::Real> draws_;

@@ -8,11 +8,11 @@ namespace scenariogenerator {
     using QuantLib::Handle;
     using QuantLib::Real;
     using QuantLib::Size;
-    using QuantLib::TimeGrid;
+    using QuantLib::DatedTimeGrid;
 
     namespace {
 
-        void checkLayout(const std::string& name, const TimeGrid& grid,
+        void checkLayout(const std::string& name, const DatedTimeGrid& grid,
                          const QuantLib::MultiPath& path, Size location, const Array& current,
                          const std::vector<double>& rnd, Size lastFactor) {
             const Size T = grid.size();
@@ -62,7 +62,7 @@ namespace scenariogenerator {
         random_index_ = randomIndex;
     }
 
-    void Equity_1FactorModel::evolve_all(const TimeGrid& grid, const std::vector<double>& rnd,
+    void Equity_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                          Size, QuantLib::MultiPath& path) const {
         checkLayout(name_, grid, path, location_, current_path_arr_, rnd, random_index_);
         const Size n = grid.size() - 1;
@@ -79,7 +79,7 @@ namespace scenariogenerator {
         }
     }
 
-    void Equity_1FactorModel::forward_path(Array& out, const TimeGrid& grid, Real x0,
+    void Equity_1FactorModel::forward_path(Array& out, const DatedTimeGrid& grid, Real x0,
                                            const QuantLib::YieldTermStructure& riskFree,
                                            const QuantLib::YieldTermStructure& dividend,
                                            QuantLib::Compounding comp, QuantLib::Frequency freq) {
@@ -107,7 +107,7 @@ namespace scenariogenerator {
         return path[location_].at(t);
     }
 
-    void Equity_2FactorModel::set_array(const TimeGrid& grid) {
+    void Equity_2FactorModel::set_array(const DatedTimeGrid& grid) {
         ProcessModel::set_array(grid);
         random_arr2_ = Array(grid.size(), 0.0);
     }
@@ -120,7 +120,7 @@ namespace scenariogenerator {
         random_index_ = randomIndex;
     }
 
-    void Equity_2FactorModel::evolve_all(const TimeGrid& grid, const std::vector<double>& rnd,
+    void Equity_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                          Size, QuantLib::MultiPath& path) const {
         checkLayout(name_, grid, path, location_, current_path_arr_, rnd, random_index_ + 1);
         const Size n = grid.size() - 1;
@@ -163,11 +163,11 @@ namespace scenariogenerator {
         set_process(process3_);
     }
 
-    void GeneralizedBlackScholes_Model::set_timeGrid(const TimeGrid& grid) const {
+    void GeneralizedBlackScholes_Model::set_timeGrid(const DatedTimeGrid& grid) const {
         process3_->set_timeGrid(grid);
     }
 
-    void GeneralizedBlackScholes_Model::analytic_value(Array& out, const TimeGrid& grid,
+    void GeneralizedBlackScholes_Model::analytic_value(Array& out, const DatedTimeGrid& grid,
                                                        int) const {
         forward_path(out, grid, x0_, *riskFreeTS_, *dividendTS_, QuantLib::Continuous,
                      QuantLib::NoFrequency);
@@ -188,13 +188,13 @@ namespace scenariogenerator {
         set_process(process2_);
     }
 
-    void GarmanKohlagen_Model::set_timeGrid(const TimeGrid& grid) const {
+    void GarmanKohlagen_Model::set_timeGrid(const DatedTimeGrid& grid) const {
         requireLink(domesticTS_, "domestic curve", name_);
         requireLink(foreignTS_, "foreign curve", name_);
         process2_->set_timeGrid(grid);
     }
 
-    void GarmanKohlagen_Model::analytic_value(Array& out, const TimeGrid& grid, int) const {
+    void GarmanKohlagen_Model::analytic_value(Array& out, const DatedTimeGrid& grid, int) const {
         forward_path(out, grid, s0_->value(), **domesticTS_, **foreignTS_, QuantLib::Compounded,
                      QuantLib::Annual);
     }
@@ -214,13 +214,13 @@ namespace scenariogenerator {
         process_ = heston_;
     }
 
-    void Heston_Model::set_timeGrid(const TimeGrid& grid) const {
+    void Heston_Model::set_timeGrid(const DatedTimeGrid& grid) const {
         requireLink(riskFreeTS_, "risk-free curve", name_);
         requireLink(dividendTS_, "dividend curve", name_);
         heston_->set_timeGrid(grid);
     }
 
-    void Heston_Model::analytic_value(Array& out, const TimeGrid& grid, int) const {
+    void Heston_Model::analytic_value(Array& out, const DatedTimeGrid& grid, int) const {
         if (out.empty())
             return;
         out[0] = s0_->value();

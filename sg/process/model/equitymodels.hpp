@@ -22,7 +22,7 @@ namespace scenariogenerator {
         void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         using ProcessModel::evolve_all;
-        void evolve_all(const QuantLib::TimeGrid& grid, const std::vector<double>& rnd,
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
 
       protected:
@@ -31,7 +31,7 @@ namespace scenariogenerator {
         void set_process(const boost::shared_ptr<QuantLib::StochasticProcess1DExt>& process);
         /*! out[i] = out[i-1] * exp((f_r - f_q) dt_{i-1}) with the curves' instantaneous
             forwards at t_i in the given compounding */
-        static void forward_path(QuantLib::Array& out, const QuantLib::TimeGrid& grid,
+        static void forward_path(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                                  QuantLib::Real x0, const QuantLib::YieldTermStructure& riskFree,
                                  const QuantLib::YieldTermStructure& dividend,
                                  QuantLib::Compounding comp, QuantLib::Frequency freq);
@@ -44,7 +44,7 @@ namespace scenariogenerator {
       public:
         QuantLib::Size factors() const override { return 2; }
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
-        void set_array(const QuantLib::TimeGrid& grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
         std::vector<std::vector<QuantLib::Real> >
         test_generate(QuantLib::Size, QuantLib::Size, QuantLib::Size,
                       QuantLib::Size) const override {
@@ -53,7 +53,7 @@ namespace scenariogenerator {
         void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         using ProcessModel::evolve_all;
-        void evolve_all(const QuantLib::TimeGrid& grid, const std::vector<double>& rnd,
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
 
         //! the path value of a process state: the price
@@ -83,8 +83,8 @@ namespace scenariogenerator {
             const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
             const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS);
 
-        void set_timeGrid(const QuantLib::TimeGrid& grid) const override;
-        void analytic_value(QuantLib::Array& out, const QuantLib::TimeGrid& grid,
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
 
         QuantLib::Real x0() const { return x0_; }
@@ -114,8 +114,8 @@ namespace scenariogenerator {
                              const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS,
                              const QuantLib::Handle<QuantLib::BlackVolTermStructure>& blackVolTS);
 
-        void set_timeGrid(const QuantLib::TimeGrid& grid) const override;
-        void analytic_value(QuantLib::Array& out, const QuantLib::TimeGrid& grid,
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
 
         QuantLib::Real x0() const { return s0_->value(); }
@@ -146,8 +146,8 @@ namespace scenariogenerator {
                      QuantLib::Real v0, QuantLib::Real kappa, QuantLib::Real theta,
                      QuantLib::Real sigma, QuantLib::Real rho);
 
-        void set_timeGrid(const QuantLib::TimeGrid& grid) const override;
-        void analytic_value(QuantLib::Array& out, const QuantLib::TimeGrid& grid,
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
 
         QuantLib::Real x0() const { return s0_->value(); }

@@ -47,8 +47,8 @@ namespace {
         }
         Size factors() const override { return factors_; }
         Real value(const MultiPath& path, Size t) const override { return path[location_].at(t); }
-        void set_timeGrid(const TimeGrid&) const override { ++gridSets; }
-        void analytic_value(Array& out, const TimeGrid& grid, int) const override {
+        void set_timeGrid(const DatedTimeGrid&) const override { ++gridSets; }
+        void analytic_value(Array& out, const DatedTimeGrid& grid, int) const override {
             for (Size i = 0; i < out.size(); ++i)
                 out[i] = 1.0;
         }
@@ -58,7 +58,7 @@ namespace {
             location_ = location;
             random_index_ = randomIndex;
         }
-        void evolve_all(const TimeGrid& grid, const std::vector<double>& rnd, Size,
+        void evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd, Size,
                         MultiPath& path) const override {
             const Size n = grid.size() - 1;
             Path& p = path[location_];
@@ -82,11 +82,11 @@ namespace {
                   int failAt = -1)
         : UnaryWrapperCalc(name, std::move(base)), failAt_(failAt) {}
         std::string type() const override { return "twice"; }
-        void set_array(const TimeGrid& grid) override {
+        void set_array(const DatedTimeGrid& grid) override {
             UnaryWrapperCalc::set_array(grid);
             count_ = 0;
         }
-        void calculate_path(const Array& source, const TimeGrid&, Array& out) const override {
+        void calculate_path(const Array& source, const DatedTimeGrid&, Array& out) const override {
             QL_REQUIRE(count_++ != failAt_, "planned failure at simulation " << failAt_);
             for (Size i = 0; i < out.size(); ++i)
                 out[i] = 2.0 * source[i];
