@@ -12,7 +12,8 @@
 
 namespace kestrova_pv {
     // Model operations reach the object through its process-value handle.
-    inline const scenariogenerator::ProcessModel& asModel(const scenariogenerator::ProcessValue& v) {
+    inline const scenariogenerator::ProcessModel&
+    asModel(const scenariogenerator::ProcessValue& v) {
         auto* m = dynamic_cast<const scenariogenerator::ProcessModel*>(&v);
         QL_REQUIRE(m, "ProcessModel class is required");
         return *m;
