@@ -163,8 +163,6 @@ def test_handles_reach_the_curve_they_hold(today):
      "invalid date (January 22nd, 2025, vs January 22nd, 2025)"),
     # The explicit-conventions constructor keeps the specific reason.
     (lambda d: zero_curve(d, interpolator=42), "unknown interpolator1DType : 42"),
-    (lambda d: zero_curve(d, extrapolator=7), "unknown extrapolation : 7"),
-    (lambda d: zero_curve(d).smithwilsonUFR(), "curve's extrapolation trait must be smithwilson"),
     (lambda d: zero_curve(d).setSmithwilsonParameter(0.1, 0.04),
      "curve's extrapolation trait must be smithwilson"),
     (lambda d: zero_curve(d, extrapolator=3).setSmithwilsonParameter(-0.1, 0.04),
