@@ -143,6 +143,12 @@ def test_flat_curve_and_spreads(today):
             pytest.approx(base.forwardRate(t, t + 0.5, k.Continuous).rate() + 0.01, abs=1e-12)
 
 
+def test_spreads_need_a_curve():
+    with pytest.raises(ValueError, match="^invalid null reference in method "
+                                         "'new_core_ZeroSpreadedTermStructure', argument 1 of"):
+        k.core_ZeroSpreadedTermStructure(None, 0.01, k.Continuous, k.NoFrequency)
+
+
 def test_handles_reach_the_curve_they_hold(today):
     first = zero_curve(today)
     second = zero_curve(today, rates=[r + 0.01 for r in RATES])
