@@ -76,10 +76,10 @@ namespace {
                 tb = std::min(tb, timeOnce(b, draws, dim));
         }
         if (b)
-            std::printf("%-40s %9.2f %9.2f %+8.1f%%\n", name.c_str(), tw, tb,
+            std::printf("%-44s %9.2f %9.2f %+8.1f%%\n", name.c_str(), tw, tb,
                         100.0 * (tw - tb) / tb);
         else
-            std::printf("%-40s %9.2f %9s %9s\n", name.c_str(), tw, "-", "-");
+            std::printf("%-44s %9.2f %9s %9s\n", name.c_str(), tw, "-", "-");
         std::fflush(stdout);
     }
 
@@ -129,8 +129,8 @@ int main(int argc, char **argv) {
     const Size draws = argc > 2 ? Size(std::atol(argv[2])) : 200;
     const int reps = argc > 3 ? std::atoi(argv[3]) : 200;
     std::printf("dimension %zu, %zu sequences, best of %d\n", dim, draws, reps);
-    std::printf("%-40s %9s %9s %9s\n", "kind", "wrapper", "bare QL", "overhead");
-    std::printf("%-40s %9s %9s\n", "", "ns/value", "ns/value");
+    std::printf("%-44s %9s %9s %9s\n", "kind", "wrapper", "bare QL", "overhead");
+    std::printf("%-44s %9s %9s\n", "", "ns/value", "ns/value");
     pseudoRows<MersenneTwisterUniformRng>("MersenneTwister", dim, draws, reps);
     pseudoRows<KnuthUniformRng>("Knuth", dim, draws, reps);
     pseudoRows<Ranlux3UniformRng>("Ranlux3", dim, draws, reps);
