@@ -504,7 +504,8 @@ TEST_F(ResultFileTest, DamagedFilesFailCleanly) {
         {std::size_t(g.dataOffset + 12), hugeBytes, "timegrid"},
         {std::size_t(g.dataOffset + 0), hugeBytes, "inconsistent"},
         {shapeAt, "(900, 3, 61)", "expected <f8 shape (100, 3, 61)"},
-        {std::size_t(entries[3].contentsOffset - 30 - 8 + 18), hugeBytes + hugeBytes, "is truncated"},
+        {std::size_t(entries[3].contentsOffset - 30 - 8 + 18), hugeBytes + hugeBytes,
+         "is truncated"},
         {std::size_t(entries[1].contentsOffset - 30 - 12), "XXXX", "no ZIP entry header"},
         {std::size_t(dh.dataOffset - 40), "'>f8'", ""},
         {std::size_t(entries[0].contentsOffset + 12), "\xff\xff", ""},
@@ -579,7 +580,8 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
             EXPECT_EQ(r.assetPath(k), ours.assetPath(k));
         for (Size i = 0; i < ours.timegridNum(); ++i)
             EXPECT_EQ(r.multiPathAllTPos(i), ours.multiPathAllTPos(i));
-        EXPECT_EQ(r.multiPathAllTPosInterpolateTime(0.3), ours.multiPathAllTPosInterpolateTime(0.3));
+        EXPECT_EQ(r.multiPathAllTPosInterpolateTime(0.3),
+                  ours.multiPathAllTPosInterpolateTime(0.3));
     }
     EXPECT_NE(errorOf([&] { ScenarioResultReader r(dir + "numpy_compressed.npz"); })
                   .find("is compressed (method 8)"),
