@@ -9,7 +9,9 @@
 #include "../../fuzz/resultreaderfuzz.hpp"
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -586,4 +588,24 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
     EXPECT_NE(errorOf([&] { ScenarioResultReader r(dir + "numpy_compressed.npz"); })
                   .find("is compressed (method 8)"),
               std::string::npos);
+}
+
+TEST_F(ResultFileTest, MappedCrossSectionsHoldOffWriters) {
+    const std::string file = path("run.npz");
+    writeFile(file, Layout());
+    npz::InputFile f(file);
+    auto map = npz::LeasedMap::tryMap(f, 100, 1000);
+    if (!map)
+        GTEST_SKIP() << "no file leases here; the reader uses positioned reads";
+    EXPECT_EQ(std::memcmp(map->data(), readAll(file).data() + 100, 1000), 0);
+    // While the map exists nobody can open the file for writing (or truncate it);
+    // a non-blocking open says so instead of waiting for the lease to go.
+    int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    map.reset();
+    fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        ::close(fd);
 }
