@@ -76,7 +76,7 @@ def main():
                     ("np.array(_multiPathAllTPos)", reader_numpy)]:
         b, m = best(f)
         base = base or b
-        print("%-40s best %7.2f ms  median %7.2f ms  (%.2fx fresh map)" % (name, b, m, b / base[0]))
+        print("%-40s best %7.2f ms  median %7.2f ms  (%.2fx fresh map)" % (name, b, m, b / base))
 
 
 if __name__ == "__main__":
