@@ -559,8 +559,8 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
     // numpy.savez of the entries of a file we wrote: ZIP64 local headers, 64-byte
     // aligned NPY headers, '|S' byte strings; one copy in Fortran order.
     const std::string dir = "../../fuzz/corpus/";
-    ScenarioResultReader ours(dir + "ours_plain.npz");
-    for (const char* name : {"numpy_rebuilt.npz", "numpy_fortran.npz"}) {
+    ScenarioResultReader ours(dir + "ours_plain");
+    for (const char* name : {"numpy_rebuilt", "numpy_fortran"}) {
         ScenarioResultReader r(dir + name);
         SCOPED_TRACE(name);
         EXPECT_TRUE(r.isValid());
@@ -570,7 +570,7 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
         EXPECT_EQ(r.analytic_multiPath(), ours.analytic_multiPath());
         for (Size s = 0; s < ours.simulNum(); ++s) {
             EXPECT_EQ(r.multiPath(s), ours.multiPath(s));
-            std::ifstream a(dir + name, std::ios::binary), b(dir + "ours_plain.npz",
+            std::ifstream a(dir + name, std::ios::binary), b(dir + "ours_plain",
                                                             std::ios::binary);
             auto pa = r.multiPath_ptr(s, a), pb = ours.multiPath_ptr(s, b);
             for (Size k = 0; k < pa.size(); ++k)
@@ -585,7 +585,7 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
         EXPECT_EQ(r.multiPathAllTPosInterpolateTime(0.3),
                   ours.multiPathAllTPosInterpolateTime(0.3));
     }
-    EXPECT_NE(errorOf([&] { ScenarioResultReader r(dir + "numpy_compressed.npz"); })
+    EXPECT_NE(errorOf([&] { ScenarioResultReader r(dir + "numpy_compressed"); })
                   .find("is compressed (method 8)"),
               std::string::npos);
 }
