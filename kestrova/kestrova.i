@@ -37,6 +37,10 @@
 %include "settings.i"
 %include "parsers.i"
 %include "timegrid.i"
+%include "interpolation.i"
+%include "yieldcurves.i"
+%include "rsg.i"
+%include "processvalue.i"
 %include "resultfile.i"
 
 %pythoncode %{

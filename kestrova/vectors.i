@@ -13,10 +13,16 @@
 
 %{
 #include <ql/time/calendar.hpp>
+#include <sg/processvalue.hpp>
 %}
 
 namespace QuantLib {
     class Calendar;
+}
+
+%shared_ptr(scenariogenerator::ProcessValue)
+namespace scenariogenerator {
+    class ProcessValue;
 }
 
 %template(DoubleVector) std::vector<double>;
@@ -30,5 +36,6 @@ namespace QuantLib {
 %template(DateVector) std::vector<QuantLib::Date>;
 %template(PeriodVector) std::vector<QuantLib::Period>;
 %template(CalendarVector) std::vector<QuantLib::Calendar>;
+%template(ProcessValueVector) std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >;
 
 #endif

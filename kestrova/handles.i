@@ -1,0 +1,47 @@
+#ifndef kestrova_handles_i
+#define kestrova_handles_i
+
+%include "common.i"
+
+%{
+#include <ql/handle.hpp>
+%}
+
+// QuantLib's handles. Each area instantiates the ones it needs (YieldTermStructureHandle, ...).
+// A handle answers the methods of the object it points to, as in QuantLib; the forwarding is
+// done on the Python side because SWIG cannot chain operator-> through a shared pointer.
+namespace QuantLib {
+
+    template <class T>
+    class Handle {
+      public:
+        Handle(const boost::shared_ptr<T>& p = boost::shared_ptr<T>(),
+               bool registerAsObserver = true);
+        boost::shared_ptr<T> currentLink();
+        bool empty() const;
+        %pythoncode %{
+        def __bool__(self):
+            return not self.empty()
+        def __getattr__(self, name):
+            if name.startswith("_") or name == "this":
+                raise AttributeError(name)
+            link = self.currentLink()
+            if link is None:
+                raise RuntimeError("empty Handle cannot be dereferenced")
+            return getattr(link, name)
+        %}
+    };
+
+    template <class T>
+    class RelinkableHandle : public Handle<T> {
+      public:
+        RelinkableHandle(const boost::shared_ptr<T>& p = boost::shared_ptr<T>(),
+                         bool registerAsObserver = true);
+        void linkTo(const boost::shared_ptr<T>& h, bool registerAsObserver = true);
+        %extend {
+            void reset() { self->linkTo(boost::shared_ptr<T>()); }
+        }
+    };
+}
+
+#endif
