@@ -37,6 +37,8 @@
 %include "settings.i"
 %include "parsers.i"
 %include "timegrid.i"
+%include "interpolation.i"
+%include "yieldcurves.i"
 %include "quotes.i"
 %include "volatility.i"
 %include "schedules.i"

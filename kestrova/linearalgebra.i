@@ -20,6 +20,19 @@ namespace kestrova_conv {
     inline bool isSequence(PyObject* o) {
         return PySequence_Check(o) && !PyUnicode_Check(o) && !PyBytes_Check(o);
     }
+    // For overload dispatch: a plain sequence whose first item looks like a row (Matrix)
+    // or a number (Array). Wrapped objects of other types never match.
+    inline bool looksLike(PyObject* o, bool rows) {
+        if (SWIG_Python_GetSwigThis(o) || !isSequence(o))
+            return false;
+        if (PySequence_Size(o) == 0)
+            return true;
+        PyObject* first = PySequence_GetItem(o, 0);
+        bool ok = first && (rows ? isSequence(first) : isNumber(first));
+        Py_XDECREF(first);
+        PyErr_Clear();
+        return ok;
+    }
     // Fills m from a sequence of sequences; on failure sets a Python TypeError.
     inline bool toMatrix(PyObject* o, QuantLib::Matrix& m) {
         if (!isSequence(o)) {
@@ -84,7 +97,7 @@ namespace kestrova_conv {
 }
 %}
 
-%define KESTROVA_SEQUENCE_TYPEMAPS(Type, Converter)
+%define KESTROVA_SEQUENCE_TYPEMAPS(Type, Converter, Rows)
 %typemap(in) const Type& (Type temp, void* argp = 0, int res = 0) {
     res = SWIG_ConvertPtr($input, &argp, $1_descriptor, 0);
     if (SWIG_IsOK(res)) {
@@ -101,12 +114,12 @@ namespace kestrova_conv {
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER) const Type& {
     void* argp = 0;
     $1 = (SWIG_IsOK(SWIG_ConvertPtr($input, &argp, $1_descriptor, SWIG_POINTER_NO_NULL)) ||
-          kestrova_conv::isSequence($input)) ? 1 : 0;
+          kestrova_conv::looksLike($input, Rows)) ? 1 : 0;
 }
 %enddef
 
-KESTROVA_SEQUENCE_TYPEMAPS(QuantLib::Matrix, toMatrix)
-KESTROVA_SEQUENCE_TYPEMAPS(QuantLib::Array, toArray)
+KESTROVA_SEQUENCE_TYPEMAPS(QuantLib::Matrix, toMatrix, true)
+KESTROVA_SEQUENCE_TYPEMAPS(QuantLib::Array, toArray, false)
 
 namespace QuantLib {
 

@@ -24,10 +24,16 @@ namespace QuantLib {
     Date dateParse_yyyymmdd(const std::string& s) { return QuantLibExt::DateParser::parseDB(s); }
     Period periodParse(const std::string& s) { return QuantLibExt::PeriodParser::parse(s); }
 
+    // QuantLib has no stream output for Compounding: print the keyword's name.
     std::string compoundingToString(Compounding c) {
-        std::ostringstream out;
-        out << c;
-        return out.str();
+        switch (c) {
+          case Simple: return "Simple";
+          case Compounded: return "Compounded";
+          case Continuous: return "Continuous";
+          case SimpleThenCompounded: return "SimpleThenCompounded";
+          case CompoundedThenSimple: return "CompoundedThenSimple";
+          default: QL_FAIL("unknown compounding " << int(c));
+        }
     }
     std::string frequencyToString(Frequency f) {
         std::ostringstream out;
