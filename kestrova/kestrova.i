@@ -42,6 +42,7 @@
 %include "quotes.i"
 %include "volatility.i"
 %include "schedules.i"
+%include "conventions.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
