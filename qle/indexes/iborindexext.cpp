@@ -33,7 +33,15 @@ namespace QuantLib {
 
     ext::shared_ptr<IborIndex>
     IborIndexExt::clone(const Handle<YieldTermStructure>& forwarding) const {
-        return clone_rh(RelinkableHandle<YieldTermStructure>(forwarding.currentLink()));
+        return clone_rh(relinkableOn(forwarding));
+    }
+
+    RelinkableHandle<YieldTermStructure>
+    IborIndexExt::relinkableOn(const Handle<YieldTermStructure>& h) {
+        // QuantLib refuses to read the link of an empty handle.
+        if (h.empty())
+            return RelinkableHandle<YieldTermStructure>();
+        return RelinkableHandle<YieldTermStructure>(h.currentLink());
     }
 
     void IborIndexExt::setYieldCurve(const ext::shared_ptr<YieldTermStructure>& curve) {

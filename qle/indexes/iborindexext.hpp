@@ -31,6 +31,10 @@ namespace QuantLib {
         //! relinks the forwarding handle shared by every holder of this index
         void setYieldCurve(const ext::shared_ptr<YieldTermStructure>& curve);
 
+        //! a new relinkable handle linked to the current curve of \p h, if any
+        static RelinkableHandle<YieldTermStructure>
+        relinkableOn(const Handle<YieldTermStructure>& h);
+
       protected:
         RelinkableHandle<YieldTermStructure> termStructure_rh_;
     };

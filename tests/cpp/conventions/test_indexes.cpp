@@ -172,6 +172,10 @@ TEST_F(IndexTest, Clones) {
     EXPECT_EQ(cloned->forwardingTermStructure().currentLink(), plain.currentLink());
     cloned->setYieldCurve(flat(0.01));
     EXPECT_EQ(index->forwardingTermStructure().currentLink(), original_curve);
+
+    // an empty handle gives an unlinked clone
+    auto unlinked = index->clone(Handle<YieldTermStructure>());
+    EXPECT_TRUE(unlinked->forwardingTermStructure().empty());
 }
 
 TEST_F(IndexTest, Conventions) {
