@@ -32,16 +32,16 @@ namespace {
         Compounding compounding;
     };
 
-    std::string message(const std::function<void()>& f) {
+    std::string message(const std::function<void()> &f) {
         try {
             f();
-        } catch (std::exception& e) {
+        } catch (std::exception &e) {
             return e.what();
         }
         return "<no error>";
     }
 
-}
+} // namespace
 
 TEST(FamilyLookups, EveryFamilyInAnyCase) {
     const std::vector<FamilyCase> cases = {
@@ -54,7 +54,7 @@ TEST(FamilyLookups, EveryFamilyInAnyCase) {
         {"NULL", NullCalendar(), Actual365Fixed(), Compounded},
         {"null", NullCalendar(), Actual365Fixed(), Compounded},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(marketConvension::get_calendar(c.name), c.calendar);
         EXPECT_EQ(marketConvension::get_daycounter(c.name), c.dayCounter);
@@ -71,7 +71,7 @@ TEST(FamilyLookups, UnknownFamilyListsTheFamilies) {
     EXPECT_EQ(message([] { marketConvension::get_businessDayConvention("KRX"); }), expected);
     EXPECT_EQ(message([] { marketConvension::get_compounding("KRX"); }), expected);
     // a prefixed family name is not a family
-    EXPECT_NE(message([] { marketConvension::get_calendar("X.KTB"); })
-                  .find("unknown familyname :X.KTB"),
-              std::string::npos);
+    EXPECT_NE(
+        message([] { marketConvension::get_calendar("X.KTB"); }).find("unknown familyname :X.KTB"),
+        std::string::npos);
 }
