@@ -153,3 +153,15 @@ def test_conventions():
         k.core_VanillaSwapMarketConvension(k.SouthKorea(), k.Actual365Fixed(),
                                            k.ModifiedFollowing, -1, k.Period(3, k.Months),
                                            index, "IRSKRW_KRCCP")
+
+
+def test_indexes_read_the_evaluation_date_the_module_sets():
+    # The module and the QuantLib library must share one evaluation date: a fixing after the
+    # date set from Python is forecast, one before it is a missing past fixing.
+    index = k.core_IborIndex("krwcd", "3M")
+    index.setYieldCurve(flat(k.Date(4, 1, 2021), 0.03))
+    k.setEvaluationDate(k.Date(4, 1, 2021))
+    assert index.fixing(k.Date(6, 1, 2021)) == pytest.approx(0.0301, abs=5e-4)
+    k.setEvaluationDate(k.Date(8, 1, 2021))
+    with pytest.raises(RuntimeError, match="Missing KrwCD3M Actual/365 \\(Fixed\\) fixing"):
+        index.fixing(k.Date(6, 1, 2021))
