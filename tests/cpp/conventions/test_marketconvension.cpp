@@ -1,29 +1,15 @@
 #include <functional>
 #include <gtest/gtest.h>
-#include <ql/currencies/asia.hpp>
-#include <ql/indexes/iborindex.hpp>
-#include <ql/settings.hpp>
-#include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/calendars/southkorea.hpp>
 #include <ql/time/calendars/unitedstates.hpp>
 #include <ql/time/daycounters/actual360.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
-#include <qle/indexes/iborindexext.hpp>
 #include <qle/marketconvension.hpp>
 
 using namespace QuantLib;
 
 namespace {
-
-    class SavedEvaluationDate : public ::testing::Test {
-      protected:
-        void SetUp() override { saved_ = Settings::instance().evaluationDate(); }
-        void TearDown() override { Settings::instance().evaluationDate() = saved_; }
-
-      private:
-        Date saved_;
-    };
 
     struct FamilyCase {
         std::string name;
