@@ -86,7 +86,7 @@ namespace scenariogenerator {
         return termStructure().currentLink();
     }
 
-    void HullWhite1Factor_Model::set_timeGrid(const QuantLib::TimeGrid& grid) const {
+    void HullWhite1Factor_Model::set_timeGrid(const QuantLib::DatedTimeGrid& grid) const {
         IR_1FactorModel::set_timeGrid(grid);
         hw_process_->set_timeGrid(grid);
         const Size n = grid.size() > 0 ? grid.size() - 1 : 0;
@@ -101,7 +101,7 @@ namespace scenariogenerator {
         }
     }
 
-    void HullWhite1Factor_Model::evolve_all(const QuantLib::TimeGrid& grid,
+    void HullWhite1Factor_Model::evolve_all(const QuantLib::DatedTimeGrid& grid,
                                             const std::vector<double>& rnd, Size,
                                             QuantLib::MultiPath& multipath) const {
         const Size n = grid.size() - 1;
@@ -130,13 +130,13 @@ namespace scenariogenerator {
     }
 
     void HullWhite1Factor_Model::analytic_value(QuantLib::Array& out,
-                                                const QuantLib::TimeGrid& grid, int) const {
+                                                const QuantLib::DatedTimeGrid& grid, int) const {
         for (Size i = 0; i < grid.size() && i < out.size(); ++i)
             out[i] = hw_process_->alpha(grid[i]);
     }
 
     std::vector<DebugPrintInfo>
-    HullWhite1Factor_Model::debug_value_print(const QuantLib::TimeGrid& grid) const {
+    HullWhite1Factor_Model::debug_value_print(const QuantLib::DatedTimeGrid& grid) const {
         return debug_value_print_termstructure(grid, hw_process_->precalculatedCurve());
     }
 

@@ -44,15 +44,15 @@ namespace scenariogenerator {
 
         // process model
         boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
-        void set_timeGrid(const QuantLib::TimeGrid& grid) const override;
-        void evolve_all(const QuantLib::TimeGrid& grid, const std::vector<double>& rnd,
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
         using IR_1FactorModel::evolve_all;
         //! alpha(t_i), the mean of the short rate
-        void analytic_value(QuantLib::Array& out, const QuantLib::TimeGrid& grid,
+        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
         std::vector<DebugPrintInfo>
-        debug_value_print(const QuantLib::TimeGrid& grid) const override;
+        debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
         void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;

@@ -16,7 +16,7 @@ using QuantLib::Array;
 using QuantLib::Real;
 using QuantLib::Size;
 using QuantLib::Time;
-using QuantLib::TimeGrid;
+using QuantLib::DatedTimeGrid;
 
 namespace scenariogenerator {
 
@@ -41,66 +41,66 @@ namespace scenariogenerator {
         not_supported("model_yieldcurve");
     }
 
-    void IR_ProcessModel::spot_calc(const TimeGrid&, const Array&, Array&, Real) const {
+    void IR_ProcessModel::spot_calc(const DatedTimeGrid&, const Array&, Array&, Real) const {
         not_supported("spot_calc");
     }
-    void IR_ProcessModel::spot_calc(const TimeGrid&, const Array&, Array&, Real,
+    void IR_ProcessModel::spot_calc(const DatedTimeGrid&, const Array&, Array&, Real,
                                     const PreCalc&) const {
         not_supported("spot_calc");
     }
-    PreCalculatedValues_IRModel IR_ProcessModel::preCalculatedValues_spot_calc(const TimeGrid&,
+    PreCalculatedValues_IRModel IR_ProcessModel::preCalculatedValues_spot_calc(const DatedTimeGrid&,
                                                                                Real) const {
         not_supported("preCalculatedValues_spot_calc");
     }
 
-    void IR_ProcessModel::forward_calc(const TimeGrid&, const Array&, Array&, Real, Real) const {
+    void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real, Real) const {
         not_supported("forward_calc");
     }
-    void IR_ProcessModel::forward_calc(const TimeGrid&, const Array&, Array&, Real, Real,
+    void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real, Real,
                                        const std::vector<PreCalc>&) const {
         not_supported("forward_calc");
     }
     std::vector<PreCalculatedValues_IRModel>
-    IR_ProcessModel::preCalculatedValues_forward_calc(const TimeGrid&, Real, Real) const {
+    IR_ProcessModel::preCalculatedValues_forward_calc(const DatedTimeGrid&, Real, Real) const {
         not_supported("preCalculatedValues_forward_calc");
     }
 
-    void IR_ProcessModel::discountBond_calc(const TimeGrid&, const Array&, Array&, Real) const {
+    void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&, Real) const {
         not_supported("discountBond_calc");
     }
-    void IR_ProcessModel::discountBond_calc(const TimeGrid&, const Array&, Array&, Real,
+    void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&, Real,
                                             const PreCalc&) const {
         not_supported("discountBond_calc");
     }
     PreCalculatedValues_IRModel
-    IR_ProcessModel::preCalculatedValues_discountBond_calc(const TimeGrid&, Real) const {
+    IR_ProcessModel::preCalculatedValues_discountBond_calc(const DatedTimeGrid&, Real) const {
         not_supported("preCalculatedValues_discountBond_calc");
     }
 
-    void IR_ProcessModel::discountBondReturn_calc(const TimeGrid&, const Array&, Array&,
+    void IR_ProcessModel::discountBondReturn_calc(const DatedTimeGrid&, const Array&, Array&,
                                                   Real) const {
         not_supported("discountBondReturn_calc");
     }
-    void IR_ProcessModel::discountBondReturn_calc(const TimeGrid&, const Array&, Array&, Real,
+    void IR_ProcessModel::discountBondReturn_calc(const DatedTimeGrid&, const Array&, Array&, Real,
                                                   const PreCalc&) const {
         not_supported("discountBondReturn_calc");
     }
     PreCalculatedValues_IRModel
-    IR_ProcessModel::preCalculatedValues_discountBondReturn_calc(const TimeGrid&, Real) const {
+    IR_ProcessModel::preCalculatedValues_discountBondReturn_calc(const DatedTimeGrid&, Real) const {
         not_supported("preCalculatedValues_discountBondReturn_calc");
     }
 
-    void IR_ProcessModel::discountBondReturnConstMaturity_calc(const TimeGrid&, const Array&,
+    void IR_ProcessModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid&, const Array&,
                                                                Array&, Real) const {
         not_supported("discountBondReturnConstMaturity_calc");
     }
-    void IR_ProcessModel::discountBondReturnConstMaturity_calc(const TimeGrid&, const Array&,
+    void IR_ProcessModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid&, const Array&,
                                                                Array&, Real,
                                                                const PreCalc&) const {
         not_supported("discountBondReturnConstMaturity_calc");
     }
     PreCalculatedValues_IRModel
-    IR_ProcessModel::preCalculatedValues_discountBondReturnConstMaturity_calc(const TimeGrid&,
+    IR_ProcessModel::preCalculatedValues_discountBondReturnConstMaturity_calc(const DatedTimeGrid&,
                                                                               Real) const {
         not_supported("preCalculatedValues_discountBondReturnConstMaturity_calc");
     }
@@ -124,14 +124,14 @@ namespace scenariogenerator {
         not_supported("preCalculatedValues_libor_calc");
     }
 
-    void IR_ProcessModel::swap_calc(const TimeGrid&, const Array&, Array&, const Array&,
+    void IR_ProcessModel::swap_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
                                     const QuantLib::Period&, const QuantLib::Period&,
                                     const std::vector<Real>&, const std::vector<Real>&, Real,
                                     const QuantLib::Calendar&, const QuantLib::DayCounter&,
                                     const std::vector<PreCalc>&) const {
         not_supported("swap_calc");
     }
-    void IR_ProcessModel::swap_calc(const TimeGrid&, const Array&, Array&, const Array&,
+    void IR_ProcessModel::swap_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
                                     const QuantLib::Period&, const QuantLib::Period&,
                                     const std::vector<Real>&, const std::vector<Real>&, Real,
                                     const QuantLib::Calendar&,
@@ -139,7 +139,7 @@ namespace scenariogenerator {
         not_supported("swap_calc");
     }
     std::vector<PreCalculatedValues_IRModel> IR_ProcessModel::preCalculatedValues_swap_calc(
-        const TimeGrid&, const QuantLib::Period&, const QuantLib::Period&,
+        const DatedTimeGrid&, const QuantLib::Period&, const QuantLib::Period&,
         const std::vector<Real>&, const std::vector<Real>&, Real, const QuantLib::Calendar&,
         const QuantLib::DayCounter&) const {
         not_supported("preCalculatedValues_swap_calc");
@@ -154,7 +154,7 @@ namespace scenariogenerator {
     namespace {
 
         // points written by a rate operation: the output's, never beyond the path or the grid
-        Size points(const TimeGrid& grid, const Array& path, const Array& out) {
+        Size points(const DatedTimeGrid& grid, const Array& path, const Array& out) {
             QL_REQUIRE(path.size() >= out.size() && grid.size() >= out.size(),
                        "path size(" << path.size() << ") and grid size(" << grid.size()
                                     << ") must cover the output size(" << out.size() << ")");
@@ -173,7 +173,7 @@ namespace scenariogenerator {
     IR_1FactorModel::IR_1FactorModel(const std::string& name, const std::string& model_type)
     : IR_ProcessModel(name, model_type) {}
 
-    void IR_1FactorModel::evolve_all(const TimeGrid& grid, const std::vector<double>& rnd,
+    void IR_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                      Size, QuantLib::MultiPath& multipath) const {
         const boost::shared_ptr<QuantLib::StochasticProcess1DExt> process =
             boost::dynamic_pointer_cast<QuantLib::StochasticProcess1DExt>(process_);
@@ -205,7 +205,7 @@ namespace scenariogenerator {
     }
 
     template <class Maturity>
-    PreCalculatedValues_IRModel IR_1FactorModel::bond_coefficients(const TimeGrid& grid,
+    PreCalculatedValues_IRModel IR_1FactorModel::bond_coefficients(const DatedTimeGrid& grid,
                                                                    Maturity maturity) const {
         PreCalc c(grid.size(), 1);
         for (Size i = 0; i < grid.size(); ++i) {
@@ -219,12 +219,12 @@ namespace scenariogenerator {
     }
 
     // spot: -ln(A exp(-B r)) / T = (B r - ln A) / T, linear in the short rate
-    PreCalculatedValues_IRModel IR_1FactorModel::preCalculatedValues_spot_calc(const TimeGrid& grid,
+    PreCalculatedValues_IRModel IR_1FactorModel::preCalculatedValues_spot_calc(const DatedTimeGrid& grid,
                                                                                Real T) const {
         return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
     }
 
-    void IR_1FactorModel::spot_calc(const TimeGrid& grid, const Array& path, Array& out, Real T,
+    void IR_1FactorModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out, Real T,
                                     const PreCalc& c) const {
         const Size n = points(grid, path, out);
         const double* lnA = c.discount_t_T->data();
@@ -234,7 +234,7 @@ namespace scenariogenerator {
             out[i] = (b[i] * path[i] - lnA[i]) * inv;
     }
 
-    void IR_1FactorModel::spot_calc(const TimeGrid& grid, const Array& path, Array& out,
+    void IR_1FactorModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                     Real T) const {
         const Size n = points(grid, path, out);
         for (Size i = 0; i < n; ++i)
@@ -242,13 +242,13 @@ namespace scenariogenerator {
     }
 
     std::vector<PreCalculatedValues_IRModel>
-    IR_1FactorModel::preCalculatedValues_forward_calc(const TimeGrid& grid, Real s,
+    IR_1FactorModel::preCalculatedValues_forward_calc(const DatedTimeGrid& grid, Real s,
                                                       Real tau) const {
         return {bond_coefficients(grid, [s](Size, Time t) { return t + s; }),
                 bond_coefficients(grid, [s, tau](Size, Time t) { return t + s + tau; })};
     }
 
-    void IR_1FactorModel::forward_calc(const TimeGrid& grid, const Array& path, Array& out,
+    void IR_1FactorModel::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                        Real, Real tau, const std::vector<PreCalc>& c) const {
         QL_REQUIRE(c.size() == 2, "PreCalculatedValues_IRModel's size must 2");
         const Size n = points(grid, path, out);
@@ -260,7 +260,7 @@ namespace scenariogenerator {
             out[i] = (lnA1[i] - lnA2[i] + (b2[i] - b1[i]) * path[i]) * inv;
     }
 
-    void IR_1FactorModel::forward_calc(const TimeGrid& grid, const Array& path, Array& out,
+    void IR_1FactorModel::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                        Real s, Real tau) const {
         const Size n = points(grid, path, out);
         for (Size i = 0; i < n; ++i)
@@ -268,11 +268,11 @@ namespace scenariogenerator {
     }
 
     PreCalculatedValues_IRModel
-    IR_1FactorModel::preCalculatedValues_discountBond_calc(const TimeGrid& grid, Real T) const {
+    IR_1FactorModel::preCalculatedValues_discountBond_calc(const DatedTimeGrid& grid, Real T) const {
         return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
     }
 
-    void IR_1FactorModel::discountBond_calc(const TimeGrid& grid, const Array& path, Array& out,
+    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                             Real, const PreCalc& c) const {
         const Size n = points(grid, path, out);
         const double* a = c.A_t_T->data();
@@ -281,7 +281,7 @@ namespace scenariogenerator {
             out[i] = a[i] * std::exp(-b[i] * path[i]);
     }
 
-    void IR_1FactorModel::discountBond_calc(const TimeGrid& grid, const Array& path, Array& out,
+    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                             Real T) const {
         const Size n = points(grid, path, out);
         for (Size i = 0; i < n; ++i)
@@ -289,7 +289,7 @@ namespace scenariogenerator {
     }
 
     PreCalculatedValues_IRModel
-    IR_1FactorModel::preCalculatedValues_discountBondReturn_calc(const TimeGrid& grid,
+    IR_1FactorModel::preCalculatedValues_discountBondReturn_calc(const DatedTimeGrid& grid,
                                                                  Real T) const {
         PreCalc c(grid.size(), 1);
         for (Size i = 0; i < grid.size(); ++i) {
@@ -300,7 +300,7 @@ namespace scenariogenerator {
     }
 
     // log return of the bond over the step ending at i: r(i-1) dt(i-1) - z(i) sigma(t_i) B
-    void IR_1FactorModel::discountBondReturn_calc(const TimeGrid& grid, const Array& path,
+    void IR_1FactorModel::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
                                                   Array& out, Real T, const PreCalc& c) const {
         const Size n = points(grid, path, out);
         if (n == 0)
@@ -313,14 +313,14 @@ namespace scenariogenerator {
                                  : path[i - 1] * grid.dt(i - 1) - random_arr_[i] * sg[i] * b[i];
     }
 
-    void IR_1FactorModel::discountBondReturn_calc(const TimeGrid& grid, const Array& path,
+    void IR_1FactorModel::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
                                                   Array& out, Real T) const {
         discountBondReturn_calc(grid, path, out, T,
                                 preCalculatedValues_discountBondReturn_calc(grid, T));
     }
 
     PreCalculatedValues_IRModel
-    IR_1FactorModel::preCalculatedValues_discountBondReturnConstMaturity_calc(const TimeGrid& grid,
+    IR_1FactorModel::preCalculatedValues_discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
                                                                               Real T) const {
         PreCalc c(grid.size(), 1);
         for (Size i = 0; i < grid.size(); ++i) {
@@ -330,7 +330,7 @@ namespace scenariogenerator {
         return c;
     }
 
-    void IR_1FactorModel::discountBondReturnConstMaturity_calc(const TimeGrid& grid,
+    void IR_1FactorModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
                                                                const Array& path, Array& out,
                                                                Real, const PreCalc& c) const {
         const Size n = points(grid, path, out);
@@ -343,7 +343,7 @@ namespace scenariogenerator {
             out[i] = path[i - 1] * grid.dt(i - 1) - random_arr_[i] * sg[i] * b[i];
     }
 
-    void IR_1FactorModel::discountBondReturnConstMaturity_calc(const TimeGrid& grid,
+    void IR_1FactorModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
                                                                const Array& path, Array& out,
                                                                Real T) const {
         discountBondReturnConstMaturity_calc(
@@ -398,7 +398,7 @@ namespace scenariogenerator {
     }
 
     std::vector<PreCalculatedValues_IRModel> IR_1FactorModel::preCalculatedValues_swap_calc(
-        const TimeGrid& grid, const QuantLib::Period&, const QuantLib::Period&,
+        const DatedTimeGrid& grid, const QuantLib::Period&, const QuantLib::Period&,
         const std::vector<Real>& accruals, const std::vector<Real>& paymentTimes, Real finalTime,
         const QuantLib::Calendar&, const QuantLib::DayCounter&) const {
         QL_REQUIRE(paymentTimes.size() >= accruals.size(),
@@ -414,7 +414,7 @@ namespace scenariogenerator {
         return c;
     }
 
-    void IR_1FactorModel::swap_calc(const TimeGrid& grid, const Array& path, Array& out,
+    void IR_1FactorModel::swap_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                     const Array& fixings, const QuantLib::Period&,
                                     const QuantLib::Period&, const std::vector<Real>& accruals,
                                     const std::vector<Real>&, Real, const QuantLib::Calendar&,
@@ -434,7 +434,7 @@ namespace scenariogenerator {
         }
     }
 
-    void IR_1FactorModel::swap_calc(const TimeGrid& grid, const Array& path, Array& out,
+    void IR_1FactorModel::swap_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                     const Array& fixings, const QuantLib::Period& couponTenor,
                                     const QuantLib::Period& maturityTenor,
                                     const std::vector<Real>& accruals,
@@ -474,7 +474,7 @@ namespace scenariogenerator {
 
     namespace {
 
-        void append_fitting_series(const TimeGrid& grid, const QuantLib::PrecalculatedCurve& curve,
+        void append_fitting_series(const DatedTimeGrid& grid, const QuantLib::PrecalculatedCurve& curve,
                                    const std::set<std::string>& requested,
                                    const std::string (&names)[3],
                                    std::vector<DebugPrintInfo>& out) {
@@ -495,7 +495,7 @@ namespace scenariogenerator {
     }
 
     std::vector<DebugPrintInfo>
-    IR_1FactorModel::debug_value_print_termstructure(const TimeGrid& grid,
+    IR_1FactorModel::debug_value_print_termstructure(const DatedTimeGrid& grid,
                                                      const QuantLib::PrecalculatedCurve& curve) const {
         std::vector<DebugPrintInfo> out = ProcessModel::debug_value_print(grid);
         static const std::string names[3] = {"FITTINGSPOT", "FITTINGFORWARD", "FITTINGDISCOUNT"};
@@ -508,7 +508,7 @@ namespace scenariogenerator {
     IR_2FactorModel::IR_2FactorModel(const std::string& name, const std::string& model_type)
     : IR_ProcessModel(name, model_type) {}
 
-    void IR_2FactorModel::set_array(const TimeGrid& grid) {
+    void IR_2FactorModel::set_array(const DatedTimeGrid& grid) {
         ProcessModel::set_array(grid);
         const Array zeros(grid.size(), 0.0);
         x_path_arr_ = y_path_arr_ = zeros;
@@ -566,7 +566,7 @@ namespace scenariogenerator {
 
     Real IR_2FactorModel::value(const Array&, Size, Time) const { not_supported("value"); }
 
-    void IR_2FactorModel::evolve_all(const TimeGrid& grid, const std::vector<double>& rnd, Size,
+    void IR_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd, Size,
                                      QuantLib::MultiPath& multipath) const {
         const boost::shared_ptr<QuantLib::StochasticProcessExt> process =
             boost::dynamic_pointer_cast<QuantLib::StochasticProcessExt>(process_);
@@ -591,7 +591,7 @@ namespace scenariogenerator {
     }
 
     std::vector<DebugPrintInfo>
-    IR_2FactorModel::debug_value_print_termstructure(const TimeGrid& grid,
+    IR_2FactorModel::debug_value_print_termstructure(const DatedTimeGrid& grid,
                                                      const QuantLib::PrecalculatedCurve& curve) const {
         std::vector<DebugPrintInfo> out;
         static const std::string names[3] = {"FittingSpot", "FittingForward", "FittingDiscount"};

@@ -55,51 +55,51 @@ namespace scenariogenerator {
 
         virtual boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
 
-        virtual void spot_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        virtual void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T) const;
-        virtual void spot_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        virtual void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T,
                                const PreCalc& coefficients) const;
-        virtual PreCalc preCalculatedValues_spot_calc(const QuantLib::TimeGrid& grid,
+        virtual PreCalc preCalculatedValues_spot_calc(const QuantLib::DatedTimeGrid& grid,
                                                       QuantLib::Real T) const;
 
-        virtual void forward_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                   QuantLib::Array& out, QuantLib::Real s,
                                   QuantLib::Real tau) const;
-        virtual void forward_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                   QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
                                   const std::vector<PreCalc>& coefficients) const;
-        virtual std::vector<PreCalc> preCalculatedValues_forward_calc(const QuantLib::TimeGrid& grid,
+        virtual std::vector<PreCalc> preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
                                                                       QuantLib::Real s,
                                                                       QuantLib::Real tau) const;
 
-        virtual void discountBond_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                        QuantLib::Array& out, QuantLib::Real T) const;
-        virtual void discountBond_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                        QuantLib::Array& out, QuantLib::Real T,
                                        const PreCalc& coefficients) const;
-        virtual PreCalc preCalculatedValues_discountBond_calc(const QuantLib::TimeGrid& grid,
+        virtual PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
                                                               QuantLib::Real T) const;
 
-        virtual void discountBondReturn_calc(const QuantLib::TimeGrid& grid,
+        virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                              const QuantLib::Array& path, QuantLib::Array& out,
                                              QuantLib::Real T) const;
-        virtual void discountBondReturn_calc(const QuantLib::TimeGrid& grid,
+        virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                              const QuantLib::Array& path, QuantLib::Array& out,
                                              QuantLib::Real T, const PreCalc& coefficients) const;
-        virtual PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::TimeGrid& grid,
+        virtual PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                                                     QuantLib::Real T) const;
 
-        virtual void discountBondReturnConstMaturity_calc(const QuantLib::TimeGrid& grid,
+        virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                           const QuantLib::Array& path,
                                                           QuantLib::Array& out,
                                                           QuantLib::Real T) const;
-        virtual void discountBondReturnConstMaturity_calc(const QuantLib::TimeGrid& grid,
+        virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                           const QuantLib::Array& path,
                                                           QuantLib::Array& out, QuantLib::Real T,
                                                           const PreCalc& coefficients) const;
         virtual PreCalc
-        preCalculatedValues_discountBondReturnConstMaturity_calc(const QuantLib::TimeGrid& grid,
+        preCalculatedValues_discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                                  QuantLib::Real T) const;
 
         virtual void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
@@ -121,7 +121,7 @@ namespace scenariogenerator {
                                                        QuantLib::BusinessDayConvention convention,
                                                        bool endOfMonth) const;
 
-        virtual void swap_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        virtual void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, const QuantLib::Array& fixings,
                                const QuantLib::Period& couponTenor,
                                const QuantLib::Period& maturityTenor,
@@ -130,7 +130,7 @@ namespace scenariogenerator {
                                QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
                                const QuantLib::DayCounter& dayCounter,
                                const std::vector<PreCalc>& coefficients) const;
-        virtual void swap_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        virtual void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, const QuantLib::Array& fixings,
                                const QuantLib::Period& couponTenor,
                                const QuantLib::Period& maturityTenor,
@@ -139,7 +139,7 @@ namespace scenariogenerator {
                                QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
                                const QuantLib::DayCounter& dayCounter) const;
         virtual std::vector<PreCalc>
-        preCalculatedValues_swap_calc(const QuantLib::TimeGrid& grid,
+        preCalculatedValues_swap_calc(const QuantLib::DatedTimeGrid& grid,
                                       const QuantLib::Period& couponTenor,
                                       const QuantLib::Period& maturityTenor,
                                       const std::vector<QuantLib::Real>& accruals,
@@ -158,9 +158,9 @@ namespace scenariogenerator {
     class IR_1FactorModel : public IR_ProcessModel {
       public:
         QuantLib::Size factors() const override { return 1; }
-        void set_timeGrid(const QuantLib::TimeGrid& grid) const override {}
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override {}
         //! the generic one-factor path through the process's indexed evolve
-        void evolve_all(const QuantLib::TimeGrid& grid, const std::vector<double>& rnd,
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
         using ProcessModel::evolve_all;
 
@@ -178,50 +178,50 @@ namespace scenariogenerator {
                                          QuantLib::Real r) const;
 
         using IR_ProcessModel::spot_calc;
-        void spot_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, QuantLib::Real T) const override;
-        void spot_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, QuantLib::Real T,
                        const PreCalc& coefficients) const override;
-        PreCalc preCalculatedValues_spot_calc(const QuantLib::TimeGrid& grid,
+        PreCalc preCalculatedValues_spot_calc(const QuantLib::DatedTimeGrid& grid,
                                               QuantLib::Real T) const override;
 
-        void forward_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                           QuantLib::Array& out, QuantLib::Real s,
                           QuantLib::Real tau) const override;
-        void forward_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                           QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
                           const std::vector<PreCalc>& coefficients) const override;
-        std::vector<PreCalc> preCalculatedValues_forward_calc(const QuantLib::TimeGrid& grid,
+        std::vector<PreCalc> preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
                                                               QuantLib::Real s,
                                                               QuantLib::Real tau) const override;
 
-        void discountBond_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T) const override;
-        void discountBond_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T,
                                const PreCalc& coefficients) const override;
-        PreCalc preCalculatedValues_discountBond_calc(const QuantLib::TimeGrid& grid,
+        PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
                                                       QuantLib::Real T) const override;
 
-        void discountBondReturn_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                      QuantLib::Array& out, QuantLib::Real T) const override;
-        void discountBondReturn_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                      QuantLib::Array& out, QuantLib::Real T,
                                      const PreCalc& coefficients) const override;
-        PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::TimeGrid& grid,
+        PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                                             QuantLib::Real T) const override;
 
-        void discountBondReturnConstMaturity_calc(const QuantLib::TimeGrid& grid,
+        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                   const QuantLib::Array& path,
                                                   QuantLib::Array& out,
                                                   QuantLib::Real T) const override;
-        void discountBondReturnConstMaturity_calc(const QuantLib::TimeGrid& grid,
+        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                   const QuantLib::Array& path,
                                                   QuantLib::Array& out, QuantLib::Real T,
                                                   const PreCalc& coefficients) const override;
         PreCalc
-        preCalculatedValues_discountBondReturnConstMaturity_calc(const QuantLib::TimeGrid& grid,
+        preCalculatedValues_discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                                  QuantLib::Real T) const override;
 
         void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
@@ -243,14 +243,14 @@ namespace scenariogenerator {
                                                QuantLib::BusinessDayConvention convention,
                                                bool endOfMonth) const override;
 
-        void swap_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, const QuantLib::Array& fixings,
                        const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
                        const std::vector<QuantLib::Real>& accruals,
                        const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
                        const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter,
                        const std::vector<PreCalc>& coefficients) const override;
-        void swap_calc(const QuantLib::TimeGrid& grid, const QuantLib::Array& path,
+        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, const QuantLib::Array& fixings,
                        const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
                        const std::vector<QuantLib::Real>& accruals,
@@ -258,7 +258,7 @@ namespace scenariogenerator {
                        const QuantLib::Calendar& calendar,
                        const QuantLib::DayCounter& dayCounter) const override;
         std::vector<PreCalc>
-        preCalculatedValues_swap_calc(const QuantLib::TimeGrid& grid,
+        preCalculatedValues_swap_calc(const QuantLib::DatedTimeGrid& grid,
                                       const QuantLib::Period& couponTenor,
                                       const QuantLib::Period& maturityTenor,
                                       const std::vector<QuantLib::Real>& accruals,
@@ -273,21 +273,21 @@ namespace scenariogenerator {
         build_model_yieldcurve(const QuantLib::OneFactorAffineModel& model) const;
         //! the model's own diagnostics, then FITTINGSPOT, FITTINGFORWARD, FITTINGDISCOUNT
         std::vector<DebugPrintInfo>
-        debug_value_print_termstructure(const QuantLib::TimeGrid& grid,
+        debug_value_print_termstructure(const QuantLib::DatedTimeGrid& grid,
                                         const QuantLib::PrecalculatedCurve& curve) const;
 
       protected:
         IR_1FactorModel(const std::string& name, const std::string& model_type);
         //! the coefficients of bonds maturing at maturity(i, t_i), A, ln A and B
         template <class Maturity>
-        PreCalc bond_coefficients(const QuantLib::TimeGrid& grid, Maturity maturity) const;
+        PreCalc bond_coefficients(const QuantLib::DatedTimeGrid& grid, Maturity maturity) const;
     };
 
     //! Two-factor models: per-factor paths, accumulations and averages.
     class IR_2FactorModel : public IR_ProcessModel {
       public:
         QuantLib::Size factors() const override { return 2; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
         void accumulate_current_path_arr() const override;
         void calculate_factor_aver_path_arr() const override;
         //! factor 1 is x, factor 2 is y, anything else the model's own path
@@ -297,7 +297,7 @@ namespace scenariogenerator {
         //! the model's path, then x, then y
         QuantLib::Array current_factor_arr() const override;
         //! the generic two-factor path through the process's indexed evolve
-        void evolve_all(const QuantLib::TimeGrid& grid, const std::vector<double>& rnd,
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
         using ProcessModel::evolve_all;
 
@@ -308,7 +308,7 @@ namespace scenariogenerator {
 
         //! FittingSpot, FittingForward, FittingDiscount (no process-model entries)
         std::vector<DebugPrintInfo>
-        debug_value_print_termstructure(const QuantLib::TimeGrid& grid,
+        debug_value_print_termstructure(const QuantLib::DatedTimeGrid& grid,
                                         const QuantLib::PrecalculatedCurve& curve) const;
 
         const QuantLib::Array& x_path_arr() const { return x_path_arr_; }
