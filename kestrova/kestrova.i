@@ -54,6 +54,7 @@
 %include "processvalue.i"
 %include "equitymodels.i"
 %include "evolver.i"
+%include "conventions.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
