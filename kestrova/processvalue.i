@@ -41,7 +41,7 @@ namespace scenariogenerator {
             std::string modelType() const { return self->model_type(); }
             std::string outputType() const { return self->type(); }
             std::string sourceName() const { return self->source_name(); }
-            Size sourceNum() const { return self->source_num(); }
+            QuantLib::Size sourceNum() const { return self->source_num(); }
             QuantLib::Array analyticPath(const QuantLib::DatedTimeGrid& timeGrid) {
                 self->set_array(timeGrid);
                 return self->analytic_path(timeGrid);
@@ -63,7 +63,7 @@ namespace scenariogenerator {
         ProcessModel();
       public:
         %extend {
-            Size factors() const {
+            QuantLib::Size factors() const {
                 return kestrova_pv::asModel(*self).factors();
             }
             // Bond prices of the model apply to the one-factor affine interest-rate models,

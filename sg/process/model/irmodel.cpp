@@ -624,16 +624,18 @@ namespace scenariogenerator {
 
     Real model_spot(const ProcessValue& pv, Time now, Time spot_maturity_t, Real rate) {
         const IR_1FactorModel& m = one_factor(pv);
-        QL_REQUIRE(now <= spot_maturity_t, "time interval(spot_maturity_t - now) must be positive - "
-                                               << spot_maturity_t - now);
+        // spot_maturity_t is the tenor of the rate (the bond matures at now + spot_maturity_t),
+        // so the interval to check is the tenor itself, not its difference from now
+        QL_REQUIRE(spot_maturity_t > 0.0,
+                   "time interval(spot_maturity_t - now) must be positive - " << spot_maturity_t);
         return m.onefactor_spot(now, spot_maturity_t, rate);
     }
 
     Real model_forward(const ProcessValue& pv, Time now, Time start_t, Time forward_period_t,
                        Real rate) {
         const IR_1FactorModel& m = one_factor(pv);
-        QL_REQUIRE(now <= start_t,
-                   "time interval(now - start_t) must be positive - " << start_t - now);
+        // start_t is counted from now (the period starts at now + start_t)
+        QL_REQUIRE(start_t >= 0.0, "time interval(now - start_t) must be positive - " << start_t);
         return m.onefactor_forward(now, start_t, forward_period_t, rate);
     }
 
