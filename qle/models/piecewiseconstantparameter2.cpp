@@ -2,6 +2,7 @@
 
 #include <ql/errors.hpp>
 #include <ql/math/optimization/constraint.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
 #include <qle/utilities/dataparsers.hpp>
 
 namespace QuantLib {
@@ -30,10 +31,12 @@ namespace QuantLib {
         ext::shared_ptr<Impl> impl = extension(p);
         if (!impl || impl->tenors.size() != impl->times().size())
             return;
+        // many QuantLib curves carry no calendar: their tenors are then plain calendar periods
+        const Calendar cal = calendar.empty() ? Calendar(NullCalendar()) : calendar;
         std::vector<Time> times;
         times.reserve(impl->tenors.size());
         for (const std::string& tenor : impl->tenors) {
-            const Date d = calendar.advance(referenceDate, QuantLibExt::PeriodParser::parse(tenor),
+            const Date d = cal.advance(referenceDate, QuantLibExt::PeriodParser::parse(tenor),
                                             ModifiedFollowing, false);
             times.push_back(dayCounter.yearFraction(referenceDate, d));
         }
