@@ -64,6 +64,16 @@ namespace scenariogenerator {
         model_->set_timeGrid(timeGrid_);
     }
 
+    QuantLib::ScenarioResultWriter EvolverFileCalc::make_writer(const std::string& file) const {
+        std::vector<QuantLib::ScenarioColumnInfo> modelColumns, calcColumns;
+        for (const auto& m : model_->models())
+            modelColumns.push_back({m->name(), m->model_type(), "", ""});
+        for (const auto& c : calcValues_)
+            calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
+        return QuantLib::ScenarioResultWriter(file, modelColumns, randomInfo(*rsg_), timeGrid_,
+                                              isMomentMatching_, hashCode_, calcColumns);
+    }
+
     void EvolverFileCalc::generate() const {
         if (isMomentMatching_)
             generate_momentmatching();
@@ -76,22 +86,10 @@ namespace scenariogenerator {
         const Size M = model_->size(), C = calcValues_.size(), A = M + C, T = timeGrid_.size();
         const Size S = simulNum_;
 
-        std::vector<QuantLib::ScenarioColumnInfo> modelColumns, calcColumns;
-        for (Size k = 0; k < M; ++k) {
-            const auto& m = model_->processModel(k);
-            modelColumns.push_back({m->name(), m->model_type(), "", ""});
-        }
-        for (const auto& c : calcValues_)
-            calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
-
-        // checks the directory before any file is made
-        QuantLib::ScenarioResultWriter probe(filename_, modelColumns, randomInfo(*rsg_),
-                                             timeGrid_, timeGrid_.dates(), isMomentMatching_,
-                                             hashCode_, calcColumns);
+        // the writer checks the target's directory and every field before any file exists
+        make_writer(filename_);
         QuantLib::sorUtil::AtomicOutputFile output(filename_);
-        QuantLib::ScenarioResultWriter writer(output.temporaryName(), modelColumns,
-                                              randomInfo(*rsg_), timeGrid_, timeGrid_.dates(),
-                                              isMomentMatching_, hashCode_, calcColumns);
+        QuantLib::ScenarioResultWriter writer = make_writer(output.temporaryName());
         writer.write_template();
         QuantLib::npy_info info = writer.write_data_start();
 
@@ -144,21 +142,10 @@ namespace scenariogenerator {
         const Size M = model_->size(), C = calcValues_.size(), A = M + C, T = timeGrid_.size();
         const Size S = simulNum_;
 
-        std::vector<QuantLib::ScenarioColumnInfo> modelColumns, calcColumns;
-        for (Size k = 0; k < M; ++k) {
-            const auto& m = model_->processModel(k);
-            modelColumns.push_back({m->name(), m->model_type(), "", ""});
-        }
-        for (const auto& c : calcValues_)
-            calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
-
-        QuantLib::ScenarioResultWriter probe(filename_, modelColumns, randomInfo(*rsg_),
-                                             timeGrid_, timeGrid_.dates(), isMomentMatching_,
-                                             hashCode_, calcColumns);
+        // the writer checks the target's directory and every field before any file exists
+        make_writer(filename_);
         QuantLib::sorUtil::AtomicOutputFile output(filename_);
-        QuantLib::ScenarioResultWriter writer(output.temporaryName(), modelColumns,
-                                              randomInfo(*rsg_), timeGrid_, timeGrid_.dates(),
-                                              isMomentMatching_, hashCode_, calcColumns);
+        QuantLib::ScenarioResultWriter writer = make_writer(output.temporaryName());
         writer.write_template();
         QuantLib::npy_info info = writer.write_data_start();
 

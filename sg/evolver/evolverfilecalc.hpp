@@ -3,6 +3,7 @@
 
 #include <sg/evolver/evolverbase.hpp>
 #include <sg/processvalue.hpp>
+#include <qle/evolver/scenarioresultwriter.hpp>
 #include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ namespace scenariogenerator {
         void generate_momentmatching() const;
         //! placement and per-grid values again: another generation may share the models
         void prepare_models() const;
+        //! a writer of this run's columns into \p file
+        QuantLib::ScenarioResultWriter make_writer(const std::string& file) const;
 
         std::string fileType_;
         std::string filename_;
