@@ -15,6 +15,7 @@
 #include <ql/quotes/simplequote.hpp>
 #include <ql/settings.hpp>
 #include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <ql/termstructures/volatility/equityfx/blackvariancesurface.hpp>
 #include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
@@ -339,4 +340,56 @@ TEST_F(EquityModelTest, StepVolatilityIsTakenAtTheCurrentPrice) {
         EXPECT_NEAR(last[i + 1], expected, 1e-12 * expected);
         EXPECT_EQ(skew->strikes[skew->strikes.size() - n + i], last[i]);
     }
+}
+
+TEST_F(EquityModelTest, GarmanKohlhagenStepsOnTheLocalVolatility) {
+    DatedTimeGrid grid = TimeEqualGrid(ref_, 2, 4);
+    const Size n = grid.size() - 1;
+    const Real rd = 0.035, rfx = 0.01, s0 = 1300.0;
+    // zero volatility: the rate grows with the domestic-foreign differential of the forwards
+    auto still = ProcessModelFactory::garmanKohlagen("usdkrw", s0, flat(rfx), flat(rd), vol(0.0));
+    EsgModel esg({still}, Matrix(1, 1, 1.0), false);
+    esg.set_location_and_random(grid, 1);
+    esg.set_timeGrid(grid);
+    still->set_array(grid);
+    MultiPath path(1, grid);
+    still->evolve_all(grid, std::vector<double>(n, 0.7), 1, path);
+    for (Size i = 0; i <= n; ++i)
+        EXPECT_NEAR(path[0][i], s0 * std::exp((rd - rfx) * grid[i]), 1e-9 * s0);
+
+    // a Black surface with a smile: sigma is QuantLib's local volatility at (t, price)
+    std::vector<Date> dates = {ref_ + Period(1, Years), ref_ + Period(3, Years)};
+    std::vector<Real> strikes = {1000.0, 1300.0, 1600.0};
+    Matrix vols(3, 2);
+    vols[0][0] = 0.14; vols[0][1] = 0.13;
+    vols[1][0] = 0.10; vols[1][1] = 0.11;
+    vols[2][0] = 0.12; vols[2][1] = 0.125;
+    auto surface = boost::make_shared<BlackVarianceSurface>(ref_, NullCalendar(), dates, strikes,
+                                                            vols, Actual365Fixed());
+    auto smile = ProcessModelFactory::garmanKohlagen("smile", s0, flat(rfx), flat(rd), surface);
+    auto gk = boost::dynamic_pointer_cast<GarmanKohlagen_Model>(smile);
+    auto process = boost::dynamic_pointer_cast<GeneralizedBlackScholesProcess2>(smile->process());
+    ASSERT_TRUE(process);
+    EXPECT_FALSE(process->volatilityIndependentOfPrice());
+    GeneralizedBlackScholesProcess reference(
+        Handle<Quote>(boost::make_shared<SimpleQuote>(s0)), Handle<YieldTermStructure>(flat(rfx)),
+        Handle<YieldTermStructure>(flat(rd)), Handle<BlackVolTermStructure>(surface));
+    for (Real t : {0.25, 1.0, 2.5})
+        for (Real x : {1100.0, 1300.0, 1500.0})
+            EXPECT_NEAR(process->diffusion(t, x), reference.diffusion(t, x), 1e-12);
+    EsgModel esg2({smile}, Matrix(1, 1, 1.0), false);
+    esg2.set_location_and_random(grid, 1);
+    esg2.set_timeGrid(grid);
+    smile->set_array(grid);
+    std::vector<double> z(n);
+    for (Size i = 0; i < n; ++i)
+        z[i] = std::sin(1.0 + i);
+    smile->evolve_all(grid, z, 1, path);
+    for (Size i = 0; i < n; ++i) {
+        const Real x = path[0][i], sigma = reference.diffusion(grid[i], x);
+        const Real expected = x * std::exp((rd - rfx - 0.5 * sigma * sigma) * grid.dt(i) +
+                                           sigma * std::sqrt(grid.dt(i)) * z[i]);
+        EXPECT_NEAR(path[0][i + 1], expected, 1e-9 * expected);
+    }
+    EXPECT_EQ(gk->x0(), s0);
 }
