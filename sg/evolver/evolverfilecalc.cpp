@@ -1,10 +1,10 @@
-#include <sg/calculations/additionalcalc.hpp>
-#include <sg/evolver/evolverfilecalc.hpp>
-#include <sg/evolver/multipathgenerator.hpp>
+#include <ql/errors.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
 #include <qle/utilities/sorutil.hpp>
-#include <ql/errors.hpp>
+#include <sg/calculations/additionalcalc.hpp>
+#include <sg/evolver/evolverfilecalc.hpp>
+#include <sg/evolver/multipathgenerator.hpp>
 
 namespace scenariogenerator {
 
@@ -42,16 +42,15 @@ namespace scenariogenerator {
             writer.write_input_json_data("input_json", json);
         }
 
-    }
+    } // namespace
 
     EvolverFileCalc::EvolverFileCalc(const boost::shared_ptr<EsgModel>& model,
                                      const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
-                                     const QuantLib::DatedTimeGrid& timeGrid,
-                                     std::string fileType, std::string filename,
-                                     bool isMomentMatching,
-                                     const std::vector<boost::shared_ptr<AdditionalCalc> >& calcs)
-    : IEvolverBase(model, rsg, timeGrid), fileType_(std::move(fileType)),
-      filename_(std::move(filename)), isMomentMatching_(isMomentMatching), calcs_(calcs) {
+                                     const QuantLib::DatedTimeGrid& timeGrid, std::string fileType,
+                                     std::string filename, bool isMomentMatching,
+                                     const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs)
+        : IEvolverBase(model, rsg, timeGrid), fileType_(std::move(fileType)),
+          filename_(std::move(filename)), isMomentMatching_(isMomentMatching), calcs_(calcs) {
         for (Size i = 0; i < calcs_.size(); ++i) {
             QL_REQUIRE(calcs_[i], "calculation " << i << " is null");
             calcValues_.push_back(calcs_[i]);
@@ -173,9 +172,8 @@ namespace scenariogenerator {
                 if (s == 0)
                     recordSize[k] = records[k].size();
                 QL_REQUIRE(records[k].size() == recordSize[k],
-                           "record size of model " << m->name() << " changed from "
-                                                   << recordSize[k] << " to "
-                                                   << records[k].size());
+                           "record size of model " << m->name() << " changed from " << recordSize[k]
+                                                   << " to " << records[k].size());
                 m->set_calculated_flag(true);
                 m->accumulate_current_path_arr();
             }
@@ -231,4 +229,4 @@ namespace scenariogenerator {
         mark_generated();
     }
 
-}
+} // namespace scenariogenerator

@@ -1,10 +1,10 @@
 #ifndef kestrova_sg_evolver_evolverfilecalc_hpp
 #define kestrova_sg_evolver_evolverfilecalc_hpp
 
+#include <boost/shared_ptr.hpp>
+#include <qle/evolver/scenarioresultwriter.hpp>
 #include <sg/evolver/evolverbase.hpp>
 #include <sg/processvalue.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -22,14 +22,14 @@ namespace scenariogenerator {
                         const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
                         const QuantLib::DatedTimeGrid& timeGrid, std::string fileType,
                         std::string filename, bool isMomentMatching,
-                        const std::vector<boost::shared_ptr<AdditionalCalc> >& calcs);
+                        const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs);
 
         void generate() const override;
 
         const std::string& fileType() const { return fileType_; }
         const std::string& filename() const { return filename_; }
         bool isMomentMatching() const { return isMomentMatching_; }
-        const std::vector<boost::shared_ptr<AdditionalCalc> >& calcs() const { return calcs_; }
+        const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs() const { return calcs_; }
 
       private:
         void generate_plain() const;
@@ -42,11 +42,11 @@ namespace scenariogenerator {
         std::string fileType_;
         std::string filename_;
         bool isMomentMatching_;
-        std::vector<boost::shared_ptr<AdditionalCalc> > calcs_;
+        std::vector<boost::shared_ptr<AdditionalCalc>> calcs_;
         // the calculations seen through the operations the loop drives
-        std::vector<boost::shared_ptr<ProcessValue> > calcValues_;
+        std::vector<boost::shared_ptr<ProcessValue>> calcValues_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,9 +1,9 @@
 #ifndef kestrova_sg_process_model_processmodelfactory_hpp
 #define kestrova_sg_process_model_processmodelfactory_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 
 namespace scenariogenerator {
@@ -30,9 +30,9 @@ namespace scenariogenerator {
 
         /*! "GBMCONST": flat annually compounded Actual/365 (Fixed) curves at \p rf and
             \p div and a constant volatility, all from the evaluation date */
-        static boost::shared_ptr<ProcessModel> gbm_const(const std::string& name,
-                                                         QuantLib::Real x0, QuantLib::Real rf,
-                                                         QuantLib::Real div, QuantLib::Real vol);
+        static boost::shared_ptr<ProcessModel> gbm_const(const std::string& name, QuantLib::Real x0,
+                                                         QuantLib::Real rf, QuantLib::Real div,
+                                                         QuantLib::Real vol);
 
         /*! annually compounded Actual/365 (Fixed) flat curves and a constant volatility on
             the null calendar, from the evaluation date */
@@ -55,6 +55,6 @@ namespace scenariogenerator {
                        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
     };
 
-}
+} // namespace scenariogenerator
 
 #endif
