@@ -39,6 +39,10 @@
 %include "timegrid.i"
 %include "interpolation.i"
 %include "yieldcurves.i"
+%include "quotes.i"
+%include "volatility.i"
+%include "schedules.i"
+%include "conventions.i"
 %include "rsg.i"
 %include "processvalue.i"
 

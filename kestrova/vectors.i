@@ -11,13 +11,21 @@
 %include "common.i"
 %include "date.i"
 
+%include "handles.i"
+
 %{
 #include <ql/time/calendar.hpp>
 #include <sg/processvalue.hpp>
+#include <ql/quote.hpp>
+#include <qle/time/periodinterval.hpp>
 %}
+
+%shared_ptr(QuantLib::Quote)
 
 namespace QuantLib {
     class Calendar;
+    class Quote;
+    class PeriodInterval;
 }
 
 %shared_ptr(scenariogenerator::ProcessValue)
@@ -37,5 +45,13 @@ namespace scenariogenerator {
 %template(PeriodVector) std::vector<QuantLib::Period>;
 %template(CalendarVector) std::vector<QuantLib::Calendar>;
 %template(ProcessValueVector) std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >;
+%template(PeriodIntervalVector) std::vector<QuantLib::PeriodInterval>;
+%template(QuoteVector) std::vector<boost::shared_ptr<QuantLib::Quote> >;
+%template(QuoteVectorVector) std::vector<std::vector<boost::shared_ptr<QuantLib::Quote> > >;
+%template(QuoteHandleVector) std::vector<QuantLib::Handle<QuantLib::Quote> >;
+%template(QuoteHandleVectorVector) std::vector<std::vector<QuantLib::Handle<QuantLib::Quote> > >;
+%template(RelinkableQuoteHandleVector) std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> >;
+%template(RelinkableQuoteHandleVectorVector)
+    std::vector<std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> > >;
 
 #endif
