@@ -45,6 +45,7 @@
 %include "conventions.i"
 %include "rsg.i"
 %include "processvalue.i"
+%include "resultfile.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
