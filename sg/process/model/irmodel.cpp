@@ -457,10 +457,15 @@ namespace scenariogenerator {
         const QuantLib::NullCalendar calendar;
         std::vector<QuantLib::Date> dates;
         std::vector<Real> zeros;
+        const QuantLib::Actual365Fixed dayCounter;
         for (Size k = 1; k <= 400; ++k) {
-            const Time t = 0.25 * k;
-            dates.push_back(calendar.advance(today, QuantLib::Period(3 * QuantLib::Integer(k), QuantLib::Months),
-                                             QuantLib::ModifiedFollowing, false));
+            const QuantLib::Date d = calendar.advance(
+                today, QuantLib::Period(3 * QuantLib::Integer(k), QuantLib::Months),
+                QuantLib::ModifiedFollowing, false);
+            // the rate is measured over the node's own time on the curve's day counter, so
+            // that the curve gives back P(0, t) at its nodes (0.25 k is a day or two off)
+            const Time t = dayCounter.yearFraction(today, d);
+            dates.push_back(d);
             zeros.push_back(-std::log(model.discountBond(0.0, t, r0)) / t);
         }
         // QuantLib's curve takes its reference date from the first node: E carries the first
@@ -468,7 +473,7 @@ namespace scenariogenerator {
         dates.insert(dates.begin(), today);
         zeros.insert(zeros.begin(), zeros.front());
         return boost::make_shared<QuantLib::InterpolatedZeroCurve<QuantLib::Linear> >(
-            dates, zeros, QuantLib::Actual365Fixed(), calendar, QuantLib::Linear(),
+            dates, zeros, dayCounter, calendar, QuantLib::Linear(),
             QuantLib::Continuous, QuantLib::Annual);
     }
 

@@ -229,3 +229,33 @@ TEST_F(HullWhiteTest, Messages) {
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.call), c.message);
 }
+
+TEST_F(HullWhiteTest, ModelCurveAndDiagnosticSeriesReproduceTheFittingCurve) {
+    auto m = model(0.1, 0.01);
+    // a fitted model's bond prices at r0 are the curve's, so its model curve is the curve
+    boost::shared_ptr<YieldTermStructure> rebuilt = m->build_model_yieldcurve(*m);
+    EXPECT_EQ(rebuilt->referenceDate(), today_);
+    for (Integer quarters : {1, 4, 19, 80, 400}) {
+        const Time t = Actual365Fixed().yearFraction(today_, today_ + Period(3 * quarters, Months));
+        EXPECT_NEAR(rebuilt->discount(t), curve_->discount(t), 1e-12 * curve_->discount(t)) << t;
+    }
+    EXPECT_EQ(m->model_yieldcurve(), curve_.currentLink());
+
+    const DatedTimeGrid grid = class_util::build_timeGrid(today_, 2, 4, "quarter", 1, 1);
+    m->set_timeGrid(grid);
+    EXPECT_TRUE(m->debug_value_print(grid).empty());
+    m->add_debug_print_list("FITTINGDISCOUNT");
+    m->add_debug_print_list("FITTINGSPOT");
+    m->add_debug_print_list("UNCONDITIONALEXPECTATION");
+    const std::vector<scenariogenerator::DebugPrintInfo> series = m->debug_value_print(grid);
+    ASSERT_EQ(series.size(), 3u);
+    EXPECT_EQ(series[0].name, "UNCONDITIONALEXPECTATION");
+    EXPECT_EQ(series[1].name, "FITTINGSPOT");
+    EXPECT_EQ(series[2].name, "FITTINGDISCOUNT");
+    for (Size i = 1; i < grid.size(); ++i) {
+        EXPECT_NEAR(series[1].values[i],
+                    curve_->zeroRate(grid[i], Compounded, Annual).rate(), 1e-14);
+        EXPECT_NEAR(series[2].values[i], curve_->discount(grid[i]), 1e-15);
+        EXPECT_NEAR(series[0].values[i], m->hw_process()->alpha(grid[i]), 1e-15);
+    }
+}
