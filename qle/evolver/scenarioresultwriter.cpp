@@ -26,6 +26,18 @@ namespace QuantLib {
                                                   << width);
         }
 
+        // Descriptive texts (types, sources) are cut to their field, at a UTF-8 character
+        // boundary: a long user formula or a list of many sources must not stop a run.
+        // Names and the hash code identify things and are refused instead.
+        void cutToWidth(std::string& text, std::size_t width) {
+            if (text.size() <= width)
+                return;
+            std::size_t n = width;
+            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+                --n;
+            text.resize(n);
+        }
+
         std::int32_t toInt32(long long v, const std::string& what) {
             QL_REQUIRE(v >= std::numeric_limits<std::int32_t>::min() &&
                            v <= std::numeric_limits<std::int32_t>::max(),
@@ -102,12 +114,12 @@ namespace QuantLib {
             m.output_type = "model";
             m.source = m.name;
         }
-        for (const auto* list : {&models_, &calcs_}) {
-            for (const auto& c : *list) {
+        for (auto* list : {&models_, &calcs_}) {
+            for (auto& c : *list) {
                 checkWidth("column name", c.name, 200);
-                checkWidth("model type of column " + c.name, c.model_type, 30);
-                checkWidth("output type of column " + c.name, c.output_type, 30);
-                checkWidth("source of column " + c.name, c.source, 200);
+                cutToWidth(c.model_type, 30);
+                cutToWidth(c.output_type, 30);
+                cutToWidth(c.source, 200);
             }
         }
         toInt32((long long)models_.size(), "model count");

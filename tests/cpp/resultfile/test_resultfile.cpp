@@ -399,13 +399,6 @@ TEST_F(ResultFileTest, WriterRefusesWhatItCannotStore) {
              ScenarioResultWriter(file, {{std::string(201, 'n'), "t", "", ""}}, rsg, gridOf(d),
                                   d, false, "", {});
          }},
-        {"model type",
-         [&] {
-             ScenarioRandomInfo rsg;
-             std::vector<Date> d = gridDates(3);
-             ScenarioResultWriter(file, {{"m", std::string(31, 't'), "", ""}}, rsg, gridOf(d),
-                                  d, false, "", {});
-         }},
         {"random type",
          [&] {
              ScenarioRandomInfo rsg;
@@ -426,6 +419,21 @@ TEST_F(ResultFileTest, WriterRefusesWhatItCannotStore) {
         EXPECT_NE(msg.find(c.what), std::string::npos) << msg;
         EXPECT_FALSE(exists(file)) << c.what;
     }
+    // descriptive texts (a long formula's output type, many sources) are cut to their field,
+    // at a character boundary, and the run goes on
+    {
+        ScenarioRandomInfo rsg;
+        std::vector<Date> d = gridDates(3);
+        std::string formula = "mathexprfunction_[max(x1 - x2, 0) * x3 + 0.5]";
+        ScenarioResultWriter cut(path("cut.npz"), {{"m", std::string(40, 't'), "", ""}}, rsg,
+                                 gridOf(d), d, false, "",
+                                 {{"c", std::string(29, 'u') + "\xc3\xa9", formula,
+                                   std::string(300, 's')}});
+        cut.write_template();
+        ScenarioResultReader r(path("cut.npz"));
+        EXPECT_EQ(r.assetNames()[1], "c");
+    }
+
     // exactly at the field widths is fine
     ScenarioRandomInfo rsg;
     rsg.type = std::string(30, 'r');
