@@ -4,14 +4,14 @@
 //
 //   bench_generator time [scenarios...]   timing (default 10000 100000)
 //   bench_generator mem N [mm]            one run of N scenarios, then the peak resident size
-#include <sg/evolver/esgmodel.hpp>
-#include <sg/evolver/evolverbase.hpp>
-#include <sg/evolver/evolverfactory.hpp>
-#include <sg/process/model/processmodelfactory.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/factories/rsgfactory.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
 #include <qle/time/timegrid.hpp>
+#include <sg/evolver/esgmodel.hpp>
+#include <sg/evolver/evolverbase.hpp>
+#include <sg/evolver/evolverfactory.hpp>
+#include <sg/process/model/processmodelfactory.hpp>
 
 #include <ql/settings.hpp>
 #include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
@@ -19,8 +19,8 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 
-#include <boost/make_shared.hpp>
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -132,9 +132,9 @@ namespace {
             average[1][i] = acc2[i] / n;
         }
         writer.write_singlepath_custom_data("average_data", average);
-        writer.write_singlepath_custom_data("analytic_data",
-                                            std::vector<Array>{s.m1->analytic_path(grid),
-                                                               s.m2->analytic_path(grid)});
+        writer.write_singlepath_custom_data(
+            "analytic_data",
+            std::vector<Array>{s.m1->analytic_path(grid), s.m2->analytic_path(grid)});
         writer.write_array2d_data("correlation", corr(), {2, 2});
         writer.write_array2d_data("correlation_chol", l, {2, 2});
         writer.write_input_json_data("input_json", "");
@@ -152,7 +152,7 @@ namespace {
         return u.ru_maxrss;
     }
 
-}
+} // namespace
 
 int main(int argc, char** argv) {
     Settings::instance().evaluationDate() = ref;

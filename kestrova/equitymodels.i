@@ -91,7 +91,8 @@ namespace scenariogenerator {
 
     class core_GBMConstModel : public ProcessModel {
       public:
-        core_GBMConstModel(const std::string& name, QuantLib::Real x0, QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol);
+        core_GBMConstModel(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
+                           QuantLib::Real div, QuantLib::Real vol);
         QuantLib::Real x0() const;
         QuantLib::Real rf() const;
         QuantLib::Real div() const;
@@ -103,7 +104,8 @@ namespace scenariogenerator {
         core_HestonModel(const std::string& name, QuantLib::Real x0,
                          const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
                          const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
-                         QuantLib::Real v0, QuantLib::Real volRevertingSpeed, QuantLib::Real longTermVol, QuantLib::Real volOfVol,
+                         QuantLib::Real v0, QuantLib::Real volRevertingSpeed,
+                         QuantLib::Real longTermVol, QuantLib::Real volOfVol,
                          QuantLib::Real rho);
         QuantLib::Real x0() const;
         QuantLib::Real v0() const;

@@ -15,9 +15,9 @@
 
 %{
 #include <ql/time/calendar.hpp>
+#include <sg/processvalue.hpp>
 #include <ql/quote.hpp>
 #include <qle/time/periodinterval.hpp>
-#include <sg/processvalue.hpp>
 %}
 
 %shared_ptr(QuantLib::Quote)
@@ -44,6 +44,7 @@ namespace scenariogenerator {
 %template(DateVector) std::vector<QuantLib::Date>;
 %template(PeriodVector) std::vector<QuantLib::Period>;
 %template(CalendarVector) std::vector<QuantLib::Calendar>;
+%template(ProcessValueVector) std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >;
 %template(PeriodIntervalVector) std::vector<QuantLib::PeriodInterval>;
 %template(QuoteVector) std::vector<boost::shared_ptr<QuantLib::Quote> >;
 %template(QuoteVectorVector) std::vector<std::vector<boost::shared_ptr<QuantLib::Quote> > >;
@@ -52,6 +53,5 @@ namespace scenariogenerator {
 %template(RelinkableQuoteHandleVector) std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> >;
 %template(RelinkableQuoteHandleVectorVector)
     std::vector<std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> > >;
-%template(ProcessValueVector) std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >;
 
 #endif

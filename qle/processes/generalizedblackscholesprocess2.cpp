@@ -1,17 +1,18 @@
-#include <qle/processes/generalizedblackscholesprocess2.hpp>
+#include <cmath>
 #include <ql/errors.hpp>
 #include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvariancecurve.hpp>
 #include <ql/termstructures/volatility/equityfx/localconstantvol.hpp>
 #include <ql/termstructures/volatility/equityfx/localvolcurve.hpp>
-#include <cmath>
+#include <qle/processes/generalizedblackscholesprocess2.hpp>
 
 namespace QuantLib {
 
     BlackScholesGridProcess::BlackScholesGridProcess(const Handle<YieldTermStructure>& dividendTS,
                                                      const Handle<YieldTermStructure>& riskFreeTS,
                                                      ext::shared_ptr<discretization> d)
-    : StochasticProcess1DExt(std::move(d)), riskFreeGrid_(riskFreeTS), dividendGrid_(dividendTS) {}
+        : StochasticProcess1DExt(std::move(d)), riskFreeGrid_(riskFreeTS),
+          dividendGrid_(dividendTS) {}
 
     void BlackScholesGridProcess::set_timeGrid(const TimeGrid& grid) const {
         riskFreeGrid_.set_timeGrid(grid);
@@ -32,8 +33,8 @@ namespace QuantLib {
         for (Size i = 1; i < n; ++i) {
             const Time t0 = grid[i - 1], dt = grid.dt(i - 1);
             const Real sigma = diffusion(t0, x);
-            const Real mu = (riskFreeGrid_.forwards()[i] - dividendGrid_.forwards()[i]) -
-                            0.5 * sigma * sigma;
+            const Real mu =
+                (riskFreeGrid_.forwards()[i] - dividendGrid_.forwards()[i]) - 0.5 * sigma * sigma;
             stepStart_[i] = t0;
             stepLength_[i] = dt;
             stepMuDt_[i] = mu * dt;
@@ -101,10 +102,10 @@ namespace QuantLib {
         Real x0, ext::shared_ptr<YieldTermStructure> dividendTS,
         ext::shared_ptr<YieldTermStructure> riskFreeTS,
         ext::shared_ptr<BlackVolTermStructure> blackVolTS, const ext::shared_ptr<discretization>& d)
-    : BlackScholesGridProcess(Handle<YieldTermStructure>(dividendTS),
-                              Handle<YieldTermStructure>(riskFreeTS), d),
-      x0_(x0), dividendYield_(std::move(dividendTS)), riskFreeRate_(std::move(riskFreeTS)),
-      blackVolatility_(std::move(blackVolTS)) {
+        : BlackScholesGridProcess(Handle<YieldTermStructure>(dividendTS),
+                                  Handle<YieldTermStructure>(riskFreeTS), d),
+          x0_(x0), dividendYield_(std::move(dividendTS)), riskFreeRate_(std::move(riskFreeTS)),
+          blackVolatility_(std::move(blackVolTS)) {
         QL_REQUIRE(dividendYield_, "dividend curve of the Black-Scholes process is null");
         QL_REQUIRE(riskFreeRate_, "risk-free curve of the Black-Scholes process is null");
         QL_REQUIRE(blackVolatility_, "volatility of the Black-Scholes process is null");
@@ -130,10 +131,10 @@ namespace QuantLib {
         const Handle<Quote>& x0, const Handle<YieldTermStructure>& dividendTS,
         const Handle<YieldTermStructure>& riskFreeTS,
         const Handle<BlackVolTermStructure>& blackVolTS, const ext::shared_ptr<discretization>& d)
-    : BlackScholesGridProcess(dividendTS, riskFreeTS, d), x0_(x0), dividendYield_(dividendTS),
-      riskFreeRate_(riskFreeTS), blackVolatility_(blackVolTS),
-      localVolSource_(ext::make_shared<GeneralizedBlackScholesProcess>(x0, dividendTS, riskFreeTS,
-                                                                       blackVolTS, d)) {
+        : BlackScholesGridProcess(dividendTS, riskFreeTS, d), x0_(x0), dividendYield_(dividendTS),
+          riskFreeRate_(riskFreeTS), blackVolatility_(blackVolTS),
+          localVolSource_(ext::make_shared<GeneralizedBlackScholesProcess>(
+              x0, dividendTS, riskFreeTS, blackVolTS, d)) {
         registerWith(x0_);
         registerWith(dividendYield_);
         registerWith(riskFreeRate_);
@@ -158,4 +159,4 @@ namespace QuantLib {
         return riskFreeRate_->dayCounter().yearFraction(riskFreeRate_->referenceDate(), d);
     }
 
-}
+} // namespace QuantLib

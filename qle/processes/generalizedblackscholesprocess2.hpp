@@ -3,13 +3,13 @@
 #ifndef kestrova_qle_processes_generalizedblackscholesprocess2_hpp
 #define kestrova_qle_processes_generalizedblackscholesprocess2_hpp
 
-#include <qle/processes/gridprocess.hpp>
-#include <qle/termstructures/precalculatedcurve.hpp>
 #include <ql/processes/blackscholesprocess.hpp>
 #include <ql/processes/eulerdiscretization.hpp>
 #include <ql/quote.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
+#include <qle/processes/gridprocess.hpp>
+#include <qle/termstructures/precalculatedcurve.hpp>
 
 namespace QuantLib {
 
@@ -116,6 +116,6 @@ namespace QuantLib {
         ext::shared_ptr<GeneralizedBlackScholesProcess> localVolSource_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -1,7 +1,7 @@
-#include <qle/processes/hestonprocessext.hpp>
+#include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/distributions/normaldistribution.hpp>
-#include <cmath>
+#include <qle/processes/hestonprocessext.hpp>
 
 namespace QuantLib {
 
@@ -9,9 +9,9 @@ namespace QuantLib {
                                        const Handle<YieldTermStructure>& dividendYield,
                                        const Handle<Quote>& s0, Real v0, Real kappa, Real theta,
                                        Real sigma, Real rho, Discretization d)
-    : HestonProcess(riskFreeRate, dividendYield, s0, v0, kappa, theta, sigma, rho, d),
-      GridProcessExt(2), discretization_(d), riskFreeGrid_(riskFreeRate),
-      dividendGrid_(dividendYield) {}
+        : HestonProcess(riskFreeRate, dividendYield, s0, v0, kappa, theta, sigma, rho, d),
+          GridProcessExt(2), discretization_(d), riskFreeGrid_(riskFreeRate),
+          dividendGrid_(dividendYield) {}
 
     void HestonProcessExt::set_timeGrid(const TimeGrid& grid) const {
         riskFreeGrid_.set_timeGrid(grid);
@@ -38,7 +38,8 @@ namespace QuantLib {
         const Real ex = std::exp(-k * dt);
         // conditional mean and variance of the variance over the step
         const Real m = th + (v - th) * ex;
-        const Real s2 = v * s * s * ex / k * (1.0 - ex) + th * s * s / (2.0 * k) * (1.0 - ex) * (1.0 - ex);
+        const Real s2 =
+            v * s * s * ex / k * (1.0 - ex) + th * s * s / (2.0 * k) * (1.0 - ex) * (1.0 - ex);
         const Real psi = s2 / (m * m);
 
         // central discretization of the integrated variance (gamma1 = gamma2 = 1/2)
@@ -85,4 +86,4 @@ namespace QuantLib {
         return next;
     }
 
-}
+} // namespace QuantLib

@@ -1,9 +1,9 @@
 #ifndef kestrova_qle_processes_hestonprocessext_hpp
 #define kestrova_qle_processes_hestonprocessext_hpp
 
+#include <ql/processes/hestonprocess.hpp>
 #include <qle/processes/gridprocess.hpp>
 #include <qle/termstructures/precalculatedcurve.hpp>
-#include <ql/processes/hestonprocess.hpp>
 
 namespace QuantLib {
 
@@ -40,6 +40,6 @@ namespace QuantLib {
         mutable PrecalculatedCurve riskFreeGrid_, dividendGrid_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -1,10 +1,10 @@
-#include <qle/utilities/sorutil.hpp>
-#include <ql/errors.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <ql/errors.hpp>
+#include <qle/utilities/sorutil.hpp>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,10 +69,9 @@ namespace QuantLib {
         }
 
         void StagingFile::rewind() {
-            QL_REQUIRE(std::fflush(fp_) == 0, "cannot write staging file " << name_ << " : "
-                                                                           << std::strerror(errno));
-            QL_REQUIRE(std::fseek(fp_, 0, SEEK_SET) == 0,
-                       "cannot rewind staging file " << name_);
+            QL_REQUIRE(std::fflush(fp_) == 0,
+                       "cannot write staging file " << name_ << " : " << std::strerror(errno));
+            QL_REQUIRE(std::fseek(fp_, 0, SEEK_SET) == 0, "cannot rewind staging file " << name_);
         }
 
         AtomicOutputFile::AtomicOutputFile(const std::string& target) : target_(target) {
@@ -100,6 +99,6 @@ namespace QuantLib {
             committed_ = true;
         }
 
-    }
+    } // namespace sorUtil
 
-}
+} // namespace QuantLib

@@ -65,8 +65,8 @@ namespace QuantLib {
             bool committed_ = false;
         };
 
-    }
+    } // namespace sorUtil
 
-}
+} // namespace QuantLib
 
 #endif

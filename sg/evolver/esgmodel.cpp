@@ -1,35 +1,35 @@
-#include <sg/evolver/esgmodel.hpp>
-#include <qle/processes/gridprocess.hpp>
 #include <ql/errors.hpp>
 #include <ql/math/matrixutilities/choleskydecomposition.hpp>
+#include <qle/processes/gridprocess.hpp>
+#include <sg/evolver/esgmodel.hpp>
 
 namespace scenariogenerator {
 
     using QuantLib::Matrix;
     using QuantLib::Size;
 
-    EsgModel::EsgModel(const std::vector<boost::shared_ptr<ProcessModel> >& models,
+    EsgModel::EsgModel(const std::vector<boost::shared_ptr<ProcessModel>>& models,
                        const Matrix& correlation, bool factorLevel)
-    : models_(models), correlation_(correlation), modelNum_(models.size()) {
+        : models_(models), correlation_(correlation), modelNum_(models.size()) {
         QL_REQUIRE(!models_.empty(), "model is empty");
         for (Size i = 0; i < models_.size(); ++i)
             QL_REQUIRE(models_[i], "model " << i << " of the model set is null");
-        QL_REQUIRE(correlation_.rows() == correlation_.columns(),
-                   "square matrix is required - " << correlation_.rows() << ", "
-                                                  << correlation_.columns());
+        QL_REQUIRE(correlation_.rows() == correlation_.columns(), "square matrix is required - "
+                                                                      << correlation_.rows() << ", "
+                                                                      << correlation_.columns());
         if (!factorLevel) {
-            QL_REQUIRE(correlation_.rows() == modelNum_,
-                       "correlation matrix_size(" << correlation_.rows()
-                                                  << ") must be same to model_size("
-                                                  << modelNum_ << ")");
+            QL_REQUIRE(correlation_.rows() == modelNum_, "correlation matrix_size("
+                                                             << correlation_.rows()
+                                                             << ") must be same to model_size("
+                                                             << modelNum_ << ")");
             choleskyCorrelation_ =
                 QuantLib::CholeskyDecomposition(make_extended_by_factor_correlation(), false);
         } else {
             const Size f = factor_size();
-            QL_REQUIRE(correlation_.rows() == f,
-                       "correlation matrix_size(" << correlation_.rows()
-                                                  << ") must be same to total_factor_size(" << f
-                                                  << ") in models");
+            QL_REQUIRE(correlation_.rows() == f, "correlation matrix_size("
+                                                     << correlation_.rows()
+                                                     << ") must be same to total_factor_size(" << f
+                                                     << ") in models");
             choleskyCorrelation_ = QuantLib::CholeskyDecomposition(correlation_, false);
         }
         values_ = QuantLib::Array(modelNum_, 0.0);
@@ -44,9 +44,8 @@ namespace scenariogenerator {
     }
 
     const boost::shared_ptr<ProcessModel>& EsgModel::processModel(Size i) const {
-        QL_REQUIRE(i < models_.size(),
-                   "model index(" << i << ") must be less than model_size(" << models_.size()
-                                  << ")");
+        QL_REQUIRE(i < models_.size(), "model index(" << i << ") must be less than model_size("
+                                                      << models_.size() << ")");
         return models_[i];
     }
 
@@ -74,7 +73,7 @@ namespace scenariogenerator {
     }
 
     void EsgModel::set_location_and_random(const QuantLib::DatedTimeGrid& grid, Size seed) {
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess> > list;
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> list;
         Size offset = 0;
         for (Size k = 0; k < models_.size(); ++k) {
             models_[k]->process_list(list, k, offset);
@@ -89,4 +88,4 @@ namespace scenariogenerator {
         return values_;
     }
 
-}
+} // namespace scenariogenerator

@@ -1,13 +1,13 @@
-#include <sg/evolver/evolverbase.hpp>
-#include <ql/errors.hpp>
 #include <ctime>
+#include <ql/errors.hpp>
+#include <sg/evolver/evolverbase.hpp>
 
 namespace scenariogenerator {
 
     IEvolverBase::IEvolverBase(boost::shared_ptr<EsgModel> model,
                                boost::shared_ptr<QuantLib::IRsgWrapper> rsg,
                                const QuantLib::DatedTimeGrid& timeGrid)
-    : model_(std::move(model)), rsg_(std::move(rsg)), timeGrid_(timeGrid) {
+        : model_(std::move(model)), rsg_(std::move(rsg)), timeGrid_(timeGrid) {
         QL_REQUIRE(model_, "model set is null");
         QL_REQUIRE(rsg_, "rsg is null");
         QL_REQUIRE(!timeGrid_.empty(), "time grid is empty");
@@ -31,4 +31,4 @@ namespace scenariogenerator {
         generated_ = true;
     }
 
-}
+} // namespace scenariogenerator

@@ -1,11 +1,11 @@
 #ifndef kestrova_sg_evolver_evolverbase_hpp
 #define kestrova_sg_evolver_evolverbase_hpp
 
-#include <sg/evolver/esgmodel.hpp>
+#include <boost/shared_ptr.hpp>
+#include <ql/math/array.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <qle/time/timegrid.hpp>
-#include <ql/math/array.hpp>
-#include <boost/shared_ptr.hpp>
+#include <sg/evolver/esgmodel.hpp>
 #include <string>
 #include <vector>
 
@@ -31,8 +31,7 @@ namespace scenariogenerator {
             return {};
         }
         virtual std::vector<QuantLib::Real> statistics_noArg(StaticCalcNoArgType) { return {}; }
-        virtual std::vector<QuantLib::Real> statistics_singleArg(StaticCalcSingleArgType,
-                                                                 double) {
+        virtual std::vector<QuantLib::Real> statistics_singleArg(StaticCalcSingleArgType, double) {
             return {};
         }
         virtual std::vector<QuantLib::Array> modelpath(QuantLib::Size) { return {}; }
@@ -67,6 +66,6 @@ namespace scenariogenerator {
         std::string jsonInput_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,15 +1,15 @@
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <ql/errors.hpp>
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/math/randomnumbers/rsgwrapper.hpp>
+#include <set>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/evolver/esgmodel.hpp>
 #include <sg/evolver/evolverfactory.hpp>
 #include <sg/evolver/evolverfilecalc.hpp>
 #include <sg/process/model/processmodel.hpp>
 #include <sg/utilities.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/math/randomnumbers/rsgwrapper.hpp>
-#include <ql/errors.hpp>
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/algorithm/string/trim.hpp>
-#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -25,7 +25,7 @@ namespace scenariogenerator {
             return pv ? pv->name() : std::string("(null)");
         }
 
-    }
+    } // namespace
 
     QuantLib::ext::shared_ptr<QuantLib::ScenarioResultReader>
     EvolverFactory::scenario_result_reader(const std::string& fileName) {
@@ -35,14 +35,14 @@ namespace scenariogenerator {
     }
 
     QuantLib::ext::shared_ptr<IEvolverBase> EvolverFactory::scenario_generator2(
-        const std::vector<QuantLib::ext::shared_ptr<ProcessValue> >& models,
-        const std::vector<QuantLib::ext::shared_ptr<ProcessValue> >& calcs,
+        const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& models,
+        const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& calcs,
         const QuantLib::Matrix& corr, const QuantLib::DatedTimeGrid& timeGrid,
         const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg, const std::string& filename,
         bool processMomentMatch) {
         std::set<std::string> seen;
 
-        std::vector<QuantLib::ext::shared_ptr<ProcessModel> > processModels;
+        std::vector<QuantLib::ext::shared_ptr<ProcessModel>> processModels;
         for (const auto& pv : models) {
             auto m = QuantLib::ext::dynamic_pointer_cast<ProcessModel>(pv);
             QL_REQUIRE(m, "process model type convert error : " << nameOf(pv));
@@ -51,7 +51,7 @@ namespace scenariogenerator {
             processModels.push_back(m);
         }
 
-        std::vector<QuantLib::ext::shared_ptr<AdditionalCalc> > additionalCalcs;
+        std::vector<QuantLib::ext::shared_ptr<AdditionalCalc>> additionalCalcs;
         for (const auto& pv : calcs) {
             auto c = QuantLib::ext::dynamic_pointer_cast<AdditionalCalc>(pv);
             QL_REQUIRE(c, "additional calc type conv error : " << nameOf(pv));
@@ -88,21 +88,20 @@ namespace scenariogenerator {
                    "rsg dimension must be equal to (timegrid size - 1) * total factor_size : "
                        << rsg->dimension() << " != " << steps << "*" << factors);
 
-        return QuantLib::ext::make_shared<EvolverFileCalc>(esgModel, rsg, timeGrid, "npz",
-                                                           filename, processMomentMatch,
-                                                           additionalCalcs);
+        return QuantLib::ext::make_shared<EvolverFileCalc>(esgModel, rsg, timeGrid, "npz", filename,
+                                                           processMomentMatch, additionalCalcs);
     }
 
     QuantLib::ext::shared_ptr<IEvolverBase> EvolverFactory::scenario_generator(
-        const std::vector<QuantLib::ext::shared_ptr<ProcessValue> >& models,
+        const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& models,
         const QuantLib::Matrix& corr, const QuantLib::DatedTimeGrid& timeGrid,
         const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg, bool autoGenerate,
         const std::string& filename, bool processMomentMatch) {
-        auto evolver = scenario_generator2(models, {}, corr, timeGrid, rsg, filename,
-                                           processMomentMatch);
+        auto evolver =
+            scenario_generator2(models, {}, corr, timeGrid, rsg, filename, processMomentMatch);
         if (autoGenerate)
             evolver->generate();
         return evolver;
     }
 
-}
+} // namespace scenariogenerator

@@ -1,10 +1,10 @@
-#include <sg/calculations/additionalcalc.hpp>
-#include <sg/evolver/evolverfilecalc.hpp>
-#include <sg/evolver/multipathgenerator.hpp>
+#include <ql/errors.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
 #include <qle/utilities/sorutil.hpp>
-#include <ql/errors.hpp>
+#include <sg/calculations/additionalcalc.hpp>
+#include <sg/evolver/evolverfilecalc.hpp>
+#include <sg/evolver/multipathgenerator.hpp>
 
 namespace scenariogenerator {
 
@@ -42,16 +42,15 @@ namespace scenariogenerator {
             writer.write_input_json_data("input_json", json);
         }
 
-    }
+    } // namespace
 
     EvolverFileCalc::EvolverFileCalc(const boost::shared_ptr<EsgModel>& model,
                                      const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
-                                     const QuantLib::DatedTimeGrid& timeGrid,
-                                     std::string fileType, std::string filename,
-                                     bool isMomentMatching,
-                                     const std::vector<boost::shared_ptr<AdditionalCalc> >& calcs)
-    : IEvolverBase(model, rsg, timeGrid), fileType_(std::move(fileType)),
-      filename_(std::move(filename)), isMomentMatching_(isMomentMatching), calcs_(calcs) {
+                                     const QuantLib::DatedTimeGrid& timeGrid, std::string fileType,
+                                     std::string filename, bool isMomentMatching,
+                                     const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs)
+        : IEvolverBase(model, rsg, timeGrid), fileType_(std::move(fileType)),
+          filename_(std::move(filename)), isMomentMatching_(isMomentMatching), calcs_(calcs) {
         for (Size i = 0; i < calcs_.size(); ++i) {
             QL_REQUIRE(calcs_[i], "calculation " << i << " is null");
             calcValues_.push_back(calcs_[i]);
@@ -62,6 +61,16 @@ namespace scenariogenerator {
     void EvolverFileCalc::prepare_models() const {
         model_->set_location_and_random(timeGrid_, static_cast<Size>(rsg_->seed()));
         model_->set_timeGrid(timeGrid_);
+    }
+
+    QuantLib::ScenarioResultWriter EvolverFileCalc::make_writer(const std::string& file) const {
+        std::vector<QuantLib::ScenarioColumnInfo> modelColumns, calcColumns;
+        for (const auto& m : model_->models())
+            modelColumns.push_back({m->name(), m->model_type(), "", ""});
+        for (const auto& c : calcValues_)
+            calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
+        return QuantLib::ScenarioResultWriter(file, modelColumns, randomInfo(*rsg_), timeGrid_,
+                                              isMomentMatching_, hashCode_, calcColumns);
     }
 
     void EvolverFileCalc::generate() const {
@@ -76,22 +85,10 @@ namespace scenariogenerator {
         const Size M = model_->size(), C = calcValues_.size(), A = M + C, T = timeGrid_.size();
         const Size S = simulNum_;
 
-        std::vector<QuantLib::ScenarioColumnInfo> modelColumns, calcColumns;
-        for (Size k = 0; k < M; ++k) {
-            const auto& m = model_->processModel(k);
-            modelColumns.push_back({m->name(), m->model_type(), "", ""});
-        }
-        for (const auto& c : calcValues_)
-            calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
-
-        // checks the directory before any file is made
-        QuantLib::ScenarioResultWriter probe(filename_, modelColumns, randomInfo(*rsg_),
-                                             timeGrid_, timeGrid_.dates(), isMomentMatching_,
-                                             hashCode_, calcColumns);
+        // the writer checks the target's directory and every field before any file exists
+        make_writer(filename_);
         QuantLib::sorUtil::AtomicOutputFile output(filename_);
-        QuantLib::ScenarioResultWriter writer(output.temporaryName(), modelColumns,
-                                              randomInfo(*rsg_), timeGrid_, timeGrid_.dates(),
-                                              isMomentMatching_, hashCode_, calcColumns);
+        QuantLib::ScenarioResultWriter writer = make_writer(output.temporaryName());
         writer.write_template();
         QuantLib::npy_info info = writer.write_data_start();
 
@@ -144,21 +141,10 @@ namespace scenariogenerator {
         const Size M = model_->size(), C = calcValues_.size(), A = M + C, T = timeGrid_.size();
         const Size S = simulNum_;
 
-        std::vector<QuantLib::ScenarioColumnInfo> modelColumns, calcColumns;
-        for (Size k = 0; k < M; ++k) {
-            const auto& m = model_->processModel(k);
-            modelColumns.push_back({m->name(), m->model_type(), "", ""});
-        }
-        for (const auto& c : calcValues_)
-            calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
-
-        QuantLib::ScenarioResultWriter probe(filename_, modelColumns, randomInfo(*rsg_),
-                                             timeGrid_, timeGrid_.dates(), isMomentMatching_,
-                                             hashCode_, calcColumns);
+        // the writer checks the target's directory and every field before any file exists
+        make_writer(filename_);
         QuantLib::sorUtil::AtomicOutputFile output(filename_);
-        QuantLib::ScenarioResultWriter writer(output.temporaryName(), modelColumns,
-                                              randomInfo(*rsg_), timeGrid_, timeGrid_.dates(),
-                                              isMomentMatching_, hashCode_, calcColumns);
+        QuantLib::ScenarioResultWriter writer = make_writer(output.temporaryName());
         writer.write_template();
         QuantLib::npy_info info = writer.write_data_start();
 
@@ -186,9 +172,8 @@ namespace scenariogenerator {
                 if (s == 0)
                     recordSize[k] = records[k].size();
                 QL_REQUIRE(records[k].size() == recordSize[k],
-                           "record size of model " << m->name() << " changed from "
-                                                   << recordSize[k] << " to "
-                                                   << records[k].size());
+                           "record size of model " << m->name() << " changed from " << recordSize[k]
+                                                   << " to " << records[k].size());
                 m->set_calculated_flag(true);
                 m->accumulate_current_path_arr();
             }
@@ -244,4 +229,4 @@ namespace scenariogenerator {
         mark_generated();
     }
 
-}
+} // namespace scenariogenerator

@@ -1,9 +1,10 @@
 #ifndef kestrova_sg_evolver_evolverfilecalc_hpp
 #define kestrova_sg_evolver_evolverfilecalc_hpp
 
+#include <boost/shared_ptr.hpp>
+#include <qle/evolver/scenarioresultwriter.hpp>
 #include <sg/evolver/evolverbase.hpp>
 #include <sg/processvalue.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -21,29 +22,31 @@ namespace scenariogenerator {
                         const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
                         const QuantLib::DatedTimeGrid& timeGrid, std::string fileType,
                         std::string filename, bool isMomentMatching,
-                        const std::vector<boost::shared_ptr<AdditionalCalc> >& calcs);
+                        const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs);
 
         void generate() const override;
 
         const std::string& fileType() const { return fileType_; }
         const std::string& filename() const { return filename_; }
         bool isMomentMatching() const { return isMomentMatching_; }
-        const std::vector<boost::shared_ptr<AdditionalCalc> >& calcs() const { return calcs_; }
+        const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs() const { return calcs_; }
 
       private:
         void generate_plain() const;
         void generate_momentmatching() const;
         //! placement and per-grid values again: another generation may share the models
         void prepare_models() const;
+        //! a writer of this run's columns into \p file
+        QuantLib::ScenarioResultWriter make_writer(const std::string& file) const;
 
         std::string fileType_;
         std::string filename_;
         bool isMomentMatching_;
-        std::vector<boost::shared_ptr<AdditionalCalc> > calcs_;
+        std::vector<boost::shared_ptr<AdditionalCalc>> calcs_;
         // the calculations seen through the operations the loop drives
-        std::vector<boost::shared_ptr<ProcessValue> > calcValues_;
+        std::vector<boost::shared_ptr<ProcessValue>> calcValues_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

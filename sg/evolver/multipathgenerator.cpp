@@ -1,6 +1,6 @@
+#include <ql/errors.hpp>
 #include <sg/evolver/esgmodel.hpp>
 #include <sg/evolver/multipathgenerator.hpp>
-#include <ql/errors.hpp>
 
 namespace scenariogenerator {
 
@@ -8,10 +8,12 @@ namespace scenariogenerator {
     using QuantLib::Real;
     using QuantLib::Size;
 
-    void convertToRndSequence2(const Matrix& m, const std::vector<Real>& x, std::vector<Real>& out) {
+    void convertToRndSequence2(const Matrix& m, const std::vector<Real>& x,
+                               std::vector<Real>& out) {
         QL_REQUIRE(!x.empty(), "sequence is empty");
         const Size rows = m.rows();
-        QL_REQUIRE(rows > 0 && x.size() % rows == 0, "matrix dim does not match to randSequence size");
+        QL_REQUIRE(rows > 0 && x.size() % rows == 0,
+                   "matrix dim does not match to randSequence size");
         if (rows == 1)
             return;
         QL_REQUIRE(m.columns() >= rows, "matrix dim does not match to randSequence size");
@@ -42,8 +44,8 @@ namespace scenariogenerator {
 
     MultiPathGeneratorPerformanceNoGSG::MultiPathGeneratorPerformanceNoGSG(
         boost::shared_ptr<EsgModel> model, const QuantLib::DatedTimeGrid& grid)
-    : model_(std::move(model)), grid_(grid), multipath_(model_->size(), grid),
-      buffer_(model_->factor_size() * (grid.size() - 1), 0.0) {}
+        : model_(std::move(model)), grid_(grid), multipath_(model_->size(), grid),
+          buffer_(model_->factor_size() * (grid.size() - 1), 0.0) {}
 
     const QuantLib::MultiPath&
     MultiPathGeneratorPerformanceNoGSG::next_with_rng(QuantLib::IRsgWrapper& rsg) {
@@ -67,4 +69,4 @@ namespace scenariogenerator {
         return model_->size() == 1 ? draws_ : buffer_;
     }
 
-}
+} // namespace scenariogenerator

@@ -1,11 +1,11 @@
 #ifndef kestrova_sg_evolver_multipathgenerator_hpp
 #define kestrova_sg_evolver_multipathgenerator_hpp
 
-#include <qle/math/randomnumbers/rsgwrapper.hpp>
+#include <boost/shared_ptr.hpp>
 #include <ql/math/matrix.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
+#include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <qle/time/timegrid.hpp>
-#include <boost/shared_ptr.hpp>
 #include <vector>
 
 namespace scenariogenerator {
@@ -30,7 +30,8 @@ namespace scenariogenerator {
 
         //! draws the next sequence of \p rsg, correlates it and lets every model evolve its path
         const QuantLib::MultiPath& next_with_rng(QuantLib::IRsgWrapper& rsg);
-        const QuantLib::MultiPath& next_with_rng(const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg) {
+        const QuantLib::MultiPath&
+        next_with_rng(const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg) {
             return next_with_rng(*rsg);
         }
 
@@ -45,6 +46,6 @@ namespace scenariogenerator {
         std::vector<QuantLib::Real> draws_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -52,6 +52,7 @@ def test_accessors():
     for got, expected in table:
         assert got == expected
     assert isinstance(h, k.core_ProcessModel) and isinstance(g, k.core_ProcessValue)
+    assert (g.factors(), c.factors(), h.factors()) == (1, 1, 2)
 
 
 def test_null_inputs_fail_at_construction():

@@ -59,7 +59,22 @@ def test_validation_messages(grid, tmp_path):
     n = steps(grid)
     f = str(tmp_path / "v.npz")
     a, b = gbm("Alpha"), gbm("  alPHA ")
+    beta, outsider = gbm("Beta"), gbm(" Gamma ")
+    on_outsider = k.core_AdditionOperCalc(beta, outsider)
     cases = [
+        (lambda: k.core_ScenarioGenerator2([a, on_outsider], [], [[1, 0], [0, 1]], grid,
+                                           sobol(16, 2 * n), f, False, "", ""),
+         "process model type convert error : Beta+ Gamma "),
+        (lambda: k.core_ScenarioGenerator2([a, beta], [outsider], [[1, 0], [0, 1]], grid,
+                                           sobol(16, 2 * n), f, False, "", ""),
+         "additional calc type conv error :  Gamma "),
+        (lambda: k.core_ScenarioGenerator2([a, beta], [k.core_IdentityWrapperCalc("ALPHA", a)],
+                                           [[1, 0], [0, 1]], grid, sobol(16, 2 * n), f, False,
+                                           "", ""),
+         "name duplicated : ALPHA use withName method for name change"),
+        (lambda: k.core_ScenarioGenerator2([a, beta], [on_outsider], [[1, 0], [0, 1]], grid,
+                                           sobol(16, 2 * n), f, False, "", ""),
+         "source_model(Gamma) of calc(Beta+ Gamma ) must be contained in models[Alpha, Beta]"),
         (lambda: k.core_ScenarioGenerator2([a, b], [], [[1, 0], [0, 1]], grid, sobol(16, 2 * n),
                                            f, False, "", ""),
          "name duplicated :   alPHA  use withName method for name change"),
@@ -135,13 +150,19 @@ def test_moment_matching_hits_the_analytic_path(grid, tmp_path):
     f = str(tmp_path / "mm.npz")
     models = [gbm("a", 0.3), k.core_HestonModel("h", 20.0, flat(0.02), flat(0.01), 0.06, 2.0,
                                                   0.04, 0.5, -0.5)]
+    total = k.core_AdditionOperCalc(models[0], models[1])
     rsg = k.core_Rsg(S, 3 * n, 11, 0, False, "pseudo", "mersennetwister", "invnormal")
-    k.core_ScenarioGenerator2(models, [], [[1, 0.2], [0.2, 1]], grid, rsg, f, True, "",
+    k.core_ScenarioGenerator2(models, [total], [[1, 0.2], [0.2, 1]], grid, rsg, f, True, "",
                               "").generate()
     z = np.load(f)
     analytic = z["analytic_data"]
-    np.testing.assert_allclose(z["data"].mean(axis=0), analytic, rtol=1e-12)
-    np.testing.assert_allclose(z["mm_average_data"], analytic, rtol=1e-12)
+    data = z["data"]
+    assert data.shape == (S, 3, n + 1)
+    np.testing.assert_allclose(data[:, :2, :].mean(axis=0), analytic, rtol=1e-12)
+    # the calculation is evaluated on the matched paths
+    np.testing.assert_allclose(data[:, 2, :], data[:, 0, :] + data[:, 1, :], rtol=1e-15)
+    np.testing.assert_allclose(z["mm_average_data"][:2], analytic, rtol=1e-12)
+    np.testing.assert_allclose(z["mm_average_data"][2], analytic.sum(axis=0), rtol=1e-12)
     # "average_data" keeps the unmatched averages, which a small sample misses
     assert np.abs(z["average_data"] - analytic).max() > 1e-3
     assert z["gen_info"]["model_moment_match"][0] == 1

@@ -1,14 +1,14 @@
-#include <sg/process/model/equitymodels.hpp>
-#include <ql/errors.hpp>
 #include <cmath>
+#include <ql/errors.hpp>
+#include <sg/process/model/equitymodels.hpp>
 
 namespace scenariogenerator {
 
     using QuantLib::Array;
+    using QuantLib::DatedTimeGrid;
     using QuantLib::Handle;
     using QuantLib::Real;
     using QuantLib::Size;
-    using QuantLib::DatedTimeGrid;
 
     namespace {
 
@@ -16,17 +16,17 @@ namespace scenariogenerator {
                          const QuantLib::MultiPath& path, Size location, const Array& current,
                          const std::vector<double>& rnd, Size lastFactor) {
             const Size T = grid.size();
-            QL_REQUIRE(location < path.assetNumber(),
-                       "location(" << location << ") of model " << name
-                                   << " is beyond the multipath of " << path.assetNumber()
-                                   << " paths");
+            QL_REQUIRE(location < path.assetNumber(), "location("
+                                                          << location << ") of model " << name
+                                                          << " is beyond the multipath of "
+                                                          << path.assetNumber() << " paths");
             QL_REQUIRE(path[location].length() == T && current.size() == T,
                        "model " << name << " is not laid out for a grid of " << T
                                 << " points; call set_array first");
             QL_REQUIRE(rnd.size() >= (lastFactor + 1) * (T - 1),
                        "random sequence of " << rnd.size() << " draws is too short for model "
-                                             << name << " (factor " << lastFactor << ", "
-                                             << T - 1 << " steps)");
+                                             << name << " (factor " << lastFactor << ", " << T - 1
+                                             << " steps)");
         }
 
         template <class T>
@@ -34,12 +34,12 @@ namespace scenariogenerator {
             QL_REQUIRE(!h.empty(), what << " of model " << name << " is empty");
         }
 
-    }
+    } // namespace
 
     // --- one factor ---
 
     Equity_1FactorModel::Equity_1FactorModel(const std::string& name, const std::string& model_type)
-    : ProcessModel(name, model_type) {}
+        : ProcessModel(name, model_type) {}
 
     void Equity_1FactorModel::set_process(
         const boost::shared_ptr<QuantLib::StochasticProcess1DExt>& process) {
@@ -48,14 +48,14 @@ namespace scenariogenerator {
     }
 
     Real Equity_1FactorModel::value(const QuantLib::MultiPath& path, Size t) const {
-        QL_REQUIRE(location_ < path.assetNumber(),
-                   "location(" << location_ << ") is beyond the multipath of "
-                               << path.assetNumber() << " paths");
+        QL_REQUIRE(location_ < path.assetNumber(), "location(" << location_
+                                                               << ") is beyond the multipath of "
+                                                               << path.assetNumber() << " paths");
         return path[location_].at(t);
     }
 
     void Equity_1FactorModel::process_list(
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list, Size location,
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
         Size randomIndex) {
         list.push_back(process_);
         location_ = location;
@@ -98,12 +98,12 @@ namespace scenariogenerator {
     // --- two factors ---
 
     Equity_2FactorModel::Equity_2FactorModel(const std::string& name, const std::string& model_type)
-    : ProcessModel(name, model_type) {}
+        : ProcessModel(name, model_type) {}
 
     Real Equity_2FactorModel::value(const QuantLib::MultiPath& path, Size t) const {
-        QL_REQUIRE(location_ < path.assetNumber(),
-                   "location(" << location_ << ") is beyond the multipath of "
-                               << path.assetNumber() << " paths");
+        QL_REQUIRE(location_ < path.assetNumber(), "location(" << location_
+                                                               << ") is beyond the multipath of "
+                                                               << path.assetNumber() << " paths");
         return path[location_].at(t);
     }
 
@@ -113,7 +113,7 @@ namespace scenariogenerator {
     }
 
     void Equity_2FactorModel::process_list(
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list, Size location,
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
         Size randomIndex) {
         list.push_back(process_);
         location_ = location;
@@ -152,8 +152,8 @@ namespace scenariogenerator {
         const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
         const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
         const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS)
-    : Equity_1FactorModel(name, model_type), x0_(x0), riskFreeTS_(riskFreeTS),
-      dividendTS_(dividendTS), blackVolTS_(blackVolTS) {
+        : Equity_1FactorModel(name, model_type), x0_(x0), riskFreeTS_(riskFreeTS),
+          dividendTS_(dividendTS), blackVolTS_(blackVolTS) {
         QL_REQUIRE(riskFreeTS_, "risk-free curve of model " << name << " is null");
         QL_REQUIRE(dividendTS_, "dividend curve of model " << name << " is null");
         QL_REQUIRE(blackVolTS_, "volatility of model " << name << " is null");
@@ -180,8 +180,8 @@ namespace scenariogenerator {
         const Handle<QuantLib::YieldTermStructure>& foreignTS,
         const Handle<QuantLib::YieldTermStructure>& domesticTS,
         const Handle<QuantLib::BlackVolTermStructure>& blackVolTS)
-    : Equity_1FactorModel(name, model_type), s0_(s0), domesticTS_(domesticTS),
-      foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
+        : Equity_1FactorModel(name, model_type), s0_(s0), domesticTS_(domesticTS),
+          foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
         process2_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
             s0_, foreignTS_, domesticTS_, blackVolTS_,
             boost::make_shared<QuantLib::EulerDiscretization>());
@@ -206,8 +206,8 @@ namespace scenariogenerator {
                                const Handle<QuantLib::YieldTermStructure>& riskFreeTS,
                                const Handle<QuantLib::YieldTermStructure>& dividendTS, Real v0,
                                Real kappa, Real theta, Real sigma, Real rho)
-    : Equity_2FactorModel(name, model_type), s0_(s0), riskFreeTS_(riskFreeTS),
-      dividendTS_(dividendTS), v0_(v0), kappa_(kappa), theta_(theta), sigma_(sigma), rho_(rho) {
+        : Equity_2FactorModel(name, model_type), s0_(s0), riskFreeTS_(riskFreeTS),
+          dividendTS_(dividendTS), v0_(v0), kappa_(kappa), theta_(theta), sigma_(sigma), rho_(rho) {
         heston_ = boost::make_shared<QuantLib::HestonProcessExt>(
             riskFreeTS_, dividendTS_, s0_, v0, kappa, theta, sigma, rho,
             QuantLib::HestonProcess::QuadraticExponentialMartingale);
@@ -240,4 +240,4 @@ namespace scenariogenerator {
         return heston_->evolve(t0, x0, dt, dw, index);
     }
 
-}
+} // namespace scenariogenerator

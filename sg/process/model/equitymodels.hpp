@@ -3,14 +3,14 @@
 #ifndef kestrova_sg_process_model_equitymodels_hpp
 #define kestrova_sg_process_model_equitymodels_hpp
 
-#include <sg/process/model/processmodel.hpp>
-#include <qle/processes/generalizedblackscholesprocess2.hpp>
-#include <qle/processes/hestonprocessext.hpp>
+#include <boost/shared_ptr.hpp>
 #include <ql/handle.hpp>
 #include <ql/quote.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
-#include <boost/shared_ptr.hpp>
+#include <qle/processes/generalizedblackscholesprocess2.hpp>
+#include <qle/processes/hestonprocessext.hpp>
+#include <sg/process/model/processmodel.hpp>
 
 namespace scenariogenerator {
 
@@ -19,7 +19,7 @@ namespace scenariogenerator {
       public:
         QuantLib::Size factors() const override { return 1; }
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
+        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         using ProcessModel::evolve_all;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
@@ -45,12 +45,12 @@ namespace scenariogenerator {
         QuantLib::Size factors() const override { return 2; }
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        std::vector<std::vector<QuantLib::Real> >
-        test_generate(QuantLib::Size, QuantLib::Size, QuantLib::Size,
-                      QuantLib::Size) const override {
+        std::vector<std::vector<QuantLib::Real>> test_generate(QuantLib::Size, QuantLib::Size,
+                                                               QuantLib::Size,
+                                                               QuantLib::Size) const override {
             return {};
         }
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
+        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         using ProcessModel::evolve_all;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
@@ -167,9 +167,8 @@ namespace scenariogenerator {
         }
 
       protected:
-        QuantLib::Array evolve_step(QuantLib::Time t0, const QuantLib::Array& x0,
-                                    QuantLib::Time dt, const QuantLib::Array& dw,
-                                    QuantLib::Size index) const override;
+        QuantLib::Array evolve_step(QuantLib::Time t0, const QuantLib::Array& x0, QuantLib::Time dt,
+                                    const QuantLib::Array& dw, QuantLib::Size index) const override;
 
       private:
         QuantLib::Handle<QuantLib::Quote> s0_;
@@ -178,6 +177,6 @@ namespace scenariogenerator {
         boost::shared_ptr<QuantLib::HestonProcessExt> heston_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,5 +1,3 @@
-#include <sg/process/model/equitymodels.hpp>
-#include <sg/process/model/processmodelfactory.hpp>
 #include <ql/errors.hpp>
 #include <ql/quotes/simplequote.hpp>
 #include <ql/settings.hpp>
@@ -7,6 +5,8 @@
 #include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
+#include <sg/process/model/equitymodels.hpp>
+#include <sg/process/model/processmodelfactory.hpp>
 
 namespace scenariogenerator {
 
@@ -25,7 +25,7 @@ namespace scenariogenerator {
             return Handle<QuantLib::Quote>(boost::make_shared<QuantLib::SimpleQuote>(x));
         }
 
-    }
+    } // namespace
 
     boost::shared_ptr<ProcessModel>
     ProcessModelFactory::gbm(const std::string& name, Real x0,
@@ -35,8 +35,8 @@ namespace scenariogenerator {
         requireInput(rfCurve, "risk-free curve", name);
         requireInput(divCurve, "dividend curve", name);
         requireInput(volTs, "volatility", name);
-        return boost::make_shared<GeneralizedBlackScholes_Model>(name, "GBM", x0, divCurve,
-                                                                 rfCurve, volTs);
+        return boost::make_shared<GeneralizedBlackScholes_Model>(name, "GBM", x0, divCurve, rfCurve,
+                                                                 volTs);
     }
 
     ConstantGbmInputs ProcessModelFactory::gbm_const_inputs(Real rf, Real div, Real vol) {
@@ -52,9 +52,8 @@ namespace scenariogenerator {
         return in;
     }
 
-    boost::shared_ptr<ProcessModel> ProcessModelFactory::gbm_const(const std::string& name,
-                                                                   Real x0, Real rf, Real div,
-                                                                   Real vol) {
+    boost::shared_ptr<ProcessModel> ProcessModelFactory::gbm_const(const std::string& name, Real x0,
+                                                                   Real rf, Real div, Real vol) {
         const ConstantGbmInputs in = gbm_const_inputs(rf, div, vol);
         return boost::make_shared<GeneralizedBlackScholes_Model>(name, "GBMCONST", x0, in.dividend,
                                                                  in.riskFree, in.volatility);
@@ -68,10 +67,10 @@ namespace scenariogenerator {
                                 Real rho) {
         requireInput(rfCurve, "risk-free curve", name);
         requireInput(divCurve, "dividend curve", name);
-        return boost::make_shared<Heston_Model>(
-            name, "Heston", quote(x0), Handle<QuantLib::YieldTermStructure>(rfCurve),
-            Handle<QuantLib::YieldTermStructure>(divCurve), v0, volRevertingSpeed, longTermVol,
-            volOfVol, rho);
+        return boost::make_shared<Heston_Model>(name, "Heston", quote(x0),
+                                                Handle<QuantLib::YieldTermStructure>(rfCurve),
+                                                Handle<QuantLib::YieldTermStructure>(divCurve), v0,
+                                                volRevertingSpeed, longTermVol, volOfVol, rho);
     }
 
     boost::shared_ptr<ProcessModel> ProcessModelFactory::garmanKohlagen(
@@ -88,4 +87,4 @@ namespace scenariogenerator {
             Handle<QuantLib::BlackVolTermStructure>(volTs));
     }
 
-}
+} // namespace scenariogenerator

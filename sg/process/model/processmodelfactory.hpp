@@ -1,10 +1,12 @@
 #ifndef kestrova_sg_process_model_processmodelfactory_hpp
 #define kestrova_sg_process_model_processmodelfactory_hpp
 
+#include <boost/shared_ptr.hpp>
+// parameter.hpp uses Constraint without including it
+#include <ql/math/optimization/constraint.hpp>
 #include <ql/models/parameter.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 
 namespace scenariogenerator {
@@ -31,9 +33,9 @@ namespace scenariogenerator {
 
         /*! "GBMCONST": flat annually compounded Actual/365 (Fixed) curves at \p rf and
             \p div and a constant volatility, all from the evaluation date */
-        static boost::shared_ptr<ProcessModel> gbm_const(const std::string& name,
-                                                         QuantLib::Real x0, QuantLib::Real rf,
-                                                         QuantLib::Real div, QuantLib::Real vol);
+        static boost::shared_ptr<ProcessModel> gbm_const(const std::string& name, QuantLib::Real x0,
+                                                         QuantLib::Real rf, QuantLib::Real div,
+                                                         QuantLib::Real vol);
 
         /*! annually compounded Actual/365 (Fixed) flat curves and a constant volatility on
             the null calendar, from the evaluation date */
@@ -62,6 +64,6 @@ namespace scenariogenerator {
              const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara);
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,20 +1,21 @@
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/factories/rsgfactory.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/evolver/esgmodel.hpp>
 #include <sg/evolver/evolverbase.hpp>
 #include <sg/evolver/evolverfactory.hpp>
 #include <sg/evolver/multipathgenerator.hpp>
 #include <sg/process/model/equitymodels.hpp>
 #include <sg/process/model/processmodelfactory.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/factories/rsgfactory.hpp>
-#include <qle/time/timegrid.hpp>
 
 #include <gtest/gtest.h>
-#include <ql/math/randomnumbers/rngtraits.hpp>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 #include <ql/math/randomnumbers/randomsequencegenerator.hpp>
+#include <ql/math/randomnumbers/rngtraits.hpp>
 #include <ql/quotes/simplequote.hpp>
 #include <ql/settings.hpp>
 #include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <ql/termstructures/volatility/equityfx/blackvariancesurface.hpp>
 #include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
@@ -65,9 +66,9 @@ namespace {
         fs::path dir_;
     };
 
-    std::vector<boost::shared_ptr<ProcessValue> >
-    values(std::initializer_list<boost::shared_ptr<ProcessModel> > l) {
-        return std::vector<boost::shared_ptr<ProcessValue> >(l.begin(), l.end());
+    std::vector<boost::shared_ptr<ProcessValue>>
+    values(std::initializer_list<boost::shared_ptr<ProcessModel>> l) {
+        return std::vector<boost::shared_ptr<ProcessValue>>(l.begin(), l.end());
     }
 
     // mean and standard error of a sample
@@ -81,7 +82,7 @@ namespace {
         return {m, std::sqrt((s2 / n - m * m) / (n - 1))};
     }
 
-}
+} // namespace
 
 TEST_F(EquityModelTest, ZeroVolatilityGbmConstFollowsTheAnalyticPath) {
     const Real r = 0.035, q = 0.01, x0 = 250.0;
@@ -170,8 +171,8 @@ TEST_F(EquityModelTest, HestonVarianceMomentsAndPriceMartingale) {
 
 TEST_F(EquityModelTest, HestonTakesTwoFactorsAndTheNextModelStartsAfterThem) {
     auto gbm1 = ProcessModelFactory::gbm("g1", 100, flat(0.02), flat(0.0), vol(0.2));
-    auto heston = ProcessModelFactory::heston("h", 50, flat(0.02), flat(0.01), 0.04, 1.0, 0.04,
-                                              0.3, -0.5);
+    auto heston =
+        ProcessModelFactory::heston("h", 50, flat(0.02), flat(0.01), 0.04, 1.0, 0.04, 0.3, -0.5);
     auto gbm2 = ProcessModelFactory::gbm("g2", 10, flat(0.02), flat(0.0), vol(0.3));
     EXPECT_EQ(heston->factors(), 2u);
     DatedTimeGrid grid = TimeEqualGrid(ref_, 1, 4);
@@ -181,7 +182,7 @@ TEST_F(EquityModelTest, HestonTakesTwoFactorsAndTheNextModelStartsAfterThem) {
     for (Size i = 0; i < 3; ++i)
         id[i][i] = 1.0;
     auto esg = boost::make_shared<EsgModel>(
-        std::vector<boost::shared_ptr<ProcessModel> >{gbm1, heston, gbm2}, id, false);
+        std::vector<boost::shared_ptr<ProcessModel>>{gbm1, heston, gbm2}, id, false);
     esg->set_location_and_random(grid, 1);
     esg->set_timeGrid(grid);
     for (const auto& m : esg->models())
@@ -227,17 +228,27 @@ TEST_F(EquityModelTest, NullInputsFailAtConstruction) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {[&] { ProcessModelFactory::gbm("a", 1, noCurve, c, v); }, "risk-free curve of model a is null"},
-        {[&] { ProcessModelFactory::gbm("a", 1, c, noCurve, v); }, "dividend curve of model a is null"},
+        {[&] { ProcessModelFactory::gbm("a", 1, noCurve, c, v); },
+         "risk-free curve of model a is null"},
+        {[&] { ProcessModelFactory::gbm("a", 1, c, noCurve, v); },
+         "dividend curve of model a is null"},
         {[&] { ProcessModelFactory::gbm("a", 1, c, c, noVol); }, "volatility of model a is null"},
-        {[&] { ProcessModelFactory::heston("h", 1, noCurve, c, .04, 1, .04, .3, 0); }, "risk-free curve of model h is null"},
-        {[&] { ProcessModelFactory::heston("h", 1, c, noCurve, .04, 1, .04, .3, 0); }, "dividend curve of model h is null"},
-        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, noCurve, c, v); }, "foreign curve of model fx is null"},
-        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, c, noCurve, v); }, "domestic curve of model fx is null"},
-        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, c, c, noVol); }, "volatility of model fx is null"},
-        {[&] { GeneralizedBlackScholes_Model("m", "GBM", 1, c, noCurve, v); }, "risk-free curve of model m is null"},
-        {[&] { GeneralizedBlackScholesProcess3(1, c, c, noVol).evolve(0, 1, 1, 0); }, "volatility of the Black-Scholes process is null"},
-        {[&] { GeneralizedBlackScholesProcess3(1, c, c, v).expectation(0, 1, 1); }, "not implemented"},
+        {[&] { ProcessModelFactory::heston("h", 1, noCurve, c, .04, 1, .04, .3, 0); },
+         "risk-free curve of model h is null"},
+        {[&] { ProcessModelFactory::heston("h", 1, c, noCurve, .04, 1, .04, .3, 0); },
+         "dividend curve of model h is null"},
+        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, noCurve, c, v); },
+         "foreign curve of model fx is null"},
+        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, c, noCurve, v); },
+         "domestic curve of model fx is null"},
+        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, c, c, noVol); },
+         "volatility of model fx is null"},
+        {[&] { GeneralizedBlackScholes_Model("m", "GBM", 1, c, noCurve, v); },
+         "risk-free curve of model m is null"},
+        {[&] { GeneralizedBlackScholesProcess3(1, c, c, noVol).evolve(0, 1, 1, 0); },
+         "volatility of the Black-Scholes process is null"},
+        {[&] { GeneralizedBlackScholesProcess3(1, c, c, v).expectation(0, 1, 1); },
+         "not implemented"},
     };
     for (const auto& k : cases)
         EXPECT_EQ(errorOf(k.call), k.message);
@@ -277,8 +288,8 @@ namespace {
     class SkewVol : public BlackVolatilityTermStructure {
       public:
         SkewVol(const Date& ref, Real base, Real slope)
-        : BlackVolatilityTermStructure(ref, NullCalendar(), Following, Actual365Fixed()),
-          base_(base), slope_(slope) {}
+            : BlackVolatilityTermStructure(ref, NullCalendar(), Following, Actual365Fixed()),
+              base_(base), slope_(slope) {}
         Date maxDate() const override { return Date::maxDate(); }
         Real minStrike() const override { return 0.0; }
         Real maxStrike() const override { return QL_MAX_REAL; }
@@ -294,7 +305,7 @@ namespace {
         Real base_, slope_;
     };
 
-}
+} // namespace
 
 TEST_F(EquityModelTest, StepVolatilityIsTakenAtTheCurrentPrice) {
     DatedTimeGrid grid = TimeEqualGrid(ref_, 1, 12);
@@ -329,14 +340,68 @@ TEST_F(EquityModelTest, StepVolatilityIsTakenAtTheCurrentPrice) {
     const Array& z = model->random_arr();
     for (Size i = 0; i < n; ++i) {
         const Real sigma = 0.05 + 0.002 * last[i];
-        const Real fr = flat(0.03)->forwardRate(grid[i + 1], grid[i + 1], Continuous, NoFrequency,
-                                                true).rate();
-        const Real fq = flat(0.01)->forwardRate(grid[i + 1], grid[i + 1], Continuous, NoFrequency,
-                                                true).rate();
-        const Real expected =
-            last[i] * std::exp((fr - fq - 0.5 * sigma * sigma) * grid.dt(i) +
-                               sigma * std::sqrt(grid.dt(i)) * z[i + 1]);
+        const Real fr =
+            flat(0.03)->forwardRate(grid[i + 1], grid[i + 1], Continuous, NoFrequency, true).rate();
+        const Real fq =
+            flat(0.01)->forwardRate(grid[i + 1], grid[i + 1], Continuous, NoFrequency, true).rate();
+        const Real expected = last[i] * std::exp((fr - fq - 0.5 * sigma * sigma) * grid.dt(i) +
+                                                 sigma * std::sqrt(grid.dt(i)) * z[i + 1]);
         EXPECT_NEAR(last[i + 1], expected, 1e-12 * expected);
         EXPECT_EQ(skew->strikes[skew->strikes.size() - n + i], last[i]);
     }
+}
+
+TEST_F(EquityModelTest, GarmanKohlhagenStepsOnTheLocalVolatility) {
+    DatedTimeGrid grid = TimeEqualGrid(ref_, 2, 4);
+    const Size n = grid.size() - 1;
+    const Real rd = 0.035, rfx = 0.01, s0 = 1300.0;
+    // zero volatility: the rate grows with the domestic-foreign differential of the forwards
+    auto still = ProcessModelFactory::garmanKohlagen("usdkrw", s0, flat(rfx), flat(rd), vol(0.0));
+    EsgModel esg({still}, Matrix(1, 1, 1.0), false);
+    esg.set_location_and_random(grid, 1);
+    esg.set_timeGrid(grid);
+    still->set_array(grid);
+    MultiPath path(1, grid);
+    still->evolve_all(grid, std::vector<double>(n, 0.7), 1, path);
+    for (Size i = 0; i <= n; ++i)
+        EXPECT_NEAR(path[0][i], s0 * std::exp((rd - rfx) * grid[i]), 1e-9 * s0);
+
+    // a Black surface with a smile: sigma is QuantLib's local volatility at (t, price)
+    std::vector<Date> dates = {ref_ + Period(1, Years), ref_ + Period(3, Years)};
+    std::vector<Real> strikes = {1000.0, 1300.0, 1600.0};
+    Matrix vols(3, 2);
+    vols[0][0] = 0.14;
+    vols[0][1] = 0.13;
+    vols[1][0] = 0.10;
+    vols[1][1] = 0.11;
+    vols[2][0] = 0.12;
+    vols[2][1] = 0.125;
+    auto surface = boost::make_shared<BlackVarianceSurface>(ref_, NullCalendar(), dates, strikes,
+                                                            vols, Actual365Fixed());
+    auto smile = ProcessModelFactory::garmanKohlagen("smile", s0, flat(rfx), flat(rd), surface);
+    auto gk = boost::dynamic_pointer_cast<GarmanKohlagen_Model>(smile);
+    auto process = boost::dynamic_pointer_cast<GeneralizedBlackScholesProcess2>(smile->process());
+    ASSERT_TRUE(process);
+    EXPECT_FALSE(process->volatilityIndependentOfPrice());
+    GeneralizedBlackScholesProcess reference(
+        Handle<Quote>(boost::make_shared<SimpleQuote>(s0)), Handle<YieldTermStructure>(flat(rfx)),
+        Handle<YieldTermStructure>(flat(rd)), Handle<BlackVolTermStructure>(surface));
+    for (Real t : {0.25, 1.0, 2.5})
+        for (Real x : {1100.0, 1300.0, 1500.0})
+            EXPECT_NEAR(process->diffusion(t, x), reference.diffusion(t, x), 1e-12);
+    EsgModel esg2({smile}, Matrix(1, 1, 1.0), false);
+    esg2.set_location_and_random(grid, 1);
+    esg2.set_timeGrid(grid);
+    smile->set_array(grid);
+    std::vector<double> z(n);
+    for (Size i = 0; i < n; ++i)
+        z[i] = std::sin(1.0 + i);
+    smile->evolve_all(grid, z, 1, path);
+    for (Size i = 0; i < n; ++i) {
+        const Real x = path[0][i], sigma = reference.diffusion(grid[i], x);
+        const Real expected = x * std::exp((rd - rfx - 0.5 * sigma * sigma) * grid.dt(i) +
+                                           sigma * std::sqrt(grid.dt(i)) * z[i]);
+        EXPECT_NEAR(path[0][i + 1], expected, 1e-9 * expected);
+    }
+    EXPECT_EQ(gk->x0(), s0);
 }

@@ -1,12 +1,12 @@
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/factories/rsgfactory.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/evolver/esgmodel.hpp>
 #include <sg/evolver/evolverfactory.hpp>
 #include <sg/evolver/evolverfilecalc.hpp>
 #include <sg/evolver/multipathgenerator.hpp>
 #include <sg/process/model/processmodel.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/factories/rsgfactory.hpp>
-#include <qle/time/timegrid.hpp>
 
 #include <gtest/gtest.h>
 #include <ql/processes/ornsteinuhlenbeckprocess.hpp>
@@ -42,7 +42,7 @@ namespace {
     class WalkModel : public ProcessModel {
       public:
         explicit WalkModel(const std::string& name, Size factors = 1)
-        : ProcessModel(name, "WALK"), factors_(factors) {
+            : ProcessModel(name, "WALK"), factors_(factors) {
             process_ = boost::make_shared<OrnsteinUhlenbeckProcess>(0.0, 1.0, 1.0);
         }
         Size factors() const override { return factors_; }
@@ -52,8 +52,8 @@ namespace {
             for (Size i = 0; i < out.size(); ++i)
                 out[i] = 1.0;
         }
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess> >& list,
-                          Size location, Size randomIndex) override {
+        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>& list, Size location,
+                          Size randomIndex) override {
             list.push_back(process_);
             location_ = location;
             random_index_ = randomIndex;
@@ -78,9 +78,8 @@ namespace {
     // Test-only calculation: twice its source; it can be told to fail at a given simulation.
     class TwiceCalc : public UnaryWrapperCalc {
       public:
-        TwiceCalc(const std::string& name, boost::shared_ptr<ProcessValue> base,
-                  int failAt = -1)
-        : UnaryWrapperCalc(name, std::move(base)), failAt_(failAt) {}
+        TwiceCalc(const std::string& name, boost::shared_ptr<ProcessValue> base, int failAt = -1)
+            : UnaryWrapperCalc(name, std::move(base)), failAt_(failAt) {}
         std::string type() const override { return "twice"; }
         void set_array(const DatedTimeGrid& grid) override {
             UnaryWrapperCalc::set_array(grid);
@@ -143,8 +142,7 @@ namespace {
         return m;
     }
 
-    boost::shared_ptr<IRsgWrapper> sobol(long samples, long dim, long skip = 0,
-                                         bool mm = false) {
+    boost::shared_ptr<IRsgWrapper> sobol(long samples, long dim, long skip = 0, bool mm = false) {
         return RsgFactory::rsg(samples, dim, 1, skip, mm, "sobol", "jaeckel", "invnormal");
     }
 
@@ -153,7 +151,7 @@ namespace {
         return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     }
 
-}
+} // namespace
 
 TEST_F(GeneratorTest, ValidationMessagesInOrder) {
     auto a = boost::make_shared<WalkModel>("Alpha");
@@ -166,38 +164,69 @@ TEST_F(GeneratorTest, ValidationMessagesInOrder) {
     const Size n = grid_.size() - 1;
     auto rsg2 = sobol(16, long(2 * n));
     const std::string f = file("v.npz");
-    using PV = std::vector<boost::shared_ptr<ProcessValue> >;
+    using PV = std::vector<boost::shared_ptr<ProcessValue>>;
 
     struct Case {
         std::function<void()> call;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {[&] { EvolverFactory::scenario_generator2({a, calcOnA}, {}, corr2(0), grid_, rsg2, f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a, calcOnA}, {}, corr2(0), grid_, rsg2, f, false);
+         },
          "process model type convert error : twiceA"},
-        {[&] { EvolverFactory::scenario_generator2({a, aCase}, {}, corr2(0), grid_, rsg2, f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a, aCase}, {}, corr2(0), grid_, rsg2, f, false);
+         },
          "name duplicated :   alPHA  use withName method for name change"},
-        {[&] { EvolverFactory::scenario_generator2({a, b}, {a}, corr2(0), grid_, rsg2, f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a, b}, {a}, corr2(0), grid_, rsg2, f, false);
+         },
          "additional calc type conv error : Alpha"},
-        {[&] { EvolverFactory::scenario_generator2({a, b}, {calcNamedBeta}, corr2(0), grid_, rsg2, f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a, b}, {calcNamedBeta}, corr2(0), grid_, rsg2, f,
+                                                 false);
+         },
          "name duplicated : BETA use withName method for name change"},
-        {[&] { EvolverFactory::scenario_generator2({a, b}, {calcOnA, calcOnOutsider}, corr2(0), grid_, rsg2, f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a, b}, {calcOnA, calcOnOutsider}, corr2(0), grid_,
+                                                 rsg2, f, false);
+         },
          "source_model(Gamma) of calc(twiceG) must be contained in models[Alpha, Beta]"},
         {[&] { EvolverFactory::scenario_generator2({}, {}, Matrix(), grid_, rsg2, f, false); },
          "model is empty"},
-        {[&] { EvolverFactory::scenario_generator2({a, b}, {}, Matrix(2, 3, 0.0), grid_, rsg2, f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a, b}, {}, Matrix(2, 3, 0.0), grid_, rsg2, f,
+                                                 false);
+         },
          "square matrix is required - 2, 3"},
-        {[&] { EvolverFactory::scenario_generator2({a, b}, {}, Matrix(3, 3, 0.0), grid_, rsg2, f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a, b}, {}, Matrix(3, 3, 0.0), grid_, rsg2, f,
+                                                 false);
+         },
          "correlation matrix_size(3) must be same to model_size(2)"},
-        {[&] { EvolverFactory::scenario_generator2({a, b}, {}, corr2(0), grid_, sobol(16, long(2 * n + 1)), f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a, b}, {}, corr2(0), grid_,
+                                                 sobol(16, long(2 * n + 1)), f, false);
+         },
          "rsg dimension must be equal to (timegrid size - 1) * total factor_size : 17 != 8*2"},
-        {[&] { EvolverFactory::scenario_generator2({a}, {}, Matrix(1, 1, 1.0), grid_, rsg2, f, false); },
+        {[&] {
+             EvolverFactory::scenario_generator2({a}, {}, Matrix(1, 1, 1.0), grid_, rsg2, f, false);
+         },
          "rsg dimension must be equal to (timegrid size - 1) * total factor_size : 16 != 8*1"},
-        {[&] { EsgModel({a, b}, Matrix(3, 3, 0.0), true); },
+        {[&] {
+             EsgModel({a, b}, Matrix(3, 3, 0.0), true);
+         },
          "correlation matrix_size(3) must be same to total_factor_size(2) in models"},
-        {[] { std::vector<Real> out; convertToRndSequence2(Matrix(2, 2, 0.0), {}, out); },
+        {[] {
+             std::vector<Real> out;
+             convertToRndSequence2(Matrix(2, 2, 0.0), {}, out);
+         },
          "sequence is empty"},
-        {[] { std::vector<Real> out(3); convertToRndSequence2(Matrix(2, 2, 0.0), {1, 2, 3}, out); },
+        {[] {
+             std::vector<Real> out(3);
+             convertToRndSequence2(Matrix(2, 2, 0.0), {1, 2, 3}, out);
+         },
          "matrix dim does not match to randSequence size"},
     };
     for (const auto& c : cases)
@@ -212,7 +241,7 @@ TEST_F(GeneratorTest, CorrelatedDrawsOfTwoOneFactorModels) {
     const Real rho = 0.6;
     auto a = boost::make_shared<WalkModel>("a");
     auto b = boost::make_shared<WalkModel>("b");
-    auto model = boost::make_shared<EsgModel>(std::vector<boost::shared_ptr<ProcessModel> >{a, b},
+    auto model = boost::make_shared<EsgModel>(std::vector<boost::shared_ptr<ProcessModel>>{a, b},
                                               corr2(rho), false);
     const Size n = grid_.size() - 1;
     model->set_location_and_random(grid_, 1);
@@ -235,7 +264,7 @@ TEST_F(GeneratorTest, CorrelatedDrawsOfTwoOneFactorModels) {
 TEST_F(GeneratorTest, SingleModelSeesTheSequenceUnchanged) {
     // a two-factor model alone: the generator hands over the raw draws, both factors
     auto m = boost::make_shared<WalkModel>("solo", 2);
-    auto model = boost::make_shared<EsgModel>(std::vector<boost::shared_ptr<ProcessModel> >{m},
+    auto model = boost::make_shared<EsgModel>(std::vector<boost::shared_ptr<ProcessModel>>{m},
                                               Matrix(1, 1, 1.0), false);
     const Size n = grid_.size() - 1;
     model->set_location_and_random(grid_, 1);
@@ -284,8 +313,8 @@ TEST_F(GeneratorTest, PlainRunWritesEveryColumnAndSummary) {
     auto rsg = sobol(S, long(2 * n), skip);
     auto twin = sobol(S, long(2 * n), skip);
     const std::string f = file("plain.npz");
-    auto evolver = EvolverFactory::scenario_generator2({a, b}, {twice}, corr2(-0.4), grid_, rsg, f,
-                                                       false);
+    auto evolver =
+        EvolverFactory::scenario_generator2({a, b}, {twice}, corr2(-0.4), grid_, rsg, f, false);
     EXPECT_EQ(a->gridSets, 1);
     evolver->setJsonInput("{\"k\": 1}");
     EXPECT_FALSE(evolver->generated());
@@ -299,7 +328,7 @@ TEST_F(GeneratorTest, PlainRunWritesEveryColumnAndSummary) {
     ASSERT_EQ(reader.assetNum(), 3u);
     EXPECT_EQ(reader.calcNum(), 1u);
     Matrix l = EsgModel({a, b}, corr2(-0.4), false).cholesky_correlation();
-    std::vector<std::vector<Real> > sums(3, std::vector<Real>(n + 1, 0.0));
+    std::vector<std::vector<Real>> sums(3, std::vector<Real>(n + 1, 0.0));
     for (Size s = 0; s < S; ++s) {
         // the first simulation uses the generator's sequence after the skipped ones
         const std::vector<Real> x = twin->nextSequence();
@@ -330,17 +359,17 @@ TEST_F(GeneratorTest, MomentMatchingHitsTheAnalyticPath) {
     auto b = boost::make_shared<WalkModel>("b");
     auto twice = boost::make_shared<TwiceCalc>("twice_a", a);
     const Size n = grid_.size() - 1, S = 40;
-    auto rsg = RsgFactory::rsg(S, long(2 * n), 5, 0, false, "pseudo", "mersennetwister",
-                               "invnormal");
+    auto rsg =
+        RsgFactory::rsg(S, long(2 * n), 5, 0, false, "pseudo", "mersennetwister", "invnormal");
     const std::string f = file("mm.npz");
-    auto evolver = EvolverFactory::scenario_generator2({a, b}, {twice}, corr2(0.25), grid_, rsg,
-                                                       f, true);
+    auto evolver =
+        EvolverFactory::scenario_generator2({a, b}, {twice}, corr2(0.25), grid_, rsg, f, true);
     evolver->generate();
     EXPECT_TRUE(leftovers().empty());
 
     ScenarioResultReader reader(f);
     EXPECT_EQ(reader.modelMomentMatch(), 1);
-    std::vector<std::vector<Real> > sums(3, std::vector<Real>(n + 1, 0.0));
+    std::vector<std::vector<Real>> sums(3, std::vector<Real>(n + 1, 0.0));
     for (Size s = 0; s < S; ++s) {
         const auto paths = reader.multiPath(s);
         for (Size k = 0; k < 3; ++k)
@@ -370,15 +399,15 @@ TEST_F(GeneratorTest, FailedRunKeepsThePreviousResultAndLeavesNoFile) {
     const Size n = grid_.size() - 1, S = 32;
     const std::string f = file("keep.npz");
     for (bool mm : {false, true}) {
-        auto good = EvolverFactory::scenario_generator2(
-            {a}, {boost::make_shared<TwiceCalc>("ok", a)}, Matrix(1, 1, 1.0), grid_,
-            sobol(S, long(n)), f, mm);
+        auto good =
+            EvolverFactory::scenario_generator2({a}, {boost::make_shared<TwiceCalc>("ok", a)},
+                                                Matrix(1, 1, 1.0), grid_, sobol(S, long(n)), f, mm);
         good->generate();
         const std::vector<char> before = bytesOf(f);
         ASSERT_FALSE(before.empty());
-        auto bad = EvolverFactory::scenario_generator2(
-            {a}, {boost::make_shared<TwiceCalc>("boom", a, 17)}, Matrix(1, 1, 1.0), grid_,
-            sobol(S, long(n)), f, mm);
+        auto bad =
+            EvolverFactory::scenario_generator2({a}, {boost::make_shared<TwiceCalc>("boom", a, 17)},
+                                                Matrix(1, 1, 1.0), grid_, sobol(S, long(n)), f, mm);
         EXPECT_EQ(errorOf([&] { bad->generate(); }), "planned failure at simulation 17");
         EXPECT_FALSE(bad->generated());
         EXPECT_EQ(bytesOf(f), before);
@@ -386,8 +415,7 @@ TEST_F(GeneratorTest, FailedRunKeepsThePreviousResultAndLeavesNoFile) {
     }
     // a missing directory fails before anything is created
     auto nodir = EvolverFactory::scenario_generator2({a}, {}, Matrix(1, 1, 1.0), grid_,
-                                                     sobol(S, long(n)), file("no/such.npz"),
-                                                     false);
+                                                     sobol(S, long(n)), file("no/such.npz"), false);
     EXPECT_EQ(errorOf([&] { nodir->generate(); }), "no directory exist - " + file("no"));
 }
 
