@@ -2,8 +2,6 @@
 #define kestrova_sg_process_model_processmodelfactory_hpp
 
 #include <boost/shared_ptr.hpp>
-// parameter.hpp uses Constraint without including it
-#include <ql/math/optimization/constraint.hpp>
 #include <ql/models/parameter.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
