@@ -2,6 +2,7 @@
 #define kestrova_sg_process_model_processmodelfactory_hpp
 
 #include <boost/shared_ptr.hpp>
+#include <ql/models/parameter.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <string>
@@ -53,6 +54,12 @@ namespace scenariogenerator {
                        const boost::shared_ptr<QuantLib::YieldTermStructure>& foreignCurve,
                        const boost::shared_ptr<QuantLib::YieldTermStructure>& domesticCurve,
                        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
+
+        //! "HullWhite1F" fitted to the curve (interest-rate models, processmodelfactory_ir.cpp)
+        static boost::shared_ptr<ProcessModel>
+        hw1f(const std::string& name,
+             const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+             const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara);
     };
 
 } // namespace scenariogenerator

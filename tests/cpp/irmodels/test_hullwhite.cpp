@@ -2,6 +2,7 @@
 #include <qle/processes/hullwhite1factorprocess.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/process/model/hullwhite1factor_model.hpp>
+#include <sg/process/model/processmodelfactory.hpp>
 
 #include <boost/make_shared.hpp>
 #include <cmath>
@@ -223,6 +224,11 @@ TEST_F(HullWhiteTest, Messages) {
                                      PiecewiseConstantParameter2(std::vector<Time>{1.0}, {-0.1}));
          },
          "negative sigma given"},
+        {[&] {
+             scenariogenerator::ProcessModelFactory::hw1f(
+                 "x", boost::shared_ptr<YieldTermStructure>(), one, one);
+         },
+         "fitting curve of model x is null"},
         {[&] { model(0.1, 0.01)->dynamics(); }, "not implemented"},
         {[&] { model(0.1, 0.01)->rate(1.0); }, "not implemeted"},
         {[&] { model(0.1, 0.01)->swaption_engine(); },
@@ -236,6 +242,9 @@ TEST_F(HullWhiteTest, Messages) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.call), c.message);
+    EXPECT_EQ(scenariogenerator::ProcessModelFactory::hw1f("x", curve_.currentLink(), one, one)
+                  ->model_type(),
+              "HullWhite1F");
 }
 
 TEST_F(HullWhiteTest, ModelCurveAndDiagnosticSeriesReproduceTheFittingCurve) {
