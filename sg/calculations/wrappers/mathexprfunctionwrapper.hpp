@@ -1,0 +1,51 @@
+#ifndef kestrova_sg_calculations_wrappers_mathexprfunctionwrapper_hpp
+#define kestrova_sg_calculations_wrappers_mathexprfunctionwrapper_hpp
+
+#include <ql/math/array.hpp>
+#include <ql/timegrid.hpp>
+#include <ql/types.hpp>
+#include <sg/calculations/additionalcalc.hpp>
+#include <sg/processvalue.hpp>
+#include <boost/shared_ptr.hpp>
+#include <muParser.h>
+#include <string>
+#include <vector>
+
+namespace scenariogenerator {
+
+    /*! A user formula over the sources, evaluated at every grid point. The formula sees the
+        sources as x1 ... xN (by position), the grid time as t, the grid index as t_idx, and the
+        constants pi, epsilon and inf; docs/formulas.md lists the operators and functions.
+
+        The formula is compiled once, at construction; the variables are bound by address to
+        members of this object, so an evaluation is N + 2 stores and one run of the compiled
+        code, without allocation. Because evaluation writes those members, one object must not
+        be evaluated from two threads at once, and the object is not copyable. */
+    class MathExprFunctionWrapperCalc : public MultaryWrapperCalc {
+      public:
+        MathExprFunctionWrapperCalc(const std::string& name,
+                                    const std::vector<boost::shared_ptr<ProcessValue> >& pv_list,
+                                    const std::string& expr);
+        MathExprFunctionWrapperCalc(const MathExprFunctionWrapperCalc&) = delete;
+        MathExprFunctionWrapperCalc& operator=(const MathExprFunctionWrapperCalc&) = delete;
+
+        std::string type() const override { return "mathexprfunction_[" + expr_ + "]"; }
+        void calculate_path(const std::vector<const QuantLib::Array*>& sources,
+                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+
+        const std::string& expression() const { return expr_; }
+
+      private:
+        void initialize();
+
+        std::string expr_;
+        // evaluation state bound into the compiled formula
+        mutable mu::Parser parser_;
+        mutable QuantLib::Array inputs_;
+        mutable QuantLib::Real t_ = 0.0;
+        mutable QuantLib::Real t_idx_ = 0.0;
+    };
+
+}
+
+#endif
