@@ -1,6 +1,7 @@
 #include <sg/calculations/wrappers/mathexprfunctionwrapper.hpp>
 
 #include <ql/errors.hpp>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -41,6 +42,33 @@ namespace scenariogenerator {
                 return i;
             }
             return std::string::npos;
+        }
+
+    }
+
+    namespace {
+
+        // steps of the block program
+        enum StepCode {
+            kConst,   // b
+            kLoad,    // variable * a + b
+            kLoadPow, // variable ^ arg2 (2, 3 or 4), kept in a
+            kLE, kGE, kNEQ, kEQ, kLT, kGT, kADD, kSUB, kMUL, kDIV, kPOW, kLAND, kLOR,
+            kIf, kElse, kEndIf,
+            kFun,     // fixed number of arguments, in arg
+            kMultiFun // variable number of arguments, in arg
+        };
+
+        const int kVarTime = -1;
+        const int kVarIndex = -2;
+        const int kVarNone = -3;
+
+        bool sameValue(double a, double b) {
+            if (std::isnan(a) || std::isnan(b))
+                return std::isnan(a) && std::isnan(b);
+            if (a == b)
+                return true;
+            return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(a));
         }
 
     }
@@ -91,6 +119,131 @@ namespace scenariogenerator {
         } catch (mu::Parser::exception_type& e) {
             QL_FAIL("math expr parsing error : " << expr_ << "\n" << e.GetMsg());
         }
+        // "a, b" is a list of results for muParser; a path has one value per point
+        QL_REQUIRE(parser_.GetNumResults() == 1,
+                   "math expr parsing error : " << expr_ << "\n"
+                                                << "one value is expected, the formula gives "
+                                                << parser_.GetNumResults());
+        translate();
+    }
+
+    void MathExprFunctionWrapperCalc::translate() {
+        program_.clear();
+        const mu::ParserByteCode& code = parser_.GetByteCode();
+        const mu::SToken* tok = code.GetBase();
+        const Size n = inputs_.size();
+        auto variableOf = [&](const double* ptr) {
+            if (ptr == &t_)
+                return kVarTime;
+            if (ptr == &t_idx_)
+                return kVarIndex;
+            for (Size j = 0; j < n; ++j)
+                if (ptr == &inputs_[j])
+                    return static_cast<int>(j);
+            return kVarNone;
+        };
+        std::vector<Step> program;
+        int depth = 0, maxDepth = 0, conditions = 0, maxConditions = 0, maxArgs = 0;
+        auto push = [&](int k) {
+            depth += k;
+            maxDepth = std::max(maxDepth, depth);
+        };
+        for (; tok->Cmd != mu::cmEND; ++tok) {
+            Step step = {kLoad, 0, 0.0, 0.0, mu::generic_callable_type()};
+            switch (tok->Cmd) {
+            case mu::cmVAR:
+            case mu::cmVAL:
+            case mu::cmVARMUL:
+                // muParser reads all three as *ptr * data + data2 (a value has no pointer)
+                step.code = tok->Val.ptr ? kLoad : kConst;
+                step.arg = tok->Val.ptr ? variableOf(tok->Val.ptr) : 0;
+                if (tok->Val.ptr && step.arg == kVarNone)
+                    return;
+                step.a = tok->Val.data;
+                step.b = tok->Val.data2;
+                push(1);
+                break;
+            case mu::cmVARPOW2:
+            case mu::cmVARPOW3:
+            case mu::cmVARPOW4:
+                step.code = kLoadPow;
+                step.arg = variableOf(tok->Val.ptr);
+                if (step.arg == kVarNone)
+                    return;
+                step.a = tok->Cmd == mu::cmVARPOW2 ? 2 : (tok->Cmd == mu::cmVARPOW3 ? 3 : 4);
+                push(1);
+                break;
+            case mu::cmLE: case mu::cmGE: case mu::cmNEQ: case mu::cmEQ: case mu::cmLT:
+            case mu::cmGT: case mu::cmADD: case mu::cmSUB: case mu::cmMUL: case mu::cmDIV:
+            case mu::cmPOW: case mu::cmLAND: case mu::cmLOR:
+                step.code = kLE + (tok->Cmd - mu::cmLE);
+                push(-1);
+                break;
+            case mu::cmIF:
+                step.code = kIf;
+                push(-1);
+                maxConditions = std::max(maxConditions, ++conditions);
+                break;
+            case mu::cmELSE:
+                step.code = kElse;
+                break;
+            case mu::cmENDIF:
+                step.code = kEndIf;
+                push(-1);
+                --conditions;
+                break;
+            case mu::cmFUNC:
+                step.fn = tok->Fun.cb;
+                if (tok->Fun.argc >= 0 && tok->Fun.argc <= 3) {
+                    step.code = kFun;
+                    step.arg = tok->Fun.argc;
+                    push(1 - step.arg);
+                } else if (tok->Fun.argc < 0) {
+                    step.code = kMultiFun;
+                    step.arg = -tok->Fun.argc;
+                    maxArgs = std::max(maxArgs, step.arg);
+                    push(1 - step.arg);
+                } else {
+                    return;
+                }
+                break;
+            default:
+                // strings, bulk callbacks, assignments: left to muParser
+                return;
+            }
+            if (depth < 0 || conditions < 0)
+                return;
+            program.push_back(step);
+        }
+        if (depth != 1 || conditions != 0)
+            return;
+
+        program_.swap(program);
+        stack_.assign(maxDepth * block_, 0.0);
+        conditions_.assign(std::max(maxConditions, 1) * block_, 0.0);
+        arguments_.assign(std::max(maxArgs, 1), 0.0);
+
+        // the translation reads muParser's compiled code; check it against muParser itself
+        // on a few points and keep muParser's evaluation if they ever disagree
+        std::vector<QuantLib::Array> probe(n, Array(3));
+        for (Size j = 0; j < n; ++j) {
+            probe[j][0] = 0.75 + 0.1 * j;
+            probe[j][1] = -0.3 - 0.05 * j;
+            probe[j][2] = 1.7 + 0.2 * j;
+        }
+        std::vector<const Array*> sources(n);
+        for (Size j = 0; j < n; ++j)
+            sources[j] = &probe[j];
+        const std::vector<QuantLib::Time> times = {0.0, 0.25, 0.5};
+        const QuantLib::TimeGrid grid(times.begin(), times.end());
+        Array byPoint(3), byBlock(3);
+        evaluate_points(sources, grid, byPoint);
+        evaluate_blocks(sources, grid, byBlock);
+        for (Size i = 0; i < 3; ++i)
+            if (!sameValue(byPoint[i], byBlock[i])) {
+                program_.clear();
+                return;
+            }
     }
 
     void MathExprFunctionWrapperCalc::calculate_path(const std::vector<const Array*>& sources,
@@ -100,12 +253,183 @@ namespace scenariogenerator {
         QL_REQUIRE(sources.size() == n, "array size(" << sources.size()
                                                       << ") must be same to inputs size(" << n
                                                       << ")");
+        if (runs_by_block())
+            evaluate_blocks(sources, grid, out);
+        else
+            evaluate_points(sources, grid, out);
+    }
+
+    void MathExprFunctionWrapperCalc::evaluate_points(const std::vector<const Array*>& sources,
+                                                      const QuantLib::TimeGrid& grid,
+                                                      Array& out) const {
+        const Size n = inputs_.size();
         for (Size i = 0; i < out.size(); ++i) {
             t_ = grid[i];
             t_idx_ = static_cast<Real>(i);
             for (Size j = 0; j < n; ++j)
                 inputs_[j] = (*sources[j])[i];
             out[i] = parser_.Eval();
+        }
+    }
+
+    void MathExprFunctionWrapperCalc::evaluate_blocks(const std::vector<const Array*>& sources,
+                                                      const QuantLib::TimeGrid& grid,
+                                                      Array& out) const {
+        const Size size = out.size();
+        for (Size i0 = 0; i0 < size; i0 += block_) {
+            const Size m = std::min(block_, size - i0);
+            int top = -1, cond = -1;
+            auto slot = [&](int k) { return stack_.data() + k * block_; };
+            for (const Step& step : program_) {
+                switch (step.code) {
+                case kConst: {
+                    double* y = slot(++top);
+                    std::fill(y, y + m, step.b);
+                    break;
+                }
+                case kLoad:
+                case kLoadPow: {
+                    double* y = slot(++top);
+                    if (step.arg >= 0) {
+                        const double* x = sources[step.arg]->begin() + i0;
+                        std::copy(x, x + m, y);
+                    } else if (step.arg == kVarTime) {
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = grid[i0 + k];
+                    } else {
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = static_cast<double>(i0 + k);
+                    }
+                    if (step.code == kLoad) {
+                        const double a = step.a, b = step.b;
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] * a + b;
+                    } else if (step.a == 2) {
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] * y[k];
+                    } else if (step.a == 3) {
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] * y[k] * y[k];
+                    } else {
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] * y[k] * y[k] * y[k];
+                    }
+                    break;
+                }
+                case kIf: {
+                    const double* c = slot(top--);
+                    std::copy(c, c + m, conditions_.data() + (++cond) * block_);
+                    break;
+                }
+                case kElse:
+                    break;
+                case kEndIf: {
+                    const double* f = slot(top--);
+                    double* y = slot(top);
+                    const double* c = conditions_.data() + (cond--) * block_;
+                    for (Size k = 0; k < m; ++k)
+                        y[k] = c[k] == 0.0 ? f[k] : y[k];
+                    break;
+                }
+                case kFun: {
+                    const int argc = step.arg;
+                    if (argc == 0) {
+                        double* y = slot(++top);
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = step.fn.call_fun<0>();
+                    } else if (argc == 1) {
+                        double* y = slot(top);
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = step.fn.call_fun<1>(y[k]);
+                    } else if (argc == 2) {
+                        top -= 1;
+                        double* y = slot(top);
+                        const double* x2 = slot(top + 1);
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = step.fn.call_fun<2>(y[k], x2[k]);
+                    } else {
+                        top -= 2;
+                        double* y = slot(top);
+                        const double* x2 = slot(top + 1);
+                        const double* x3 = slot(top + 2);
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = step.fn.call_fun<3>(y[k], x2[k], x3[k]);
+                    }
+                    break;
+                }
+                case kMultiFun: {
+                    const int argc = step.arg;
+                    top -= argc - 1;
+                    double* y = slot(top);
+                    double* args = arguments_.data();
+                    for (Size k = 0; k < m; ++k) {
+                        for (int q = 0; q < argc; ++q)
+                            args[q] = slot(top + q)[k];
+                        y[k] = step.fn.call_multfun(args, argc);
+                    }
+                    break;
+                }
+                default: {
+                    const double* x2 = slot(top--);
+                    double* y = slot(top);
+                    switch (step.code) {
+                    case kLE:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] <= x2[k];
+                        break;
+                    case kGE:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] >= x2[k];
+                        break;
+                    case kNEQ:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] != x2[k];
+                        break;
+                    case kEQ:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] == x2[k];
+                        break;
+                    case kLT:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] < x2[k];
+                        break;
+                    case kGT:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] > x2[k];
+                        break;
+                    case kADD:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] + x2[k];
+                        break;
+                    case kSUB:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] - x2[k];
+                        break;
+                    case kMUL:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] * x2[k];
+                        break;
+                    case kDIV:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = y[k] / x2[k];
+                        break;
+                    case kPOW:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = std::pow(y[k], x2[k]);
+                        break;
+                    case kLAND:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = (y[k] != 0.0) && (x2[k] != 0.0);
+                        break;
+                    case kLOR:
+                        for (Size k = 0; k < m; ++k)
+                            y[k] = (y[k] != 0.0) || (x2[k] != 0.0);
+                        break;
+                    }
+                }
+                }
+            }
+            std::copy(slot(0), slot(0) + m, out.begin() + i0);
         }
     }
 

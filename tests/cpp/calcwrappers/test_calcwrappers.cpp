@@ -159,6 +159,9 @@ TEST_F(CalcWrappersTest, FormulaTable) {
         expectPath(c.expected, calculated(calc, inputs, grid), c.formula + " on given paths",
                    1e-12);
         EXPECT_EQ("mathexprfunction_[" + c.formula + "]", calc->type());
+        EXPECT_TRUE(boost::dynamic_pointer_cast<MathExprFunctionWrapperCalc>(calc)
+                        ->runs_by_block())
+            << c.formula;
     }
 }
 
@@ -214,13 +217,39 @@ TEST_F(CalcWrappersTest, FormulaChecksPathCount) {
 }
 
 TEST_F(CalcWrappersTest, FormulaMatchesArithmeticWrappers) {
-    PV a = source("a", {1.5, 2.0, -0.5, 3.0}), b = source("b", {0.2, 0.4, 0.1, -2.0}),
-       c = source("c", {1.0, 3.0, 2.0, 0.5});
-    const TimeGrid grid = gridOf(4);
-    PV built = a * b + c / 2.0 - 1.0;
-    PV formula = boost::make_shared<MathExprFunctionWrapperCalc>("f", std::vector<PV>{a, b, c},
-                                                                 "x1 * x2 + x3 / 2 - 1");
-    expectPath(generated(built, grid), generated(formula, grid), "formula vs wrappers", 1e-15);
+    // long enough to span several blocks of the formula's evaluation, with a partial last one
+    const Size points = 150;
+    std::vector<Real> xa(points), xb(points), xc(points);
+    for (Size i = 0; i < points; ++i) {
+        xa[i] = std::sin(0.37 * i) + 0.1;
+        xb[i] = std::cos(0.11 * i) - 0.2;
+        xc[i] = 0.5 + 0.01 * i;
+    }
+    PV a = source("a", xa), b = source("b", xb), c = source("c", xc);
+    const TimeGrid grid = gridOf(points, 1.0 / 12);
+    struct Case {
+        std::string formula;
+        PV built;
+    };
+    const std::vector<Case> cases = {
+        {"x1 * x2 + x3 / 2 - 1", a * b + c / 2.0 - 1.0},
+        {"(x1 - x2) * x3 + 0.5", (a - b) * c + 0.5},
+        {"2 - x1 / x3", 2.0 - a / c},
+        {"max(x1, x2)", boost::make_shared<BinaryFunctionWrapperCalc>("m", a, b, "max")},
+        {"x1 > x2 ? x1 : x2", boost::make_shared<BinaryFunctionWrapperCalc>("m", a, b, "max")},
+        {"exp(x3)", boost::make_shared<UnaryFunctionWrapperCalc>("e", c, "exp")},
+        {"t_idx + t", boost::make_shared<ConstantArrayCalc>("c", [&] {
+             std::vector<Real> v(points);
+             for (Size i = 0; i < points; ++i)
+                 v[i] = i + grid[i];
+             return v;
+         }())},
+    };
+    for (const Case& k : cases) {
+        PV formula = boost::make_shared<MathExprFunctionWrapperCalc>(
+            "f", std::vector<PV>{a, b, c}, k.formula);
+        expectPath(generated(k.built, grid), generated(formula, grid), k.formula, 1e-14);
+    }
 }
 
 // ---- wrappers -----------------------------------------------------------------------------
