@@ -4,6 +4,7 @@
 
 #include <sg/calculations/constantcalc.hpp>
 #include <sg/calculations/operatorcalcs.hpp>
+#include <sg/calculations/wrappers/binaryfunctionwrapper.hpp>
 #include <sg/calculations/wrappers/mathexprfunctionwrapper.hpp>
 
 #include <ql/timegrid.hpp>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+using scenariogenerator::BinaryFunctionWrapperCalc;
 using scenariogenerator::ConstantArrayCalc;
+using scenariogenerator::ConstantValueCalc;
 using scenariogenerator::MathExprFunctionWrapperCalc;
 using scenariogenerator::ProcessValue;
 typedef boost::shared_ptr<ProcessValue> PV;
@@ -31,29 +34,24 @@ namespace {
         return boost::make_shared<ConstantArrayCalc>(name, v);
     }
 
-    // best of several runs, in nanoseconds per grid point
-    double nsPerPoint(const PV& calc, const QuantLib::TimeGrid& grid, std::size_t sims,
-                      double& checksum) {
-        calc->set_array(grid);
-        double best = 1e300;
-        for (int rep = 0; rep < 7; ++rep) {
-            const auto start = std::chrono::steady_clock::now();
-            for (std::size_t s = 0; s < sims; ++s) {
-                calc->set_calculated_flag(false);
-                calc->calc_arr(grid);
-                checksum += calc->current_path_arr()[s % grid.size()];
-            }
-            const auto stop = std::chrono::steady_clock::now();
-            const double ns = std::chrono::duration<double, std::nano>(stop - start).count();
-            best = std::min(best, ns / (double(sims) * grid.size()));
+    // nanoseconds per grid point of one run of sims simulations
+    double run(const PV& calc, const QuantLib::TimeGrid& grid, std::size_t sims,
+               double& checksum) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t s = 0; s < sims; ++s) {
+            calc->set_calculated_flag(false);
+            calc->calc_arr(grid);
+            checksum += calc->current_path_arr()[s % grid.size()];
         }
-        return best;
+        const auto stop = std::chrono::steady_clock::now();
+        return std::chrono::duration<double, std::nano>(stop - start).count() /
+               (double(sims) * grid.size());
     }
 
 }
 
 int main() {
-    const std::size_t points = 121, sims = 20000;
+    const std::size_t points = 121, sims = 4000;
     std::vector<double> times(points);
     for (std::size_t i = 0; i < points; ++i)
         times[i] = i / 12.0;
@@ -70,17 +68,27 @@ int main() {
         {"x1 * x2 + x3", a * b + c},
         {"(x1 - x2) * x3 + 0.5", (a - b) * c + 0.5},
         {"x1 / x2 - x3 * 2", a / b - c * 2.0},
+        {"max(x1 - x2, 0) * x3",
+         boost::make_shared<BinaryFunctionWrapperCalc>(
+             "m", a - b, boost::make_shared<ConstantValueCalc>("zero", 0.0), "max") *
+             c},
     };
     double checksum = 0.0;
-    std::printf("%-24s %12s %12s %8s\n", "formula", "formula ns", "wrappers ns", "ratio");
+    std::printf("%-26s %12s %12s %8s\n", "formula", "formula ns", "wrappers ns", "ratio");
     for (const Case& k : cases) {
         const PV formula = boost::make_shared<MathExprFunctionWrapperCalc>(
             "f", std::vector<PV>{a, b, c}, k.formula);
-        const double f = nsPerPoint(formula, grid, sims, checksum);
-        const double w = nsPerPoint(k.wrappers, grid, sims, checksum);
-        std::printf("%-24s %12.2f %12.2f %8.2f\n", k.formula.c_str(), f, w, f / w);
+        formula->set_array(grid);
+        k.wrappers->set_array(grid);
+        // alternate the two so that both see the same load of a shared machine; keep the best
+        double f = 1e300, w = 1e300;
+        for (int rep = 0; rep < 25; ++rep) {
+            f = std::min(f, run(formula, grid, sims, checksum));
+            w = std::min(w, run(k.wrappers, grid, sims, checksum));
+        }
+        std::printf("%-26s %12.2f %12.2f %8.2f\n", k.formula.c_str(), f, w, f / w);
     }
-    std::printf("(%zu points, %zu simulations per run, best of 7; checksum %g)\n", points, sims,
+    std::printf("(%zu points, %zu simulations per run, best of 25; checksum %g)\n", points, sims,
                 checksum);
     return 0;
 }

@@ -76,7 +76,7 @@ namespace scenariogenerator {
     MathExprFunctionWrapperCalc::MathExprFunctionWrapperCalc(
         const std::string& name, const std::vector<boost::shared_ptr<ProcessValue> >& pv_list,
         const std::string& expr)
-    : MultaryWrapperCalc(name, pv_list), expr_(expr) {
+    : MultaryWrapperCalc(name, pv_list), expr_(expr), current_sources_(pv_list_.size()) {
         initialize();
     }
 
@@ -219,7 +219,8 @@ namespace scenariogenerator {
             return;
 
         program_.swap(program);
-        stack_.assign(maxDepth * block_, 0.0);
+        stack_.assign(std::max(maxDepth - 1, 1) * block_, 0.0);
+        operands_.assign(maxDepth, nullptr);
         conditions_.assign(std::max(maxConditions, 1) * block_, 0.0);
         arguments_.assign(std::max(maxArgs, 1), 0.0);
 
@@ -276,85 +277,99 @@ namespace scenariogenerator {
                                                       const QuantLib::TimeGrid& grid,
                                                       Array& out) const {
         const Size size = out.size();
+        const double** operand = operands_.data();
         for (Size i0 = 0; i0 < size; i0 += block_) {
             const Size m = std::min(block_, size - i0);
+            // Stack position k holds operand[k]: a source's or the grid's own values where a
+            // step only reads them, else the position's buffer. The bottom position's buffer
+            // is the output itself, so the last step writes the result in place.
+            auto slot = [&](int k) {
+                return k == 0 ? out.begin() + i0 : stack_.data() + (k - 1) * block_;
+            };
             int top = -1, cond = -1;
-            auto slot = [&](int k) { return stack_.data() + k * block_; };
             for (const Step& step : program_) {
                 switch (step.code) {
                 case kConst: {
                     double* y = slot(++top);
                     std::fill(y, y + m, step.b);
+                    operand[top] = y;
                     break;
                 }
                 case kLoad:
                 case kLoadPow: {
-                    double* y = slot(++top);
+                    ++top;
+                    const double* x;
                     if (step.arg >= 0) {
-                        const double* x = sources[step.arg]->begin() + i0;
-                        std::copy(x, x + m, y);
+                        x = sources[step.arg]->begin() + i0;
                     } else if (step.arg == kVarTime) {
-                        for (Size k = 0; k < m; ++k)
-                            y[k] = grid[i0 + k];
+                        x = &*(grid.begin() + i0);
                     } else {
+                        double* y = slot(top);
                         for (Size k = 0; k < m; ++k)
                             y[k] = static_cast<double>(i0 + k);
+                        x = y;
                     }
+                    if (step.code == kLoad && step.a == 1.0 && step.b == 0.0) {
+                        operand[top] = x;
+                        break;
+                    }
+                    double* y = slot(top);
                     if (step.code == kLoad) {
                         const double a = step.a, b = step.b;
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] * a + b;
+                            y[k] = x[k] * a + b;
                     } else if (step.a == 2) {
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] * y[k];
+                            y[k] = x[k] * x[k];
                     } else if (step.a == 3) {
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] * y[k] * y[k];
+                            y[k] = x[k] * x[k] * x[k];
                     } else {
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] * y[k] * y[k] * y[k];
+                            y[k] = x[k] * x[k] * x[k] * x[k];
                     }
+                    operand[top] = y;
                     break;
                 }
                 case kIf: {
-                    const double* c = slot(top--);
+                    const double* c = operand[top--];
                     std::copy(c, c + m, conditions_.data() + (++cond) * block_);
                     break;
                 }
                 case kElse:
                     break;
                 case kEndIf: {
-                    const double* f = slot(top--);
+                    const double* f = operand[top--];
+                    const double* t = operand[top];
                     double* y = slot(top);
                     const double* c = conditions_.data() + (cond--) * block_;
                     for (Size k = 0; k < m; ++k)
-                        y[k] = c[k] == 0.0 ? f[k] : y[k];
+                        y[k] = c[k] == 0.0 ? f[k] : t[k];
+                    operand[top] = y;
                     break;
                 }
                 case kFun: {
                     const int argc = step.arg;
+                    top -= argc - 1;
+                    double* y = slot(top);
                     if (argc == 0) {
-                        double* y = slot(++top);
                         for (Size k = 0; k < m; ++k)
                             y[k] = step.fn.call_fun<0>();
                     } else if (argc == 1) {
-                        double* y = slot(top);
+                        const double* x1 = operand[top];
                         for (Size k = 0; k < m; ++k)
-                            y[k] = step.fn.call_fun<1>(y[k]);
+                            y[k] = step.fn.call_fun<1>(x1[k]);
                     } else if (argc == 2) {
-                        top -= 1;
-                        double* y = slot(top);
-                        const double* x2 = slot(top + 1);
+                        const double *x1 = operand[top], *x2 = operand[top + 1];
                         for (Size k = 0; k < m; ++k)
-                            y[k] = step.fn.call_fun<2>(y[k], x2[k]);
+                            y[k] = step.fn.call_fun<2>(x1[k], x2[k]);
                     } else {
-                        top -= 2;
-                        double* y = slot(top);
-                        const double* x2 = slot(top + 1);
-                        const double* x3 = slot(top + 2);
+                        const double *x1 = operand[top], *x2 = operand[top + 1],
+                                     *x3 = operand[top + 2];
                         for (Size k = 0; k < m; ++k)
-                            y[k] = step.fn.call_fun<3>(y[k], x2[k], x3[k]);
+                            y[k] = step.fn.call_fun<3>(x1[k], x2[k], x3[k]);
                     }
+                    operand[top] = y;
                     break;
                 }
                 case kMultiFun: {
@@ -364,73 +379,84 @@ namespace scenariogenerator {
                     double* args = arguments_.data();
                     for (Size k = 0; k < m; ++k) {
                         for (int q = 0; q < argc; ++q)
-                            args[q] = slot(top + q)[k];
+                            args[q] = operand[top + q][k];
                         y[k] = step.fn.call_multfun(args, argc);
                     }
+                    operand[top] = y;
                     break;
                 }
                 default: {
-                    const double* x2 = slot(top--);
+                    const double* x2 = operand[top--];
+                    const double* x1 = operand[top];
                     double* y = slot(top);
                     switch (step.code) {
                     case kLE:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] <= x2[k];
+                            y[k] = x1[k] <= x2[k];
                         break;
                     case kGE:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] >= x2[k];
+                            y[k] = x1[k] >= x2[k];
                         break;
                     case kNEQ:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] != x2[k];
+                            y[k] = x1[k] != x2[k];
                         break;
                     case kEQ:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] == x2[k];
+                            y[k] = x1[k] == x2[k];
                         break;
                     case kLT:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] < x2[k];
+                            y[k] = x1[k] < x2[k];
                         break;
                     case kGT:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] > x2[k];
+                            y[k] = x1[k] > x2[k];
                         break;
                     case kADD:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] + x2[k];
+                            y[k] = x1[k] + x2[k];
                         break;
                     case kSUB:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] - x2[k];
+                            y[k] = x1[k] - x2[k];
                         break;
                     case kMUL:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] * x2[k];
+                            y[k] = x1[k] * x2[k];
                         break;
                     case kDIV:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = y[k] / x2[k];
+                            y[k] = x1[k] / x2[k];
                         break;
                     case kPOW:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = std::pow(y[k], x2[k]);
+                            y[k] = std::pow(x1[k], x2[k]);
                         break;
                     case kLAND:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = (y[k] != 0.0) && (x2[k] != 0.0);
+                            y[k] = (x1[k] != 0.0) && (x2[k] != 0.0);
                         break;
                     case kLOR:
                         for (Size k = 0; k < m; ++k)
-                            y[k] = (y[k] != 0.0) || (x2[k] != 0.0);
+                            y[k] = (x1[k] != 0.0) || (x2[k] != 0.0);
                         break;
                     }
+                    operand[top] = y;
                 }
                 }
             }
-            std::copy(slot(0), slot(0) + m, out.begin() + i0);
+            // a formula that only reads a value ("x1", "t") leaves it unwritten
+            if (operand[0] != slot(0))
+                std::copy(operand[0], operand[0] + m, slot(0));
         }
+    }
+
+    void MathExprFunctionWrapperCalc::calc_addi_arr(const QuantLib::TimeGrid& grid) {
+        for (Size j = 0; j < pv_list_.size(); ++j)
+            current_sources_[j] = &pv_list_[j]->current_path_arr();
+        calculate_path(current_sources_, grid, current_path_arr_);
     }
 
 }

@@ -34,6 +34,7 @@ namespace scenariogenerator {
         MathExprFunctionWrapperCalc& operator=(const MathExprFunctionWrapperCalc&) = delete;
 
         std::string type() const override { return "mathexprfunction_[" + expr_ + "]"; }
+        void calc_addi_arr(const QuantLib::TimeGrid& grid) override;
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
                             const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
 
@@ -67,6 +68,9 @@ namespace scenariogenerator {
         // the block program and its working memory, sized at construction
         std::vector<Step> program_;
         mutable std::vector<double> stack_, conditions_, arguments_;
+        mutable std::vector<const double*> operands_;
+        // the sources' current paths, gathered once per simulation without allocating
+        std::vector<const QuantLib::Array*> current_sources_;
     };
 
 }
