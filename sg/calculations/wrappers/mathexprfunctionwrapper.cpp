@@ -15,6 +15,19 @@ namespace scenariogenerator {
     namespace {
 
         double if_then_else(double cond, double a, double b) { return cond != 0.0 ? a : b; }
+        // min and max as muParser has them, defined here so that the block program knows them
+        double min_fn(const double* x, int n) {
+            double r = x[0];
+            for (int i = 1; i < n; ++i)
+                r = x[i] < r ? x[i] : r;
+            return r;
+        }
+        double max_fn(const double* x, int n) {
+            double r = x[0];
+            for (int i = 1; i < n; ++i)
+                r = r < x[i] ? x[i] : r;
+            return r;
+        }
         double pow_fn(double a, double b) { return std::pow(a, b); }
         double floor_fn(double a) { return std::floor(a); }
         double ceil_fn(double a) { return std::ceil(a); }
@@ -56,7 +69,10 @@ namespace scenariogenerator {
             kLE, kGE, kNEQ, kEQ, kLT, kGT, kADD, kSUB, kMUL, kDIV, kPOW, kLAND, kLOR,
             kIf, kElse, kEndIf,
             kFun,     // fixed number of arguments, in arg
-            kMultiFun // variable number of arguments, in arg
+            kMultiFun, // variable number of arguments, in arg
+            kSelect,   // if(c, a, b)
+            kMin,      // min of arg operands
+            kMax       // max of arg operands
         };
 
         const int kVarTime = -1;
@@ -95,6 +111,8 @@ namespace scenariogenerator {
             parser_.DefineConst("epsilon", 1e-10);
             parser_.DefineConst("inf", std::numeric_limits<double>::infinity());
             parser_.DefineFun("if", if_then_else);
+            parser_.DefineFun("min", min_fn);
+            parser_.DefineFun("max", max_fn);
             parser_.DefineFun("pow", pow_fn);
             parser_.DefineFun("floor", floor_fn);
             parser_.DefineFun("ceil", ceil_fn);
@@ -194,7 +212,22 @@ namespace scenariogenerator {
                 break;
             case mu::cmFUNC:
                 step.fn = tok->Fun.cb;
-                if (tok->Fun.argc >= 0 && tok->Fun.argc <= 3) {
+                if (tok->Fun.cb._pUserData == nullptr &&
+                    tok->Fun.cb._pRawFun == reinterpret_cast<mu::erased_fun_type>(&if_then_else)) {
+                    step.code = kSelect;
+                    push(-2);
+                } else if (tok->Fun.argc < 0 && tok->Fun.cb._pUserData == nullptr &&
+                           (tok->Fun.cb._pRawFun ==
+                                reinterpret_cast<mu::erased_fun_type>(&min_fn) ||
+                            tok->Fun.cb._pRawFun ==
+                                reinterpret_cast<mu::erased_fun_type>(&max_fn))) {
+                    step.code = tok->Fun.cb._pRawFun ==
+                                        reinterpret_cast<mu::erased_fun_type>(&min_fn)
+                                    ? kMin
+                                    : kMax;
+                    step.arg = -tok->Fun.argc;
+                    push(1 - step.arg);
+                } else if (tok->Fun.argc >= 0 && tok->Fun.argc <= 3) {
                     step.code = kFun;
                     step.arg = tok->Fun.argc;
                     push(1 - step.arg);
@@ -368,6 +401,36 @@ namespace scenariogenerator {
                                      *x3 = operand[top + 2];
                         for (Size k = 0; k < m; ++k)
                             y[k] = step.fn.call_fun<3>(x1[k], x2[k], x3[k]);
+                    }
+                    operand[top] = y;
+                    break;
+                }
+                case kSelect: {
+                    top -= 2;
+                    const double *c = operand[top], *a = operand[top + 1], *b = operand[top + 2];
+                    double* y = slot(top);
+                    for (Size k = 0; k < m; ++k)
+                        y[k] = c[k] != 0.0 ? a[k] : b[k];
+                    operand[top] = y;
+                    break;
+                }
+                case kMin:
+                case kMax: {
+                    const int argc = step.arg;
+                    top -= argc - 1;
+                    double* y = slot(top);
+                    const double* x = operand[top];
+                    if (y != x)
+                        std::copy(x, x + m, y);
+                    for (int q = 1; q < argc; ++q) {
+                        x = operand[top + q];
+                        if (step.code == kMin) {
+                            for (Size k = 0; k < m; ++k)
+                                y[k] = x[k] < y[k] ? x[k] : y[k];
+                        } else {
+                            for (Size k = 0; k < m; ++k)
+                                y[k] = y[k] < x[k] ? x[k] : y[k];
+                        }
                     }
                     operand[top] = y;
                     break;
