@@ -35,7 +35,7 @@ namespace {
     volatile double sink = 0.0;
 
     // ns per value of one timing of `draws` sequences
-    double timeOnce(const std::function<double()>& drawOne, Size draws, Size dim) {
+    double timeOnce(const std::function<double()> &drawOne, Size draws, Size dim) {
         double acc = 0.0;
         const auto t0 = std::chrono::steady_clock::now();
         for (Size i = 0; i < draws; ++i)
@@ -45,27 +45,26 @@ namespace {
         return std::chrono::duration<double, std::nano>(t1 - t0).count() / double(draws * dim);
     }
 
-    double sum(const std::vector<Real>& v) {
+    double sum(const std::vector<Real> &v) {
         double s = 0.0;
         for (Real x : v)
             s += x;
         return s;
     }
 
-    template <class G>
-    std::function<double()> bare(const G& g) {
+    template <class G> std::function<double()> bare(const G &g) {
         auto p = std::make_shared<G>(g);
         return [p] { return sum(p->nextSequence().value); };
     }
 
-    std::function<double()> wrapped(const boost::shared_ptr<IRsgWrapper>& g) {
+    std::function<double()> wrapped(const boost::shared_ptr<IRsgWrapper> &g) {
         return [g] { return sum(g->nextSequence()); };
     }
 
     // Wrapper and bare timings alternate so that both see the same machine load; the
     // best of each is reported.
-    void row(const std::string& name, const std::function<double()>& w,
-             const std::function<double()>& b, Size draws, Size dim, int reps) {
+    void row(const std::string &name, const std::function<double()> &w,
+             const std::function<double()> &b, Size draws, Size dim, int reps) {
         double tw = 1e300, tb = 1e300;
         for (int r = 0; r < reps; ++r) {
             tw = std::min(tw, timeOnce(w, draws, dim));
@@ -80,11 +79,12 @@ namespace {
         std::fflush(stdout);
     }
 
-    template <class E>
-    void pseudoRows(const std::string& e, Size dim, Size draws, int reps) {
+    template <class E> void pseudoRows(const std::string &e, Size dim, Size draws, int reps) {
         typedef RandomSequenceGenerator<E> Usg;
         const long d = long(dim);
-        auto w = [&](const char* t) { return wrapped(RsgFactory::rsg(100, d, 42, 0, false, "pseudo", e, t)); };
+        auto w = [&](const char *t) {
+            return wrapped(RsgFactory::rsg(100, d, 42, 0, false, "pseudo", e, t));
+        };
         row(e + " Uniform", w("uniform"), bare(Usg(dim, E(42))), draws, dim, reps);
         row(e + " InvNormal", w("invnormal"),
             bare(InverseCumulativeRsg<Usg, InverseCumulativeNormal>(Usg(dim, E(42)))), draws, dim,
@@ -92,29 +92,35 @@ namespace {
         if (e != "MersenneTwister")
             return;
         row(e + " BoxMullerNormal", w("boxmullernormal"),
-            bare(RandomSequenceGenerator<BoxMullerGaussianRng<E> >(dim, BoxMullerGaussianRng<E>(E(42)))),
+            bare(RandomSequenceGenerator<BoxMullerGaussianRng<E>>(dim,
+                                                                  BoxMullerGaussianRng<E>(E(42)))),
             draws, dim, reps);
         row(e + " CentralLimitNormal", w("centrallimitnormal"),
-            bare(RandomSequenceGenerator<CLGaussianRng<E> >(dim, CLGaussianRng<E>(E(42)))), draws,
+            bare(RandomSequenceGenerator<CLGaussianRng<E>>(dim, CLGaussianRng<E>(E(42)))), draws,
             dim, reps);
         row(e + " Possion", w("possion"),
-            bare(InverseCumulativeRsg<Usg, InverseCumulativePoisson>(Usg(dim, E(42)),
-                                                                     InverseCumulativePoisson(1.0))),
+            bare(InverseCumulativeRsg<Usg, InverseCumulativePoisson>(
+                Usg(dim, E(42)), InverseCumulativePoisson(1.0))),
             draws, dim, reps);
         row(e + " StudentT", w("studentt"),
-            bare(RandomSequenceGenerator<PolarStudentTRng<E> >(dim, PolarStudentTRng<E>(2.0, E(42)))),
+            bare(
+                RandomSequenceGenerator<PolarStudentTRng<E>>(dim, PolarStudentTRng<E>(2.0, E(42)))),
             draws, dim, reps);
-        row(e + " InvNormal mean-matched", wrapped(RsgFactory::rsg(long(draws * reps), d, 42, 0, true, "pseudo", e, "invnormal")),
+        row(e + " InvNormal mean-matched",
+            wrapped(RsgFactory::rsg(long(draws * reps), d, 42, 0, true, "pseudo", e, "invnormal")),
             bare(InverseCumulativeRsg<Usg, InverseCumulativeNormal>(Usg(dim, E(42)))), draws, dim,
             reps);
-        row(e + " BoxMullerNormal mean-matched", wrapped(RsgFactory::rsg(long(draws * reps), d, 42, 0, true, "pseudo", e, "boxmullernormal")),
-            bare(RandomSequenceGenerator<BoxMullerGaussianRng<E> >(dim, BoxMullerGaussianRng<E>(E(42)))),
+        row(e + " BoxMullerNormal mean-matched",
+            wrapped(RsgFactory::rsg(long(draws * reps), d, 42, 0, true, "pseudo", e,
+                                    "boxmullernormal")),
+            bare(RandomSequenceGenerator<BoxMullerGaussianRng<E>>(dim,
+                                                                  BoxMullerGaussianRng<E>(E(42)))),
             draws, dim, reps);
     }
 
-}
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     const Size dim = argc > 1 ? Size(std::atol(argv[1])) : 120;
     const Size draws = argc > 2 ? Size(std::atol(argv[2])) : 2000;
     const int reps = argc > 3 ? std::atoi(argv[3]) : 25;
@@ -128,24 +134,32 @@ int main(int argc, char** argv) {
     pseudoRows<LecuyerUniformRng>("Lecuyer", dim, draws, reps);
 
     const long d = long(dim);
-    row("Sobol(Jaeckel) Uniform", wrapped(RsgFactory::rsg(100, d, 42, 0, false, "sobol", "jaeckel", "uniform")),
+    row("Sobol(Jaeckel) Uniform",
+        wrapped(RsgFactory::rsg(100, d, 42, 0, false, "sobol", "jaeckel", "uniform")),
         bare(SobolRsg(dim, 42, SobolRsg::Jaeckel)), draws, dim, reps);
-    row("Sobol(Jaeckel) InvNormal", wrapped(RsgFactory::rsg(100, d, 42, 0, false, "sobol", "jaeckel", "invnormal")),
-        bare(InverseCumulativeRsg<SobolRsg, InverseCumulativeNormal>(SobolRsg(dim, 42, SobolRsg::Jaeckel))),
+    row("Sobol(Jaeckel) InvNormal",
+        wrapped(RsgFactory::rsg(100, d, 42, 0, false, "sobol", "jaeckel", "invnormal")),
+        bare(InverseCumulativeRsg<SobolRsg, InverseCumulativeNormal>(
+            SobolRsg(dim, 42, SobolRsg::Jaeckel))),
         draws, dim, reps);
-    row("Sobol(Jaeckel) InvNormal mean-matched", wrapped(RsgFactory::rsg(long(draws * reps), d, 42, 0, true, "sobol", "jaeckel", "invnormal")),
-        bare(InverseCumulativeRsg<SobolRsg, InverseCumulativeNormal>(SobolRsg(dim, 42, SobolRsg::Jaeckel))),
+    row("Sobol(Jaeckel) InvNormal mean-matched",
+        wrapped(
+            RsgFactory::rsg(long(draws * reps), d, 42, 0, true, "sobol", "jaeckel", "invnormal")),
+        bare(InverseCumulativeRsg<SobolRsg, InverseCumulativeNormal>(
+            SobolRsg(dim, 42, SobolRsg::Jaeckel))),
         draws, dim, reps);
-    row("Halton InvNormal", wrapped(RsgFactory::rsg(100, d, 42, 0, false, "halton", "", "invnormal")),
-        bare(InverseCumulativeRsg<HaltonRsg, InverseCumulativeNormal>(HaltonRsg(dim, 42, true, false))),
+    row("Halton InvNormal",
+        wrapped(RsgFactory::rsg(100, d, 42, 0, false, "halton", "", "invnormal")),
+        bare(InverseCumulativeRsg<HaltonRsg, InverseCumulativeNormal>(
+            HaltonRsg(dim, 42, true, false))),
         draws, dim, reps);
     row("Faure InvNormal", wrapped(RsgFactory::rsg(100, d, 42, 0, false, "faure", "", "invnormal")),
         bare(InverseCumulativeRsg<FaureRsg, InverseCumulativeNormal>(FaureRsg(dim))), draws, dim,
         reps);
     auto base = RsgFactory::rsg(100, d, 42, 0, false, "pseudo", "mersennetwister", "uniform");
-    row("LatinHS InvNormal over MT", wrapped(RsgFactory::latinhs_rsg(base, d, "invnormal")), nullptr,
-        draws, dim, reps);
-    std::vector<std::vector<double> > table(draws, std::vector<double>(dim, 0.25));
+    row("LatinHS InvNormal over MT", wrapped(RsgFactory::latinhs_rsg(base, d, "invnormal")),
+        nullptr, draws, dim, reps);
+    std::vector<std::vector<double>> table(draws, std::vector<double>(dim, 0.25));
     auto ext = RsgFactory::external_rsg(long(draws), d, table);
     // the table holds one timing's worth of rows: start over when it runs out
     auto used = std::make_shared<Size>(0);

@@ -39,6 +39,10 @@
 %include "timegrid.i"
 %include "interpolation.i"
 %include "yieldcurves.i"
+%include "resultfile.i"
+%include "quotes.i"
+%include "volatility.i"
+%include "schedules.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

@@ -11,12 +11,20 @@
 %include "common.i"
 %include "date.i"
 
+%include "handles.i"
+
 %{
 #include <ql/time/calendar.hpp>
+#include <ql/quote.hpp>
+#include <qle/time/periodinterval.hpp>
 %}
+
+%shared_ptr(QuantLib::Quote)
 
 namespace QuantLib {
     class Calendar;
+    class Quote;
+    class PeriodInterval;
 }
 
 %template(DoubleVector) std::vector<double>;
@@ -30,5 +38,13 @@ namespace QuantLib {
 %template(DateVector) std::vector<QuantLib::Date>;
 %template(PeriodVector) std::vector<QuantLib::Period>;
 %template(CalendarVector) std::vector<QuantLib::Calendar>;
+%template(PeriodIntervalVector) std::vector<QuantLib::PeriodInterval>;
+%template(QuoteVector) std::vector<boost::shared_ptr<QuantLib::Quote> >;
+%template(QuoteVectorVector) std::vector<std::vector<boost::shared_ptr<QuantLib::Quote> > >;
+%template(QuoteHandleVector) std::vector<QuantLib::Handle<QuantLib::Quote> >;
+%template(QuoteHandleVectorVector) std::vector<std::vector<QuantLib::Handle<QuantLib::Quote> > >;
+%template(RelinkableQuoteHandleVector) std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> >;
+%template(RelinkableQuoteHandleVectorVector)
+    std::vector<std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> > >;
 
 #endif

@@ -14,16 +14,21 @@ namespace QuantLib {
         return dates;
     }
 
+    const std::vector<Date>& requireVolatilityDates(const std::vector<Date>& dates,
+                                                    const std::string& structure) {
+        QL_REQUIRE(!dates.empty(), "no dates given for the " << structure);
+        return dates;
+    }
+
     namespace {
 
         ext::shared_ptr<BlackVarianceSurface>
         makeSurface(const Date& referenceDate, const Calendar& calendar,
                     const std::vector<Date>& dates, const std::vector<Real>& strikes,
                     const Matrix& vols, const DayCounter& dayCounter) {
-            // QuantLib reads dates[0] before it compares the dates with the matrix.
-            QL_REQUIRE(!dates.empty(), "no dates given for the black variance surface");
-            return ext::make_shared<BlackVarianceSurface>(referenceDate, calendar, dates, strikes,
-                                                          vols, dayCounter);
+            return ext::make_shared<BlackVarianceSurface>(
+                referenceDate, calendar, requireVolatilityDates(dates, "black variance surface"),
+                strikes, vols, dayCounter);
         }
 
     }

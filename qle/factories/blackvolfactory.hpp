@@ -16,6 +16,10 @@ namespace QuantLib {
                                           const Calendar& calendar,
                                           BusinessDayConvention convention);
 
+    //! \p dates, refused when empty: QuantLib's structures read the first date unchecked
+    const std::vector<Date>& requireVolatilityDates(const std::vector<Date>& dates,
+                                                    const std::string& structure);
+
     //! with the calendar and day counter of a market family
     ext::shared_ptr<BlackConstantVol> MakeBlackConstantVol(const Date& referenceDate,
                                                            Volatility vol,

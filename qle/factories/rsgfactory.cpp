@@ -1,11 +1,7 @@
 #include <qle/factories/rsgfactory.hpp>
 
-#include <qle/math/randomnumbers/boxmullergaussianrsg.hpp>
-#include <qle/math/randomnumbers/externalrsgwrapper.hpp>
-#include <qle/math/randomnumbers/latinhsrsgwrapper.hpp>
-#include <qle/math/randomnumbers/randomtraitparser.hpp>
-#include <qle/math/randomnumbers/rsgmomentmatching.hpp>
-#include <qle/math/randomnumbers/sequencegenerators.hpp>
+#include <cstdint>
+#include <limits>
 #include <ql/errors.hpp>
 #include <ql/experimental/math/polarstudenttrng.hpp>
 #include <ql/math/distributions/normaldistribution.hpp>
@@ -19,8 +15,12 @@
 #include <ql/math/randomnumbers/ranluxuniformrng.hpp>
 #include <ql/math/randomnumbers/seedgenerator.hpp>
 #include <ql/math/randomnumbers/sobolrsg.hpp>
-#include <cstdint>
-#include <limits>
+#include <qle/math/randomnumbers/boxmullergaussianrsg.hpp>
+#include <qle/math/randomnumbers/externalrsgwrapper.hpp>
+#include <qle/math/randomnumbers/latinhsrsgwrapper.hpp>
+#include <qle/math/randomnumbers/randomtraitparser.hpp>
+#include <qle/math/randomnumbers/rsgmomentmatching.hpp>
+#include <qle/math/randomnumbers/sequencegenerators.hpp>
 #include <utility>
 
 using namespace QuantLib;
@@ -31,8 +31,8 @@ namespace scenariogenerator {
 
         typedef boost::shared_ptr<IRsgWrapper> RsgPtr;
 
-        const char* const mmNotSupported = "Moment Matching is not supported";
-        const char* const ldNotSupported = "low-discrepancy not supported";
+        const char *const mmNotSupported = "Moment Matching is not supported";
+        const char *const ldNotSupported = "low-discrepancy not supported";
 
         void checkArgs(long sampleNum, long dimension, long seed, long skip) {
             QL_REQUIRE(sampleNum > 10, "sampleNum must be bigger than 10");
@@ -53,7 +53,7 @@ namespace scenariogenerator {
         }
 
         template <class Build>
-        RsgPtr wrapPlain(const std::string& type, const Build& build, long seed, long skip,
+        RsgPtr wrapPlain(const std::string &type, const Build &build, long seed, long skip,
                          long sampleNum, RandomTransformType t) {
             auto g = build(static_cast<unsigned long>(seed));
             typedef decltype(g) G;
@@ -61,155 +61,155 @@ namespace scenariogenerator {
         }
 
         template <class Build>
-        RsgPtr wrapMatched(const std::string& type, const Build& build, long seed, long skip,
+        RsgPtr wrapMatched(const std::string &type, const Build &build, long seed, long skip,
                            long sampleNum, RandomTransformType t) {
             auto g = build(static_cast<unsigned long>(seed));
             typedef decltype(g) G;
             std::vector<Real> mean = RsgMomentMatching::momentMatching_rsg_for_parallel(
                 build, static_cast<unsigned long>(seed), static_cast<Size>(sampleNum), 1);
-            return RsgPtr(new RsgWrapper<MeanMatchedRsg<G> >(
+            return RsgPtr(new RsgWrapper<MeanMatchedRsg<G>>(
                 type, MeanMatchedRsg<G>(g, std::move(mean)), seed, skip, sampleNum, true, t));
         }
 
         template <class Build>
-        RsgPtr wrap(const std::string& type, const Build& build, long seed, long skip,
+        RsgPtr wrap(const std::string &type, const Build &build, long seed, long skip,
                     long sampleNum, bool mm, RandomTransformType t) {
             return mm ? wrapMatched(type, build, seed, skip, sampleNum, t)
                       : wrapPlain(type, build, seed, skip, sampleNum, t);
         }
 
         template <class E>
-        RsgPtr pseudoRsg(const std::string& type, long sampleNum, Size dim, long seed, long skip,
+        RsgPtr pseudoRsg(const std::string &type, long sampleNum, Size dim, long seed, long skip,
                          bool mm, RandomTransformType t) {
             typedef RngSequence<E> USG;
             switch (t) {
-                case Uniform: {
-                    QL_REQUIRE(!mm, mmNotSupported);
-                    auto build = [dim, skip](unsigned long s) {
-                        USG g(dim, E(s));
-                        discardSequences(g, static_cast<Size>(skip));
-                        return g;
-                    };
-                    return wrapPlain(type, build, seed, skip, sampleNum, t);
-                }
-                case BoxMullerNormal: {
-                    auto build = [dim, skip](unsigned long s) {
-                        BoxMullerGaussianRsg<E> g(dim, E(s));
-                        discardSequences(g, static_cast<Size>(skip));
-                        return g;
-                    };
-                    return wrap(type, build, seed, skip, sampleNum, mm, t);
-                }
-                case CentralLimitNormal: {
-                    QL_REQUIRE(!mm, mmNotSupported);
-                    auto build = [dim, skip](unsigned long s) {
-                        RngSequence<CLGaussianRng<E> > g(dim, CLGaussianRng<E>(E(s)));
-                        discardSequences(g, static_cast<Size>(skip));
-                        return g;
-                    };
-                    return wrapPlain(type, build, seed, skip, sampleNum, t);
-                }
-                case InvNormal: {
-                    auto build = [dim, skip](unsigned long s) {
-                        InverseCumulativeSequence<USG, InverseCumulativeNormal> g(USG(dim, E(s)));
-                        discardSequences(g, static_cast<Size>(skip));
-                        return g;
-                    };
-                    return wrap(type, build, seed, skip, sampleNum, mm, t);
-                }
-                case Possion: {
-                    QL_REQUIRE(!mm, mmNotSupported);
-                    auto build = [dim, skip](unsigned long s) {
-                        InverseCumulativeSequence<USG, InverseCumulativePoisson> g(
-                            USG(dim, E(s)), InverseCumulativePoisson(1.0));
-                        discardSequences(g, static_cast<Size>(skip));
-                        return g;
-                    };
-                    return wrapPlain(type, build, seed, skip, sampleNum, t);
-                }
-                case StudentT: {
-                    QL_REQUIRE(!mm, mmNotSupported);
-                    auto build = [dim, skip](unsigned long s) {
-                        RngSequence<PolarStudentTRng<E> > g(dim, PolarStudentTRng<E>(2.0, E(s)));
-                        discardSequences(g, static_cast<Size>(skip));
-                        return g;
-                    };
-                    return wrapPlain(type, build, seed, skip, sampleNum, t);
-                }
-                default:
-                    QL_FAIL("unknown randomTransformType : " << int(t));
+            case Uniform: {
+                QL_REQUIRE(!mm, mmNotSupported);
+                auto build = [dim, skip](unsigned long s) {
+                    USG g(dim, E(s));
+                    discardSequences(g, static_cast<Size>(skip));
+                    return g;
+                };
+                return wrapPlain(type, build, seed, skip, sampleNum, t);
+            }
+            case BoxMullerNormal: {
+                auto build = [dim, skip](unsigned long s) {
+                    BoxMullerGaussianRsg<E> g(dim, E(s));
+                    discardSequences(g, static_cast<Size>(skip));
+                    return g;
+                };
+                return wrap(type, build, seed, skip, sampleNum, mm, t);
+            }
+            case CentralLimitNormal: {
+                QL_REQUIRE(!mm, mmNotSupported);
+                auto build = [dim, skip](unsigned long s) {
+                    RngSequence<CLGaussianRng<E>> g(dim, CLGaussianRng<E>(E(s)));
+                    discardSequences(g, static_cast<Size>(skip));
+                    return g;
+                };
+                return wrapPlain(type, build, seed, skip, sampleNum, t);
+            }
+            case InvNormal: {
+                auto build = [dim, skip](unsigned long s) {
+                    InverseCumulativeSequence<USG, InverseCumulativeNormal> g(USG(dim, E(s)));
+                    discardSequences(g, static_cast<Size>(skip));
+                    return g;
+                };
+                return wrap(type, build, seed, skip, sampleNum, mm, t);
+            }
+            case Possion: {
+                QL_REQUIRE(!mm, mmNotSupported);
+                auto build = [dim, skip](unsigned long s) {
+                    InverseCumulativeSequence<USG, InverseCumulativePoisson> g(
+                        USG(dim, E(s)), InverseCumulativePoisson(1.0));
+                    discardSequences(g, static_cast<Size>(skip));
+                    return g;
+                };
+                return wrapPlain(type, build, seed, skip, sampleNum, t);
+            }
+            case StudentT: {
+                QL_REQUIRE(!mm, mmNotSupported);
+                auto build = [dim, skip](unsigned long s) {
+                    RngSequence<PolarStudentTRng<E>> g(dim, PolarStudentTRng<E>(2.0, E(s)));
+                    discardSequences(g, static_cast<Size>(skip));
+                    return g;
+                };
+                return wrapPlain(type, build, seed, skip, sampleNum, t);
+            }
+            default:
+                QL_FAIL("unknown randomTransformType : " << int(t));
             }
         }
 
         // The transforms a low-discrepancy sequence supports, over a builder of the
         // raw sequence positioned after the skip.
         template <class LdBuild>
-        RsgPtr lowDiscrepancyRsg(const std::string& type, const LdBuild& ld, long sampleNum,
+        RsgPtr lowDiscrepancyRsg(const std::string &type, const LdBuild &ld, long sampleNum,
                                  long seed, long skip, bool mm, RandomTransformType t) {
             switch (t) {
-                case Uniform:
-                    QL_REQUIRE(!mm, mmNotSupported);
-                    return wrapPlain(type, ld, seed, skip, sampleNum, t);
-                case InvNormal: {
-                    auto build = [&ld](unsigned long s) {
-                        auto u = ld(s);
-                        return InverseCumulativeSequence<decltype(u), InverseCumulativeNormal>(u);
-                    };
-                    return wrap(type, build, seed, skip, sampleNum, mm, t);
-                }
-                case Possion: {
-                    QL_REQUIRE(!mm, mmNotSupported);
-                    auto build = [&ld](unsigned long s) {
-                        auto u = ld(s);
-                        return InverseCumulativeSequence<decltype(u), InverseCumulativePoisson>(
-                            u, InverseCumulativePoisson(1.0));
-                    };
-                    return wrapPlain(type, build, seed, skip, sampleNum, t);
-                }
-                case BoxMullerNormal:
-                case CentralLimitNormal:
-                case StudentT:
-                    QL_FAIL(ldNotSupported);
-                default:
-                    QL_FAIL("unknown randomTransformType : " << int(t));
+            case Uniform:
+                QL_REQUIRE(!mm, mmNotSupported);
+                return wrapPlain(type, ld, seed, skip, sampleNum, t);
+            case InvNormal: {
+                auto build = [&ld](unsigned long s) {
+                    auto u = ld(s);
+                    return InverseCumulativeSequence<decltype(u), InverseCumulativeNormal>(u);
+                };
+                return wrap(type, build, seed, skip, sampleNum, mm, t);
+            }
+            case Possion: {
+                QL_REQUIRE(!mm, mmNotSupported);
+                auto build = [&ld](unsigned long s) {
+                    auto u = ld(s);
+                    return InverseCumulativeSequence<decltype(u), InverseCumulativePoisson>(
+                        u, InverseCumulativePoisson(1.0));
+                };
+                return wrapPlain(type, build, seed, skip, sampleNum, t);
+            }
+            case BoxMullerNormal:
+            case CentralLimitNormal:
+            case StudentT:
+                QL_FAIL(ldNotSupported);
+            default:
+                QL_FAIL("unknown randomTransformType : " << int(t));
             }
         }
 
-    }
+    } // namespace
 
     RsgPtr RsgFactory::rsg(long sampleNum, long dimension, long seed, long skip,
-                           bool isMomentMatching, const std::string& randomType,
-                           const std::string& subType, const std::string& randomTransformType) {
+                           bool isMomentMatching, const std::string &randomType,
+                           const std::string &subType, const std::string &randomTransformType) {
         const RandomType rt = RandomTraitParser::random_parse(randomType);
         const RandomTransformType tt = RandomTraitParser::transform_parse(randomTransformType);
         return rsg(sampleNum, dimension, seed, skip, isMomentMatching, rt, subType, tt);
     }
 
     RsgPtr RsgFactory::rsg(long sampleNum, long dimension, long seed, long skip,
-                           bool isMomentMatching, RandomType randomType,
-                           const std::string& subType, RandomTransformType randomTransformType) {
+                           bool isMomentMatching, RandomType randomType, const std::string &subType,
+                           RandomTransformType randomTransformType) {
         checkArgs(sampleNum, dimension, seed, skip);
         switch (static_cast<int>(randomType)) {
-            case Pseudo:
-            case 4: // legacy alias of Pseudo
-                return _pseudo_rsg(sampleNum, dimension, seed, skip, isMomentMatching, subType,
-                                   randomTransformType);
-            case Sobol:
-                return _sobol_rsg(sampleNum, dimension, seed, skip, isMomentMatching, subType,
-                                  randomTransformType);
-            case Halton:
-                return _halton_rsg(sampleNum, dimension, seed, skip, isMomentMatching, subType,
-                                   randomTransformType);
-            case Faure:
-                return _faure_rsg(sampleNum, dimension, seed, skip, isMomentMatching, subType,
-                                  randomTransformType);
-            default:
-                QL_FAIL("unknown randomType : " << static_cast<int>(randomType));
+        case Pseudo:
+        case 4: // legacy alias of Pseudo
+            return _pseudo_rsg(sampleNum, dimension, seed, skip, isMomentMatching, subType,
+                               randomTransformType);
+        case Sobol:
+            return _sobol_rsg(sampleNum, dimension, seed, skip, isMomentMatching, subType,
+                              randomTransformType);
+        case Halton:
+            return _halton_rsg(sampleNum, dimension, seed, skip, isMomentMatching, subType,
+                               randomTransformType);
+        case Faure:
+            return _faure_rsg(sampleNum, dimension, seed, skip, isMomentMatching, subType,
+                              randomTransformType);
+        default:
+            QL_FAIL("unknown randomType : " << static_cast<int>(randomType));
         }
     }
 
     RsgPtr RsgFactory::_pseudo_rsg(long sampleNum, long dimension, long seed, long skip,
-                                   bool isMomentMatching, const std::string& subType,
+                                   bool isMomentMatching, const std::string &subType,
                                    RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const CrudeRandomType crude = RandomTraitParser::crude_parse(subType);
@@ -217,28 +217,24 @@ namespace scenariogenerator {
         const long s = effectiveSeed(seed);
         const std::string type = RandomTraitParser::crude_to_string(crude);
         switch (crude) {
-            case MersenneTwister:
-                return pseudoRsg<MersenneTwisterUniformRng>(type, sampleNum, dim, s, skip,
-                                                             isMomentMatching, t);
-            case Knuth:
-                return pseudoRsg<KnuthUniformRng>(type, sampleNum, dim, s, skip, isMomentMatching,
-                                                  t);
-            case Ranlux3:
-                return pseudoRsg<Ranlux3UniformRng>(type, sampleNum, dim, s, skip,
-                                                    isMomentMatching, t);
-            case Ranlux4:
-                return pseudoRsg<Ranlux4UniformRng>(type, sampleNum, dim, s, skip,
-                                                    isMomentMatching, t);
-            case Lecuyer:
-                return pseudoRsg<LecuyerUniformRng>(type, sampleNum, dim, s, skip,
-                                                    isMomentMatching, t);
-            default:
-                QL_FAIL("unknown subType : " << static_cast<int>(crude));
+        case MersenneTwister:
+            return pseudoRsg<MersenneTwisterUniformRng>(type, sampleNum, dim, s, skip,
+                                                        isMomentMatching, t);
+        case Knuth:
+            return pseudoRsg<KnuthUniformRng>(type, sampleNum, dim, s, skip, isMomentMatching, t);
+        case Ranlux3:
+            return pseudoRsg<Ranlux3UniformRng>(type, sampleNum, dim, s, skip, isMomentMatching, t);
+        case Ranlux4:
+            return pseudoRsg<Ranlux4UniformRng>(type, sampleNum, dim, s, skip, isMomentMatching, t);
+        case Lecuyer:
+            return pseudoRsg<LecuyerUniformRng>(type, sampleNum, dim, s, skip, isMomentMatching, t);
+        default:
+            QL_FAIL("unknown subType : " << static_cast<int>(crude));
         }
     }
 
     RsgPtr RsgFactory::_sobol_rsg(long sampleNum, long dimension, long seed, long skip,
-                                  bool isMomentMatching, const std::string& subType,
+                                  bool isMomentMatching, const std::string &subType,
                                   RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const SobolRsg::DirectionIntegers di = SobolDirectionIntegersParser::parse(subType);
@@ -257,7 +253,7 @@ namespace scenariogenerator {
     }
 
     RsgPtr RsgFactory::_halton_rsg(long sampleNum, long dimension, long seed, long skip,
-                                   bool isMomentMatching, const std::string&,
+                                   bool isMomentMatching, const std::string &,
                                    RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const Size dim = static_cast<Size>(dimension);
@@ -271,7 +267,7 @@ namespace scenariogenerator {
     }
 
     RsgPtr RsgFactory::_faure_rsg(long sampleNum, long dimension, long seed, long skip,
-                                  bool isMomentMatching, const std::string&,
+                                  bool isMomentMatching, const std::string &,
                                   RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const Size dim = static_cast<Size>(dimension);
@@ -284,8 +280,8 @@ namespace scenariogenerator {
         return lowDiscrepancyRsg("Faure", ld, sampleNum, seed, skip, isMomentMatching, t);
     }
 
-    RsgPtr RsgFactory::latinhs_rsg(const RsgPtr& baseRsg, long dimension,
-                                   const std::string& randomTransformType) {
+    RsgPtr RsgFactory::latinhs_rsg(const RsgPtr &baseRsg, long dimension,
+                                   const std::string &randomTransformType) {
         const RandomTransformType t = RandomTraitParser::transform_parse(randomTransformType);
         QL_REQUIRE(baseRsg, "baseRsg is null");
         QL_REQUIRE(dimension >= baseRsg->dimension(),
@@ -296,7 +292,7 @@ namespace scenariogenerator {
     }
 
     RsgPtr RsgFactory::external_rsg(long sampleNum, long dimension,
-                                    const std::vector<std::vector<double> >& arr2d) {
+                                    const std::vector<std::vector<double>> &arr2d) {
         QL_REQUIRE(!arr2d.empty(), "arr2d size must be positive");
         for (Size i = 0; i < arr2d.size(); ++i)
             QL_REQUIRE(static_cast<long>(arr2d[i].size()) >= dimension,
@@ -305,4 +301,4 @@ namespace scenariogenerator {
         return RsgPtr(new ExternalRsgWrapper_2d(sampleNum, dimension, arr2d));
     }
 
-}
+} // namespace scenariogenerator

@@ -13,14 +13,14 @@ namespace scenariogenerator {
             QL_REQUIRE(pv, "source of calc(" << name << ") is null");
         }
 
-        void evaluate_source(ProcessValue& pv, const QuantLib::TimeGrid& grid) {
+        void evaluate_source(ProcessValue& pv, const QuantLib::DatedTimeGrid& grid) {
             if (!pv.is_calculated()) {
                 pv.calc_arr(grid);
                 pv.set_calculated_flag(true);
             }
         }
 
-        QuantLib::Size result_size(QuantLib::Size input_size, const QuantLib::TimeGrid& grid) {
+        QuantLib::Size result_size(QuantLib::Size input_size, const QuantLib::DatedTimeGrid& grid) {
             return std::min(input_size, grid.size());
         }
 
@@ -57,7 +57,7 @@ namespace scenariogenerator {
         calculated_ = flag;
     }
 
-    void UnaryWrapperCalc::calc_arr(const QuantLib::TimeGrid& grid) {
+    void UnaryWrapperCalc::calc_arr(const QuantLib::DatedTimeGrid& grid) {
         evaluate_source(*base_pv_, grid);
         if (calculated_)
             return;
@@ -66,7 +66,7 @@ namespace scenariogenerator {
     }
 
     QuantLib::Array UnaryWrapperCalc::test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                                    const QuantLib::TimeGrid& grid) {
+                                                    const QuantLib::DatedTimeGrid& grid) {
         QL_REQUIRE(inputs.size() == 1, "1 array is required");
         const QuantLib::Array& path = inputs[0];
         QL_REQUIRE(path.size() >= 2, "too small array size, 2 more required" << path.size());
@@ -75,7 +75,7 @@ namespace scenariogenerator {
         return result;
     }
 
-    QuantLib::Array UnaryWrapperCalc::analytic_path(const QuantLib::TimeGrid& grid) const {
+    QuantLib::Array UnaryWrapperCalc::analytic_path(const QuantLib::DatedTimeGrid& grid) const {
         QuantLib::Array result(grid.size(), 0.0);
         calculate_path(base_pv_->analytic_path(grid), grid, result);
         return result;
@@ -85,12 +85,12 @@ namespace scenariogenerator {
 
     std::string UnaryWrapperCalc::source_name() const { return base_pv_->name(); }
 
-    void UnaryWrapperCalc::set_array(const QuantLib::TimeGrid& grid) {
+    void UnaryWrapperCalc::set_array(const QuantLib::DatedTimeGrid& grid) {
         ProcessValue::set_array(grid);
         base_pv_->set_array(grid);
     }
 
-    void UnaryWrapperCalc::calc_addi_arr(const QuantLib::TimeGrid& grid) {
+    void UnaryWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid& grid) {
         calculate_path(base_pv_->current_path_arr(), grid, current_path_arr_);
     }
 
@@ -110,7 +110,7 @@ namespace scenariogenerator {
         calculated_ = flag;
     }
 
-    void BinaryWrapperCalc::calc_arr(const QuantLib::TimeGrid& grid) {
+    void BinaryWrapperCalc::calc_arr(const QuantLib::DatedTimeGrid& grid) {
         evaluate_source(*base_pv1_, grid);
         evaluate_source(*base_pv2_, grid);
         if (calculated_)
@@ -120,7 +120,7 @@ namespace scenariogenerator {
     }
 
     QuantLib::Array BinaryWrapperCalc::test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                                     const QuantLib::TimeGrid& grid) {
+                                                     const QuantLib::DatedTimeGrid& grid) {
         QL_REQUIRE(inputs.size() == 2, "2 array is required");
         QL_REQUIRE(inputs[0].size() >= 2,
                    "too small array size, 2 more required" << inputs[0].size());
@@ -130,7 +130,7 @@ namespace scenariogenerator {
         return result;
     }
 
-    QuantLib::Array BinaryWrapperCalc::analytic_path(const QuantLib::TimeGrid& grid) const {
+    QuantLib::Array BinaryWrapperCalc::analytic_path(const QuantLib::DatedTimeGrid& grid) const {
         QuantLib::Array result(grid.size(), 0.0);
         const QuantLib::Array first = base_pv1_->analytic_path(grid);
         const QuantLib::Array second = base_pv2_->analytic_path(grid);
@@ -146,13 +146,13 @@ namespace scenariogenerator {
         return base_pv1_->name() + ", " + base_pv2_->name();
     }
 
-    void BinaryWrapperCalc::set_array(const QuantLib::TimeGrid& grid) {
+    void BinaryWrapperCalc::set_array(const QuantLib::DatedTimeGrid& grid) {
         ProcessValue::set_array(grid);
         base_pv1_->set_array(grid);
         base_pv2_->set_array(grid);
     }
 
-    void BinaryWrapperCalc::calc_addi_arr(const QuantLib::TimeGrid& grid) {
+    void BinaryWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid& grid) {
         calculate_path(base_pv1_->current_path_arr(), base_pv2_->current_path_arr(), grid,
                        current_path_arr_);
     }
@@ -173,7 +173,7 @@ namespace scenariogenerator {
         calculated_ = flag;
     }
 
-    void MultaryWrapperCalc::calc_arr(const QuantLib::TimeGrid& grid) {
+    void MultaryWrapperCalc::calc_arr(const QuantLib::DatedTimeGrid& grid) {
         for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
             evaluate_source(*pv, grid);
         if (calculated_)
@@ -183,7 +183,7 @@ namespace scenariogenerator {
     }
 
     QuantLib::Array MultaryWrapperCalc::test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                                      const QuantLib::TimeGrid& grid) {
+                                                      const QuantLib::DatedTimeGrid& grid) {
         QL_REQUIRE(!inputs.empty(), "array demension is empty");
         std::vector<const QuantLib::Array*> paths;
         paths.reserve(inputs.size());
@@ -197,7 +197,7 @@ namespace scenariogenerator {
         return result;
     }
 
-    QuantLib::Array MultaryWrapperCalc::analytic_path(const QuantLib::TimeGrid& grid) const {
+    QuantLib::Array MultaryWrapperCalc::analytic_path(const QuantLib::DatedTimeGrid& grid) const {
         QuantLib::Array result(grid.size(), 0.0);
         std::vector<QuantLib::Array> analytic;
         analytic.reserve(pv_list_.size());
@@ -215,13 +215,13 @@ namespace scenariogenerator {
 
     std::string MultaryWrapperCalc::source_name() const { return joined(pv_list_, name_of); }
 
-    void MultaryWrapperCalc::set_array(const QuantLib::TimeGrid& grid) {
+    void MultaryWrapperCalc::set_array(const QuantLib::DatedTimeGrid& grid) {
         ProcessValue::set_array(grid);
         for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
             pv->set_array(grid);
     }
 
-    void MultaryWrapperCalc::calc_addi_arr(const QuantLib::TimeGrid& grid) {
+    void MultaryWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid& grid) {
         std::vector<const QuantLib::Array*> paths;
         paths.reserve(pv_list_.size());
         for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
@@ -230,7 +230,7 @@ namespace scenariogenerator {
     }
 
     void MultaryWrapperCalc::calculate_path(const std::vector<const QuantLib::Array*>&,
-                                            const QuantLib::TimeGrid&, QuantLib::Array&) const {
+                                            const QuantLib::DatedTimeGrid&, QuantLib::Array&) const {
         QL_FAIL("multarywrapper is not implemented - " << name_);
     }
 

@@ -2,7 +2,7 @@
 #define kestrova_sg_calculations_additionalcalc_hpp
 
 #include <ql/math/array.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/processvalue.hpp>
 #include <boost/shared_ptr.hpp>
 #include <string>
@@ -32,17 +32,17 @@ namespace scenariogenerator {
 
         using ProcessValue::test_calc_arr;
         void set_calculated_flag(bool flag) override;
-        void calc_arr(const QuantLib::TimeGrid& grid) override;
+        void calc_arr(const QuantLib::DatedTimeGrid& grid) override;
         QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::TimeGrid& grid) override;
-        QuantLib::Array analytic_path(const QuantLib::TimeGrid& grid) const override;
+                                      const QuantLib::DatedTimeGrid& grid) override;
+        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
         std::string model_type() const override;
         std::string source_name() const override;
         QuantLib::Size source_num() const override { return 1; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calc_addi_arr(const QuantLib::TimeGrid& grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
 
-        virtual void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        virtual void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                                     QuantLib::Array& out) const = 0;
 
         const boost::shared_ptr<ProcessValue>& base_pv() const { return base_pv_; }
@@ -59,18 +59,18 @@ namespace scenariogenerator {
 
         using ProcessValue::test_calc_arr;
         void set_calculated_flag(bool flag) override;
-        void calc_arr(const QuantLib::TimeGrid& grid) override;
+        void calc_arr(const QuantLib::DatedTimeGrid& grid) override;
         QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::TimeGrid& grid) override;
-        QuantLib::Array analytic_path(const QuantLib::TimeGrid& grid) const override;
+                                      const QuantLib::DatedTimeGrid& grid) override;
+        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
         std::string model_type() const override;
         std::string source_name() const override;
         QuantLib::Size source_num() const override { return 2; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calc_addi_arr(const QuantLib::TimeGrid& grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
 
         virtual void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                                    const QuantLib::TimeGrid& grid,
+                                    const QuantLib::DatedTimeGrid& grid,
                                     QuantLib::Array& out) const = 0;
 
         const boost::shared_ptr<ProcessValue>& base_pv1() const { return base_pv1_; }
@@ -88,19 +88,19 @@ namespace scenariogenerator {
 
         using ProcessValue::test_calc_arr;
         void set_calculated_flag(bool flag) override;
-        void calc_arr(const QuantLib::TimeGrid& grid) override;
+        void calc_arr(const QuantLib::DatedTimeGrid& grid) override;
         QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::TimeGrid& grid) override;
-        QuantLib::Array analytic_path(const QuantLib::TimeGrid& grid) const override;
+                                      const QuantLib::DatedTimeGrid& grid) override;
+        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
         std::string model_type() const override;
         std::string source_name() const override;
         QuantLib::Size source_num() const override { return pv_list_.size(); }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calc_addi_arr(const QuantLib::TimeGrid& grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
 
         //! the sources' paths in list order
         virtual void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                                    const QuantLib::TimeGrid& grid, QuantLib::Array& out) const;
+                                    const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const;
 
         const std::vector<boost::shared_ptr<ProcessValue> >& pv_list() const { return pv_list_; }
 

@@ -36,17 +36,17 @@ namespace scenariogenerator {
     std::string IdentityWrapperCalc::type() const { return base_pv_->type(); }
 
     // The simulated path is the source's own array, so nothing is copied per simulation.
-    void IdentityWrapperCalc::calc_addi_arr(const QuantLib::TimeGrid&) {}
+    void IdentityWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid&) {}
 
     // Caller-supplied and analytic paths still pass through, so that they are the source's.
-    void IdentityWrapperCalc::calculate_path(const QuantLib::Array& x, const QuantLib::TimeGrid&,
+    void IdentityWrapperCalc::calculate_path(const QuantLib::Array& x, const QuantLib::DatedTimeGrid&,
                                              QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x[i];
     }
 
     void AdditionWrapperCalc::calculate_path(const QuantLib::Array& x1, const QuantLib::Array& x2,
-                                             const QuantLib::TimeGrid&,
+                                             const QuantLib::DatedTimeGrid&,
                                              QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x1[i] + x2[i];
@@ -54,7 +54,7 @@ namespace scenariogenerator {
 
     void SubtractionWrapperCalc::calculate_path(const QuantLib::Array& x1,
                                                 const QuantLib::Array& x2,
-                                                const QuantLib::TimeGrid&,
+                                                const QuantLib::DatedTimeGrid&,
                                                 QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x1[i] - x2[i];
@@ -62,14 +62,14 @@ namespace scenariogenerator {
 
     void MultiplicationWrapperCalc::calculate_path(const QuantLib::Array& x1,
                                                    const QuantLib::Array& x2,
-                                                   const QuantLib::TimeGrid&,
+                                                   const QuantLib::DatedTimeGrid&,
                                                    QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x1[i] * x2[i];
     }
 
     void DivisionWrapperCalc::calculate_path(const QuantLib::Array& x1, const QuantLib::Array& x2,
-                                             const QuantLib::TimeGrid&,
+                                             const QuantLib::DatedTimeGrid&,
                                              QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x1[i] / x2[i];
@@ -80,41 +80,41 @@ namespace scenariogenerator {
     : UnaryWrapperCalc(name, pv), v_(v) {}
 
     void AdditionConstUnderlyingWrapperCalc::calculate_path(const QuantLib::Array& x,
-                                                            const QuantLib::TimeGrid&,
+                                                            const QuantLib::DatedTimeGrid&,
                                                             QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x[i] + v_;
     }
 
     void SubtractionConstUnderlyingWrapperCalc::calculate_path(const QuantLib::Array& x,
-                                                               const QuantLib::TimeGrid&,
+                                                               const QuantLib::DatedTimeGrid&,
                                                                QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x[i] - v_;
     }
 
     void SubtractionConstReverseUnderlyingWrapperCalc::calculate_path(
-        const QuantLib::Array& x, const QuantLib::TimeGrid&, QuantLib::Array& out) const {
+        const QuantLib::Array& x, const QuantLib::DatedTimeGrid&, QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = v_ - x[i];
     }
 
     void MultiplicationConstUnderlyingWrapperCalc::calculate_path(const QuantLib::Array& x,
-                                                                  const QuantLib::TimeGrid&,
+                                                                  const QuantLib::DatedTimeGrid&,
                                                                   QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x[i] * v_;
     }
 
     void DivisionConstUnderlyingWrapperCalc::calculate_path(const QuantLib::Array& x,
-                                                            const QuantLib::TimeGrid&,
+                                                            const QuantLib::DatedTimeGrid&,
                                                             QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x[i] / v_;
     }
 
     void DivisionConstReverseUnderlyingWrapperCalc::calculate_path(const QuantLib::Array& x,
-                                                                   const QuantLib::TimeGrid&,
+                                                                   const QuantLib::DatedTimeGrid&,
                                                                    QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = v_ / x[i];

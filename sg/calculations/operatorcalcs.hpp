@@ -17,8 +17,8 @@ namespace scenariogenerator {
         std::string model_type() const override;
         std::string source_name() const override;
         std::string type() const override;
-        void calc_addi_arr(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
     };
 
@@ -29,7 +29,7 @@ namespace scenariogenerator {
         using BinaryWrapperCalc::BinaryWrapperCalc;
         std::string type() const override { return "addition"; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
     class SubtractionWrapperCalc : public BinaryWrapperCalc {
@@ -37,7 +37,7 @@ namespace scenariogenerator {
         using BinaryWrapperCalc::BinaryWrapperCalc;
         std::string type() const override { return "subtraction"; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
     class MultiplicationWrapperCalc : public BinaryWrapperCalc {
@@ -45,7 +45,7 @@ namespace scenariogenerator {
         using BinaryWrapperCalc::BinaryWrapperCalc;
         std::string type() const override { return "multiplication"; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
     class DivisionWrapperCalc : public BinaryWrapperCalc {
@@ -53,7 +53,7 @@ namespace scenariogenerator {
         using BinaryWrapperCalc::BinaryWrapperCalc;
         std::string type() const override { return "division"; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
     //! Base of the point-by-point arithmetic between a source and a constant.
@@ -72,7 +72,7 @@ namespace scenariogenerator {
       public:
         using ConstUnderlyingWrapperCalc::ConstUnderlyingWrapperCalc;
         std::string type() const override { return "addition"; }
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
     };
 
@@ -81,7 +81,7 @@ namespace scenariogenerator {
       public:
         using ConstUnderlyingWrapperCalc::ConstUnderlyingWrapperCalc;
         std::string type() const override { return "subtraction"; }
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
     };
 
@@ -90,7 +90,7 @@ namespace scenariogenerator {
       public:
         using ConstUnderlyingWrapperCalc::ConstUnderlyingWrapperCalc;
         std::string type() const override { return "subtraction"; }
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
     };
 
@@ -99,7 +99,7 @@ namespace scenariogenerator {
       public:
         using ConstUnderlyingWrapperCalc::ConstUnderlyingWrapperCalc;
         std::string type() const override { return "multiplication"; }
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
     };
 
@@ -108,7 +108,7 @@ namespace scenariogenerator {
       public:
         using ConstUnderlyingWrapperCalc::ConstUnderlyingWrapperCalc;
         std::string type() const override { return "division"; }
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
     };
 
@@ -117,7 +117,7 @@ namespace scenariogenerator {
       public:
         using ConstUnderlyingWrapperCalc::ConstUnderlyingWrapperCalc;
         std::string type() const override { return "division"; }
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
     };
 

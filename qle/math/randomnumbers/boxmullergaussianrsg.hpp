@@ -1,9 +1,9 @@
 #ifndef kestrova_qle_math_randomnumbers_boxmullergaussianrsg_hpp
 #define kestrova_qle_math_randomnumbers_boxmullergaussianrsg_hpp
 
+#include <cmath>
 #include <ql/errors.hpp>
 #include <ql/types.hpp>
-#include <cmath>
 
 namespace QuantLib {
 
@@ -12,14 +12,13 @@ namespace QuantLib {
         odd dimension the second value of the last pair is dropped, its uniforms having
         been consumed, so that the engine advances by whole pairs. Offers the fill()
         interface of the sequence generators in sequencegenerators.hpp. */
-    template <class RNG>
-    class BoxMullerGaussianRsg {
+    template <class RNG> class BoxMullerGaussianRsg {
       public:
-        BoxMullerGaussianRsg(Size dimension, const RNG& rng) : dimension_(dimension), rng_(rng) {
+        BoxMullerGaussianRsg(Size dimension, const RNG &rng) : dimension_(dimension), rng_(rng) {
             QL_REQUIRE(dimension > 0, "dimension must be strict positive");
         }
 
-        void fill(Real* out) const {
+        void fill(Real *out) const {
             for (Size i = 0; i < dimension_; i += 2) {
                 Real u1, u2, s;
                 do {
@@ -40,6 +39,6 @@ namespace QuantLib {
         RNG rng_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

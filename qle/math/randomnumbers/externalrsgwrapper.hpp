@@ -10,15 +10,15 @@ namespace QuantLib {
     class ExternalRsgWrapper_2d : public IRsgWrapper {
       public:
         ExternalRsgWrapper_2d(long sampleNum, long dimension,
-                              const std::vector<std::vector<Real> >& arr2d);
+                              const std::vector<std::vector<Real>> &arr2d);
         void reset() override;
         std::vector<Real> nextSequence() override;
 
       private:
-        std::vector<std::vector<Real> > arr2d_;
+        std::vector<std::vector<Real>> arr2d_;
         Size position_ = 0;
     };
 
-}
+} // namespace QuantLib
 
 #endif

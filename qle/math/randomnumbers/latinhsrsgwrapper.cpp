@@ -1,25 +1,25 @@
 #include <qle/math/randomnumbers/latinhsrsgwrapper.hpp>
 
-#include <qle/math/randomnumbers/randomtraitparser.hpp>
-#include <ql/errors.hpp>
 #include <cstdlib>
+#include <ql/errors.hpp>
+#include <qle/math/randomnumbers/randomtraitparser.hpp>
 #include <utility>
 
 namespace QuantLib {
 
     namespace {
-        const IRsgWrapper& checkedBase(const boost::shared_ptr<IRsgWrapper>& b) {
+        const IRsgWrapper &checkedBase(const boost::shared_ptr<IRsgWrapper> &b) {
             QL_REQUIRE(b, "baseRsg is null");
             return *b;
         }
-    }
+    } // namespace
 
-    RsgLatinHsWrapper::RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper>& baseRsg,
+    RsgLatinHsWrapper::RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper> &baseRsg,
                                          long dimension, RandomTransformType transform)
-    : IRsgWrapper("LatinHS", dimension, checkedBase(baseRsg).seed(), checkedBase(baseRsg).skip(),
-                  checkedBase(baseRsg).sampleNum(), checkedBase(baseRsg).isMomentMatching(),
-                  transform),
-      baseRsgWrapper_(baseRsg) {
+        : IRsgWrapper("LatinHS", dimension, checkedBase(baseRsg).seed(),
+                      checkedBase(baseRsg).skip(), checkedBase(baseRsg).sampleNum(),
+                      checkedBase(baseRsg).isMomentMatching(), transform),
+          baseRsgWrapper_(baseRsg) {
         const long b = baseRsg->dimension();
         QL_REQUIRE(b > 0, "baseRsg dimension must be strict positive - " << b);
         QL_REQUIRE(dimension > 0 && dimension % b == 0,
@@ -28,7 +28,8 @@ namespace QuantLib {
         // values outside the unit interval.
         const RandomTransformType bt = baseRsg->randomTransformType();
         QL_REQUIRE(bt == Uniform || bt == External,
-                   "baseRsg must produce uniforms - " << RandomTraitParser::transform_to_string(bt));
+                   "baseRsg must produce uniforms - "
+                       << RandomTraitParser::transform_to_string(bt));
         QL_REQUIRE(transform == Uniform || transform == InvNormal,
                    "LHS transform must be uniform or invnormal - "
                        << RandomTraitParser::transform_to_string(transform));
@@ -44,7 +45,7 @@ namespace QuantLib {
             std::swap(permutation_[i], permutation_[static_cast<Size>(std::rand()) % (i + 1)]);
     }
 
-    void RsgLatinHsWrapper::stratify(std::vector<Real>& u) const {
+    void RsgLatinHsWrapper::stratify(std::vector<Real> &u) const {
         const Size n = permutation_.size();
         QL_REQUIRE(u.size() == n, "baseRsg returned " << u.size() << " values, expected " << n);
         const Real inv = 1.0 / static_cast<Real>(n);
@@ -57,9 +58,9 @@ namespace QuantLib {
         }
     }
 
-    RsgLatinHsWrapper_Type1::RsgLatinHsWrapper_Type1(const boost::shared_ptr<IRsgWrapper>& baseRsg,
+    RsgLatinHsWrapper_Type1::RsgLatinHsWrapper_Type1(const boost::shared_ptr<IRsgWrapper> &baseRsg,
                                                      long dimension, RandomTransformType transform)
-    : RsgLatinHsWrapper(baseRsg, dimension, transform) {
+        : RsgLatinHsWrapper(baseRsg, dimension, transform) {
         QL_REQUIRE(dimension == baseRsg->dimension(),
                    "dimension(" << dimension << ") must be same to baseRsg dimension("
                                 << baseRsg->dimension() << ")");
@@ -73,9 +74,9 @@ namespace QuantLib {
         return u;
     }
 
-    RsgLatinHsWrapper_Type2::RsgLatinHsWrapper_Type2(const boost::shared_ptr<IRsgWrapper>& baseRsg,
+    RsgLatinHsWrapper_Type2::RsgLatinHsWrapper_Type2(const boost::shared_ptr<IRsgWrapper> &baseRsg,
                                                      long dimension, RandomTransformType transform)
-    : RsgLatinHsWrapper(baseRsg, dimension, transform) {}
+        : RsgLatinHsWrapper(baseRsg, dimension, transform) {}
 
     std::vector<Real> RsgLatinHsWrapper_Type2::nextSequence() {
         std::vector<Real> out;
@@ -89,4 +90,4 @@ namespace QuantLib {
         return out;
     }
 
-}
+} // namespace QuantLib

@@ -5,7 +5,7 @@
 
 namespace QuantLib {
 
-    RandomType RandomTraitParser::random_parse(const std::string& name) {
+    RandomType RandomTraitParser::random_parse(const std::string &name) {
         const std::string s = boost::algorithm::to_upper_copy(name);
         if (s == "SOBOL")
             return Sobol;
@@ -19,7 +19,7 @@ namespace QuantLib {
                                         << "available - pseudo, sobol, halton, faure");
     }
 
-    RandomTransformType RandomTraitParser::transform_parse(const std::string& name) {
+    RandomTransformType RandomTraitParser::transform_parse(const std::string &name) {
         const std::string s = boost::algorithm::to_upper_copy(name);
         if (s == "UNIFORM")
             return Uniform;
@@ -39,7 +39,7 @@ namespace QuantLib {
                    "possion, studentt");
     }
 
-    CrudeRandomType RandomTraitParser::crude_parse(const std::string& name) {
+    CrudeRandomType RandomTraitParser::crude_parse(const std::string &name) {
         const std::string s = boost::algorithm::to_upper_copy(name);
         if (s == "MERSENNETWISTER")
             return MersenneTwister;
@@ -58,57 +58,57 @@ namespace QuantLib {
 
     std::string RandomTraitParser::random_to_string(int type) {
         switch (type) {
-            case Sobol:
-                return "Sobol";
-            case Pseudo:
-            case 4: // legacy alias of Pseudo
-                return "Pseudo";
-            case Halton:
-                return "Halton";
-            case Faure:
-                return "Faure";
-            default:
-                return "unknown";
+        case Sobol:
+            return "Sobol";
+        case Pseudo:
+        case 4: // legacy alias of Pseudo
+            return "Pseudo";
+        case Halton:
+            return "Halton";
+        case Faure:
+            return "Faure";
+        default:
+            return "unknown";
         }
     }
 
     std::string RandomTraitParser::transform_to_string(int type) {
         switch (type) {
-            case Uniform:
-                return "Uniform";
-            case BoxMullerNormal:
-                return "BoxMullerNormal";
-            case CentralLimitNormal:
-                return "CentralLimitNormal";
-            case InvNormal:
-                return "InvNormal";
-            case Possion:
-                return "Possion";
-            case StudentT:
-                return "StudentT";
-            default:
-                return "unknown";
+        case Uniform:
+            return "Uniform";
+        case BoxMullerNormal:
+            return "BoxMullerNormal";
+        case CentralLimitNormal:
+            return "CentralLimitNormal";
+        case InvNormal:
+            return "InvNormal";
+        case Possion:
+            return "Possion";
+        case StudentT:
+            return "StudentT";
+        default:
+            return "unknown";
         }
     }
 
     std::string RandomTraitParser::crude_to_string(int type) {
         switch (type) {
-            case MersenneTwister:
-                return "MersenneTwister";
-            case Knuth:
-                return "Knuth";
-            case Ranlux3:
-                return "Ranlux3";
-            case Ranlux4:
-                return "Ranlux4";
-            case Lecuyer:
-                return "Lecuyer";
-            default:
-                return "unknown";
+        case MersenneTwister:
+            return "MersenneTwister";
+        case Knuth:
+            return "Knuth";
+        case Ranlux3:
+            return "Ranlux3";
+        case Ranlux4:
+            return "Ranlux4";
+        case Lecuyer:
+            return "Lecuyer";
+        default:
+            return "unknown";
         }
     }
 
-    SobolRsg::DirectionIntegers SobolDirectionIntegersParser::parse(const std::string& name) {
+    SobolRsg::DirectionIntegers SobolDirectionIntegersParser::parse(const std::string &name) {
         const std::string s = boost::algorithm::to_upper_copy(name);
         if (s == "UNIT")
             return SobolRsg::Unit;
@@ -136,8 +136,8 @@ namespace QuantLib {
                    "joekuod6, joekuod7, kuo, kuo2, kuo3");
     }
 
-    SobolRsg::DirectionIntegers Convert::stringToSobolDI(const std::string& name) {
+    SobolRsg::DirectionIntegers Convert::stringToSobolDI(const std::string &name) {
         return SobolDirectionIntegersParser::parse(name);
     }
 
-}
+} // namespace QuantLib

@@ -1,8 +1,8 @@
 #ifndef kestrova_qle_math_randomnumbers_rsgwrapper_hpp
 #define kestrova_qle_math_randomnumbers_rsgwrapper_hpp
 
-#include <ql/types.hpp>
 #include <optional>
+#include <ql/types.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,13 +24,7 @@ namespace QuantLib {
     };
 
     //! Uniform engine behind a pseudo-random generator.
-    enum CrudeRandomType {
-        MersenneTwister = 0,
-        Knuth = 1,
-        Ranlux3 = 2,
-        Ranlux4 = 3,
-        Lecuyer = 4
-    };
+    enum CrudeRandomType { MersenneTwister = 0, Knuth = 1, Ranlux3 = 2, Ranlux4 = 3, Lecuyer = 4 };
 
     //! A generator of random sequences of fixed length, as consumed by scenario generation.
     class IRsgWrapper {
@@ -52,9 +46,9 @@ namespace QuantLib {
       protected:
         IRsgWrapper(std::string type, long dimension, long seed, long skip, long sampleNum,
                     bool isMomentMatching, RandomTransformType randomTransformType)
-        : type_(std::move(type)), dimension_(dimension), seed_(seed), skip_(skip),
-          sampleNum_(sampleNum), isMomentMatching_(isMomentMatching),
-          randomTransformType_(randomTransformType) {}
+            : type_(std::move(type)), dimension_(dimension), seed_(seed), skip_(skip),
+              sampleNum_(sampleNum), isMomentMatching_(isMomentMatching),
+              randomTransformType_(randomTransformType) {}
 
         std::string type_;
         long dimension_;
@@ -71,14 +65,13 @@ namespace QuantLib {
         the returned vector; the copy taken at construction (after the caller has
         skipped) is what reset() returns to. std::optional is used because some engines
         (Ranlux) are copy-constructible but not copy-assignable. */
-    template <class G>
-    class RsgWrapper : public IRsgWrapper {
+    template <class G> class RsgWrapper : public IRsgWrapper {
       public:
-        RsgWrapper(const std::string& type, const G& rsg, long seed, long skip, long sampleNum,
+        RsgWrapper(const std::string &type, const G &rsg, long seed, long skip, long sampleNum,
                    bool isMomentMatching, RandomTransformType randomTransformType)
-        : IRsgWrapper(type, static_cast<long>(rsg.dimension()), seed, skip, sampleNum,
-                      isMomentMatching, randomTransformType),
-          rsg_(rsg), saved_(rsg) {}
+            : IRsgWrapper(type, static_cast<long>(rsg.dimension()), seed, skip, sampleNum,
+                          isMomentMatching, randomTransformType),
+              rsg_(rsg), saved_(rsg) {}
 
         void reset() override { rsg_.emplace(saved_); }
         std::vector<Real> nextSequence() override {
@@ -87,13 +80,13 @@ namespace QuantLib {
             return out;
         }
 
-        const G& generator() const { return *rsg_; }
+        const G &generator() const { return *rsg_; }
 
       private:
         std::optional<G> rsg_;
         G saved_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -1,9 +1,11 @@
 #ifndef kestrova_qle_math_randomnumbers_sequencegenerators_hpp
 #define kestrova_qle_math_randomnumbers_sequencegenerators_hpp
 
-#include <ql/errors.hpp>
-#include <ql/types.hpp>
 #include <algorithm>
+#include <cstdint>
+#include <ql/errors.hpp>
+#include <ql/math/randomnumbers/sobolrsg.hpp>
+#include <ql/types.hpp>
 #include <utility>
 #include <vector>
 
@@ -25,13 +27,12 @@ namespace QuantLib {
     */
 
     //! One value of a scalar generator (uniform engine or scalar transform) per position.
-    template <class RNG>
-    class RngSequence {
+    template <class RNG> class RngSequence {
       public:
-        RngSequence(Size dimension, const RNG& rng) : dimension_(dimension), rng_(rng) {
+        RngSequence(Size dimension, const RNG &rng) : dimension_(dimension), rng_(rng) {
             QL_REQUIRE(dimension > 0, "dimension must be strict positive");
         }
-        void fill(Real* out) const {
+        void fill(Real *out) const {
             for (Size i = 0; i < dimension_; ++i)
                 out[i] = rng_.next().value;
         }
@@ -43,12 +44,11 @@ namespace QuantLib {
     };
 
     //! A QuantLib low-discrepancy sequence (SobolRsg, HaltonRsg, FaureRsg).
-    template <class LDS>
-    class LowDiscrepancySequence {
+    template <class LDS> class LowDiscrepancySequence {
       public:
-        explicit LowDiscrepancySequence(const LDS& lds) : lds_(lds) {}
-        void fill(Real* out) const {
-            const std::vector<Real>& v = lds_.nextSequence().value;
+        explicit LowDiscrepancySequence(const LDS &lds) : lds_(lds) {}
+        void fill(Real *out) const {
+            const std::vector<Real> &v = lds_.nextSequence().value;
             std::copy(v.begin(), v.end(), out);
         }
         Size dimension() const { return lds_.dimension(); }
@@ -57,16 +57,36 @@ namespace QuantLib {
         LDS lds_;
     };
 
-    //! Inverse cumulative distribution IC applied, in place, to a uniform sequence.
-    template <class USG, class IC>
-    class InverseCumulativeSequence {
+    //! Sobol points are normalised straight from the integer sequence, skipping
+    //! SobolRsg's own buffer.
+    template <> class LowDiscrepancySequence<SobolRsg> {
       public:
-        InverseCumulativeSequence(const USG& usg, const IC& ic = IC()) : usg_(usg), ic_(ic) {}
-        void fill(Real* out) const {
+        explicit LowDiscrepancySequence(const SobolRsg &lds) : lds_(lds) {}
+        void fill(Real *out) const {
+            const std::vector<std::uint_least32_t> &v = lds_.nextInt32Sequence();
+            for (Size i = 0; i < v.size(); ++i)
+                out[i] = v[i] * normalization;
+        }
+        Size dimension() const { return lds_.dimension(); }
+
+      private:
+        // SobolRsg maps its 32-bit integers to (0, 1) by this factor
+        static constexpr Real normalization = 0.5 / (1UL << 31);
+        SobolRsg lds_;
+    };
+
+    //! Inverse cumulative distribution IC applied, in place, to a uniform sequence.
+    template <class USG, class IC> class InverseCumulativeSequence {
+      public:
+        InverseCumulativeSequence(const USG &usg, const IC &ic = IC()) : usg_(usg), ic_(ic) {}
+        void fill(Real *out) const {
             usg_.fill(out);
             const Size n = usg_.dimension();
+            // a local copy: writes through out cannot alias it, so its parameters stay
+            // in registers across the loop
+            const IC ic = ic_;
             for (Size i = 0; i < n; ++i)
-                out[i] = ic_(out[i]);
+                out[i] = ic(out[i]);
         }
         Size dimension() const { return usg_.dimension(); }
 
@@ -76,13 +96,12 @@ namespace QuantLib {
     };
 
     //! Draws and drops \p n sequences.
-    template <class G>
-    void discardSequences(const G& g, Size n) {
+    template <class G> void discardSequences(const G &g, Size n) {
         std::vector<Real> scratch(g.dimension());
         for (Size i = 0; i < n; ++i)
             g.fill(scratch.data());
     }
 
-}
+} // namespace QuantLib
 
 #endif

@@ -4,8 +4,10 @@
 #include <qle/math/interpolations/extrapolation.hpp>
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
 #include <qle/termstructures/extrapolationholder.hpp>
+#include <ql/handle.hpp>
 #include <ql/interestrate.hpp>
 #include <ql/math/comparison.hpp>
+#include <ql/quote.hpp>
 #include <ql/termstructures/interpolatedcurve.hpp>
 #include <ql/termstructures/yield/zeroyieldstructure.hpp>
 #include <cmath>
@@ -50,11 +52,14 @@ namespace QuantLib {
         void set_extrapolation(const ext::shared_ptr<Extrapolation>& e) override;
 
       protected:
-        // For derived curves (bootstrapped ones) that fill the nodes themselves.
+        // For derived curves (bootstrapped ones) that fill the nodes themselves; they install
+        // their extrapolation object once the nodes are known. The arguments follow QuantLib's
+        // interpolated curves so that a piecewise curve can use this class as its base.
         InterpolatedZeroCurveExt(const Date& referenceDate, const DayCounter& dayCounter,
-                                 const Calendar& calendar = Calendar(),
+                                 const std::vector<Handle<Quote> >& jumps = {},
+                                 const std::vector<Date>& jumpDates = {},
                                  const Interpolator& interpolator = Interpolator())
-        : ZeroYieldStructure(referenceDate, calendar, dayCounter),
+        : ZeroYieldStructure(referenceDate, Calendar(), dayCounter, jumps, jumpDates),
           InterpolatedCurve<Interpolator>(interpolator) {}
 
         Rate zeroYieldImpl(Time t) const override;
@@ -67,8 +72,9 @@ namespace QuantLib {
     };
 
     template <class I>
-    void InterpolatedZeroCurveExt<I>::initialize(const ext::shared_ptr<Extrapolation>& extrapolation,
-                                                 Compounding compounding, Frequency frequency) {
+    void
+    InterpolatedZeroCurveExt<I>::initialize(const ext::shared_ptr<Extrapolation>& extrapolation,
+                                            Compounding compounding, Frequency frequency) {
         QL_REQUIRE(dates_.size() >= 2, "not enough input dates given");
         QL_REQUIRE(this->data_.size() == dates_.size(), "dates/data count mismatch");
 
@@ -109,6 +115,7 @@ namespace QuantLib {
     Rate InterpolatedZeroCurveExt<I>::zeroYieldImpl(Time t) const {
         if (t <= this->times_.back())
             return this->interpolation_(t, true);
+        QL_REQUIRE(extrapolation_, "no extrapolation set beyond the last node (time " << t << ")");
         return extrapolation_->zeroYield(t);
     }
 

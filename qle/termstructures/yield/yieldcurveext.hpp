@@ -39,7 +39,8 @@ namespace QuantLib {
 
         // A new interpolated curve built from the description, carrying an unfitted copy of the
         // description's current extrapolation object, fitted to the new nodes.
-        static ext::shared_ptr<YieldTermStructure> build_yield_curve(const YieldCurveExt& description);
+        static ext::shared_ptr<YieldTermStructure>
+        build_yield_curve(const YieldCurveExt& description);
 
         void set_smithwilson_parameter(Real alpha, Rate ufr) const;
         Real smithwilson_alpha() const;

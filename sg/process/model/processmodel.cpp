@@ -5,19 +5,19 @@
 namespace scenariogenerator {
 
     using QuantLib::Array;
+    using QuantLib::DatedTimeGrid;
     using QuantLib::Size;
-    using QuantLib::TimeGrid;
 
-    ProcessModel::ProcessModel(const std::string& name, std::string model_type)
-    : ProcessValue(name), model_type_(std::move(model_type)) {}
+    ProcessModel::ProcessModel(const std::string &name, std::string model_type)
+        : ProcessValue(name), model_type_(std::move(model_type)) {}
 
-    Array ProcessModel::analytic_path(const TimeGrid& grid) const {
+    Array ProcessModel::analytic_path(const DatedTimeGrid &grid) const {
         Array out(grid.size(), 0.0);
         analytic_value(out, grid, 0);
         return out;
     }
 
-    void ProcessModel::set_array(const TimeGrid& grid) {
+    void ProcessModel::set_array(const DatedTimeGrid &grid) {
         const Size n = grid.size();
         current_path_arr_ = Array(n, 0.0);
         accumulated_path_arr_ = Array(n, 0.0);
@@ -28,21 +28,22 @@ namespace scenariogenerator {
         analytic_value(analytic_path_arr_, grid, 0);
     }
 
-    void ProcessModel::set_result_array_ptr(
-        const boost::shared_ptr<Array>&, const std::vector<std::pair<std::string, Size> >&) const {}
+    void
+    ProcessModel::set_result_array_ptr(const boost::shared_ptr<Array> &,
+                                       const std::vector<std::pair<std::string, Size>> &) const {}
 
-    void ProcessModel::save_calibrated_parameter(const std::string&) const {}
+    void ProcessModel::save_calibrated_parameter(const std::string &) const {}
 
-    void ProcessModel::analytic_value(Array&, const TimeGrid&, int) const {
+    void ProcessModel::analytic_value(Array &, const DatedTimeGrid &, int) const {
         QL_FAIL("not implemented - " << name_);
     }
 
-    std::vector<std::vector<QuantLib::Real> > ProcessModel::test_generate(Size, Size, Size,
-                                                                          Size) const {
+    std::vector<std::vector<QuantLib::Real>> ProcessModel::test_generate(Size, Size, Size,
+                                                                         Size) const {
         return {};
     }
 
-    std::vector<DebugPrintInfo> ProcessModel::debug_value_print(const TimeGrid& grid) const {
+    std::vector<DebugPrintInfo> ProcessModel::debug_value_print(const DatedTimeGrid &grid) const {
         std::vector<DebugPrintInfo> result;
         if (debug_print_list_.count("UNCONDITIONALEXPECTATION") != 0) {
             const Array a = analytic_path(grid);
@@ -52,11 +53,10 @@ namespace scenariogenerator {
         return result;
     }
 
-    void ProcessModel::set_model_internal_random(const TimeGrid&, Size) {}
+    void ProcessModel::set_model_internal_random(const DatedTimeGrid &, Size) {}
 
-    void ProcessModel::momentmatching(Array& path) const {
-        QL_REQUIRE(path.size() == aver_path_arr_.size() &&
-                       path.size() == analytic_path_arr_.size(),
+    void ProcessModel::momentmatching(Array &path) const {
+        QL_REQUIRE(path.size() == aver_path_arr_.size() && path.size() == analytic_path_arr_.size(),
                    "path size(" << path.size() << ") must be same to average size("
                                 << aver_path_arr_.size() << ") and analytic size("
                                 << analytic_path_arr_.size() << ") - " << name_);
@@ -68,8 +68,8 @@ namespace scenariogenerator {
     void ProcessModel::accumulate_current_path_arr() const {
         QL_REQUIRE(accumulated_path_arr_.size() == current_path_arr_.size(),
                    "accumulated size(" << accumulated_path_arr_.size()
-                                       << ") must be same to path size("
-                                       << current_path_arr_.size() << ") - " << name_);
+                                       << ") must be same to path size(" << current_path_arr_.size()
+                                       << ") - " << name_);
         accumulated_path_arr_ += current_path_arr_;
         ++path_count_;
     }
@@ -83,28 +83,28 @@ namespace scenariogenerator {
             aver_path_arr_[i] = accumulated_path_arr_[i] * w;
     }
 
-    const Array& ProcessModel::accumulated_path_arr(Size) const { return accumulated_path_arr_; }
+    const Array &ProcessModel::accumulated_path_arr(Size) const { return accumulated_path_arr_; }
 
-    const Array& ProcessModel::aver_path_arr(Size) const { return aver_path_arr_; }
+    const Array &ProcessModel::aver_path_arr(Size) const { return aver_path_arr_; }
 
-    void ProcessModel::set_aver_path_arr(Size, const Array& arr) const { aver_path_arr_ = arr; }
+    void ProcessModel::set_aver_path_arr(Size, const Array &arr) const { aver_path_arr_ = arr; }
 
     Array ProcessModel::current_factor_arr() const { return current_path_arr_; }
 
-    void ProcessModel::evolve_all(const TimeGrid&, const std::vector<double>&, Size,
-                                  QuantLib::MultiPath&) const {
+    void ProcessModel::evolve_all(const DatedTimeGrid &, const std::vector<double> &, Size,
+                                  QuantLib::MultiPath &) const {
         QL_FAIL("not implemented");
     }
 
-    void ProcessModel::evolve_all(const TimeGrid&, const std::vector<double>&,
-                                  const std::vector<double>&, const std::vector<double>&, Size,
-                                  QuantLib::MultiPath&) const {
+    void ProcessModel::evolve_all(const DatedTimeGrid &, const std::vector<double> &,
+                                  const std::vector<double> &, const std::vector<double> &, Size,
+                                  QuantLib::MultiPath &) const {
         QL_FAIL("not implemented");
     }
 
-    void ProcessModel::evolve_all(const TimeGrid&, std::vector<std::vector<double> >&, Size,
-                                  QuantLib::MultiPath&) const {
+    void ProcessModel::evolve_all(const DatedTimeGrid &, std::vector<std::vector<double>> &, Size,
+                                  QuantLib::MultiPath &) const {
         QL_FAIL("not implemented");
     }
 
-}
+} // namespace scenariogenerator

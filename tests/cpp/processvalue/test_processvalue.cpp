@@ -2,10 +2,10 @@
 #include <sg/processvalue.hpp>
 
 #include <gtest/gtest.h>
+#include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/math/randomnumbers/inversecumulativersg.hpp>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 #include <ql/math/randomnumbers/randomsequencegenerator.hpp>
-#include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/processes/ornsteinuhlenbeckprocess.hpp>
 #include <ql/settings.hpp>
 
@@ -27,10 +27,10 @@ namespace {
         SavedSettings saved_;
     };
 
-    std::string errorOf(const std::function<void()>& f) {
+    std::string errorOf(const std::function<void()> &f) {
         try {
             f();
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             return e.what();
         }
         return "<no error>";
@@ -40,13 +40,15 @@ namespace {
     class CountingValue : public ProcessValue {
       public:
         using ProcessValue::test_calc_arr;
-        explicit CountingValue(const std::string& name) : ProcessValue(name) {}
-        Array analytic_path(const TimeGrid& grid) const override { return Array(grid.size(), 1.0); }
+        explicit CountingValue(const std::string &name) : ProcessValue(name) {}
+        Array analytic_path(const DatedTimeGrid &grid) const override {
+            return Array(grid.size(), 1.0);
+        }
         std::string model_type() const override { return "COUNT"; }
         std::string source_name() const override { return "SRC"; }
         std::string type() const override { return "OUT"; }
         Size source_num() const override { return 2; }
-        void calc_addi_arr(const TimeGrid&) override { ++calls; }
+        void calc_addi_arr(const DatedTimeGrid &) override { ++calls; }
         int calls = 0;
     };
 
@@ -54,28 +56,28 @@ namespace {
     // QuantLib's exact OU step, following the evolve_all contract.
     class OuModel : public ProcessModel {
       public:
-        OuModel(const std::string& name, Real x0, Real speed, Real vol, Real level)
-        : ProcessModel(name, "OUTEST"),
-          ou_(boost::make_shared<OrnsteinUhlenbeckProcess>(speed, vol, x0, level)) {
+        OuModel(const std::string &name, Real x0, Real speed, Real vol, Real level)
+            : ProcessModel(name, "OUTEST"),
+              ou_(boost::make_shared<OrnsteinUhlenbeckProcess>(speed, vol, x0, level)) {
             process_ = ou_;
         }
         Size factors() const override { return 1; }
-        Real value(const MultiPath& path, Size t) const override { return path[location_].at(t); }
-        void set_timeGrid(const TimeGrid&) const override {}
-        void analytic_value(Array& out, const TimeGrid& grid, int) const override {
+        Real value(const MultiPath &path, Size t) const override { return path[location_].at(t); }
+        void set_timeGrid(const DatedTimeGrid &) const override {}
+        void analytic_value(Array &out, const DatedTimeGrid &grid, int) const override {
             for (Size i = 0; i < grid.size(); ++i)
                 out[i] = ou_->expectation(0.0, ou_->x0(), grid[i]);
         }
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess> >& list,
-                          Size location, Size randomIndex) override {
+        void process_list(std::vector<boost::shared_ptr<StochasticProcess>> &list, Size location,
+                          Size randomIndex) override {
             list.push_back(process_);
             location_ = location;
             random_index_ = randomIndex;
         }
-        void evolve_all(const TimeGrid& grid, const std::vector<double>& rnd, Size,
-                        MultiPath& path) const override {
+        void evolve_all(const DatedTimeGrid &grid, const std::vector<double> &rnd, Size,
+                        MultiPath &path) const override {
             const Size n = grid.size() - 1;
-            Path& p = path[location_];
+            Path &p = path[location_];
             p[0] = current_path_arr_[0] = ou_->x0();
             for (Size i = 0; i < n; ++i) {
                 const Real dw = rnd[random_index_ * n + i];
@@ -91,17 +93,28 @@ namespace {
     // A model that leaves every optional operation to the base.
     class BareModel : public ProcessModel {
       public:
-        explicit BareModel(const std::string& name) : ProcessModel(name, "BARE") {}
+        explicit BareModel(const std::string &name) : ProcessModel(name, "BARE") {}
         Size factors() const override { return 2; }
-        Real value(const MultiPath&, Size) const override { return 0.0; }
-        void set_timeGrid(const TimeGrid&) const override {}
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess> >&, Size,
+        Real value(const MultiPath &, Size) const override { return 0.0; }
+        void set_timeGrid(const DatedTimeGrid &) const override {}
+        void process_list(std::vector<boost::shared_ptr<StochasticProcess>> &, Size,
                           Size) override {}
     };
 
-    const TimeGrid grid4(1.0, 4);
+    // grids with dates, as the generation passes them
+    DatedTimeGrid yearGrid(Size steps, Time horizon) {
+        std::vector<Time> times;
+        std::vector<Date> dates;
+        for (Size i = 0; i <= steps; ++i) {
+            times.push_back(horizon * i / steps);
+            dates.push_back(Date(15, January, 2024) + Integer(times.back() * 365));
+        }
+        return DatedTimeGrid(times.begin(), times.end(), dates);
+    }
 
-}
+    const DatedTimeGrid grid4 = yearGrid(4, 1.0);
+
+} // namespace
 
 TEST_F(ProcessValueTest, ValueDefaults) {
     CountingValue v("spot");
@@ -116,7 +129,9 @@ TEST_F(ProcessValueTest, ValueDefaults) {
     EXPECT_EQ(v.current_path_arr().size(), Size(0));
     v.set_array(grid4);
     EXPECT_EQ(v.current_path_arr(), Array(5, 0.0));
-    EXPECT_EQ(errorOf([&] { v.test_calc_arr(std::vector<std::vector<double> >{{1.0, 2.0}, {3.0}}, grid4); }),
+    EXPECT_EQ(errorOf([&] {
+                  v.test_calc_arr(std::vector<std::vector<double>>{{1.0, 2.0}, {3.0}}, grid4);
+              }),
               "not support - fwd");
 }
 
@@ -135,12 +150,13 @@ TEST_F(ProcessValueTest, ModelDefaultsAndFailures) {
     m.save_calibrated_parameter("x");
     m.set_result_array_ptr(boost::make_shared<Array>(3), {{"a", 1}});
 
-    ProcessValue& v = m;
+    ProcessValue &v = m;
     std::vector<double> rnd(4, 0.0);
-    std::vector<std::vector<double> > rnd2(2, rnd);
+    std::vector<std::vector<double>> rnd2(2, rnd);
     MultiPath mp(1, grid4);
-    const std::vector<std::pair<std::function<void()>, std::string> > cases = {
-        {[&] { v.test_calc_arr(std::vector<std::vector<double> >{{1.0}}, grid4); }, "not support - bare"},
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { v.test_calc_arr(std::vector<std::vector<double>>{{1.0}}, grid4); },
+         "not support - bare"},
         {[&] { m.analytic_path(grid4); }, "not implemented - bare"},
         {[&] { m.set_array(grid4); }, "not implemented - bare"},
         {[&] { m.evolve_all(grid4, rnd, 1, mp); }, "not implemented"},
@@ -148,7 +164,7 @@ TEST_F(ProcessValueTest, ModelDefaultsAndFailures) {
         {[&] { m.evolve_all(grid4, rnd2, 1, mp); }, "not implemented"},
         {[&] { m.calculate_factor_aver_path_arr(); }, "no accumulated path to average - bare"},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(errorOf(c.first), c.second);
     // no debug series unless requested, and only the known one
     EXPECT_TRUE(m.debug_value_print(grid4).empty());
@@ -179,7 +195,7 @@ TEST_F(ProcessValueTest, SetArrayLaysOutArraysAndAnalyticPath) {
 TEST_F(ProcessValueTest, EvolveFindsItsDrawsThroughItsRandomIndex) {
     // two models share one factor-major sequence: model k reads block k
     OuModel a("a", 0.03, 0.5, 0.01, 0.05), b("b", 1.0, 2.0, 0.2, 0.0);
-    std::vector<boost::shared_ptr<StochasticProcess> > list;
+    std::vector<boost::shared_ptr<StochasticProcess>> list;
     a.process_list(list, 0, 0);
     b.process_list(list, 1, a.factors());
     ASSERT_EQ(list.size(), Size(2));
@@ -202,11 +218,12 @@ TEST_F(ProcessValueTest, EvolveFindsItsDrawsThroughItsRandomIndex) {
         EXPECT_EQ(a.random_arr()[i + 1], rnd[i]);
     }
     EXPECT_EQ(b.random_arr()[0], 0.0);
-    EXPECT_EQ(errorOf([&] { b.value(mp, 5); }), "index (5) must be less than 5: array access out of range");
+    EXPECT_EQ(errorOf([&] { b.value(mp, 5); }),
+              "index (5) must be less than 5: array access out of range");
 
     // a grid of one point: only the initial value, no draws
     const std::vector<Time> zero(1, 0.0);
-    const TimeGrid one(zero.begin(), zero.end());
+    const DatedTimeGrid one(zero.begin(), zero.end(), {Date(15, January, 2024)});
     ASSERT_EQ(one.size(), Size(1));
     OuModel c("c", 0.7, 1.0, 0.1, 0.0);
     c.set_array(one);
@@ -216,9 +233,9 @@ TEST_F(ProcessValueTest, EvolveFindsItsDrawsThroughItsRandomIndex) {
 }
 
 TEST_F(ProcessValueTest, MomentMatchingMovesTheAverageOntoTheAnalyticPath) {
-    const TimeGrid grid(2.0, 8);
+    const DatedTimeGrid grid = yearGrid(8, 2.0);
     OuModel m("r", 0.03, 0.3, 0.02, 0.06);
-    std::vector<boost::shared_ptr<StochasticProcess> > list;
+    std::vector<boost::shared_ptr<StochasticProcess>> list;
     m.process_list(list, 0, 0);
     m.set_array(grid);
     typedef RandomSequenceGenerator<MersenneTwisterUniformRng> Usg;
@@ -234,7 +251,7 @@ TEST_F(ProcessValueTest, MomentMatchingMovesTheAverageOntoTheAnalyticPath) {
     EXPECT_EQ(m.path_count(), n);
     m.calculate_factor_aver_path_arr();
     Array direct(grid.size(), 0.0);
-    for (const Array& p : paths)
+    for (const Array &p : paths)
         direct += p;
     for (Size i = 0; i < grid.size(); ++i)
         EXPECT_NEAR(m.aver_path_arr(0)[i], direct[i] / n, 1e-15);

@@ -3,10 +3,10 @@
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
 
 #include <gtest/gtest.h>
-#include <ql/math/distributions/normaldistribution.hpp>
-#include <ql/math/randomnumbers/boxmullergaussianrng.hpp>
 #include <ql/experimental/math/polarstudenttrng.hpp>
+#include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/math/distributions/poissondistribution.hpp>
+#include <ql/math/randomnumbers/boxmullergaussianrng.hpp>
 #include <ql/math/randomnumbers/centrallimitgaussianrng.hpp>
 #include <ql/math/randomnumbers/faurersg.hpp>
 #include <ql/math/randomnumbers/haltonrsg.hpp>
@@ -34,10 +34,10 @@ namespace {
         SavedSettings saved_;
     };
 
-    std::string errorOf(const std::function<void()>& f) {
+    std::string errorOf(const std::function<void()> &f) {
         try {
             f();
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             return e.what();
         }
         return "<no error>";
@@ -45,8 +45,8 @@ namespace {
 
     typedef boost::shared_ptr<IRsgWrapper> RsgPtr;
 
-    std::vector<std::vector<Real> > draw(const RsgPtr& g, Size n) {
-        std::vector<std::vector<Real> > out;
+    std::vector<std::vector<Real>> draw(const RsgPtr &g, Size n) {
+        std::vector<std::vector<Real>> out;
         for (Size i = 0; i < n; ++i)
             out.push_back(g->nextSequence());
         return out;
@@ -61,23 +61,23 @@ namespace {
     // every buildable combination of source and transform
     std::vector<Kind> allKinds() {
         std::vector<Kind> k;
-        const char* engines[] = {"MersenneTwister", "Knuth", "Ranlux3", "Ranlux4", "Lecuyer"};
-        const char* pseudoTransforms[] = {"Uniform", "BoxMullerNormal", "CentralLimitNormal",
-                                          "InvNormal", "Possion", "StudentT"};
-        for (const char* e : engines) {
-            for (const char* t : pseudoTransforms)
+        const char *engines[] = {"MersenneTwister", "Knuth", "Ranlux3", "Ranlux4", "Lecuyer"};
+        const char *pseudoTransforms[] = {"Uniform",   "BoxMullerNormal", "CentralLimitNormal",
+                                          "InvNormal", "Possion",         "StudentT"};
+        for (const char *e : engines) {
+            for (const char *t : pseudoTransforms)
                 k.push_back({"pseudo", e, t, false, e});
             k.push_back({"pseudo", e, "InvNormal", true, e});
             k.push_back({"pseudo", e, "BoxMullerNormal", true, e});
         }
-        const char* sobolDI[] = {"unit",     "jaeckel",  "sobollevitan", "sobollevitanlemieux",
+        const char *sobolDI[] = {"unit",     "jaeckel",  "sobollevitan", "sobollevitanlemieux",
                                  "joekuod5", "joekuod6", "joekuod7",     "kuo",
                                  "kuo2",     "kuo3"};
-        for (const char* d : sobolDI)
-            for (const char* t : {"Uniform", "InvNormal", "Possion"})
+        for (const char *d : sobolDI)
+            for (const char *t : {"Uniform", "InvNormal", "Possion"})
                 k.push_back({"sobol", d, t, false, "Sobol"});
         k.push_back({"sobol", "jaeckel", "InvNormal", true, "Sobol"});
-        for (const char* t : {"Uniform", "InvNormal", "Possion"}) {
+        for (const char *t : {"Uniform", "InvNormal", "Possion"}) {
             k.push_back({"halton", "", t, false, "Halton"});
             k.push_back({"faure", "", t, false, "Faure"});
         }
@@ -86,7 +86,7 @@ namespace {
         return k;
     }
 
-}
+} // namespace
 
 TEST_F(RsgTest, ParsersAcceptAnyCaseAndPrintCanonicalNames) {
     EXPECT_EQ(RandomTraitParser::random_parse("sObOl"), Sobol);
@@ -94,8 +94,8 @@ TEST_F(RsgTest, ParsersAcceptAnyCaseAndPrintCanonicalNames) {
     EXPECT_EQ(RandomTraitParser::random_parse("PSEUDO"), Pseudo);
     EXPECT_EQ(RandomTraitParser::random_parse("halton"), Halton);
     EXPECT_EQ(RandomTraitParser::random_parse("Faure"), Faure);
-    const char* transforms[] = {"uniform", "boxmullernormal", "centrallimitnormal",
-                                "invnormal", "possion", "studentt"};
+    const char *transforms[] = {"uniform",   "boxmullernormal", "centrallimitnormal",
+                                "invnormal", "possion",         "studentt"};
     for (int i = 0; i < 6; ++i) {
         const RandomTransformType t = RandomTraitParser::transform_parse(transforms[i]);
         EXPECT_EQ(int(t), i);
@@ -103,7 +103,7 @@ TEST_F(RsgTest, ParsersAcceptAnyCaseAndPrintCanonicalNames) {
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
         EXPECT_EQ(lower, transforms[i]);
     }
-    const char* crudes[] = {"MersenneTwister", "Knuth", "Ranlux3", "Ranlux4", "Lecuyer"};
+    const char *crudes[] = {"MersenneTwister", "Knuth", "Ranlux3", "Ranlux4", "Lecuyer"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(int(RandomTraitParser::crude_parse(crudes[i])), i);
         EXPECT_EQ(RandomTraitParser::crude_to_string(i), crudes[i]);
@@ -117,7 +117,7 @@ TEST_F(RsgTest, ParsersAcceptAnyCaseAndPrintCanonicalNames) {
 }
 
 TEST_F(RsgTest, FailuresCarryTheirMessages) {
-    const std::vector<std::vector<Real> > table12(12, std::vector<Real>(3, 0.5));
+    const std::vector<std::vector<Real>> table12(12, std::vector<Real>(3, 0.5));
     struct Case {
         std::function<void()> call;
         std::string message;
@@ -176,14 +176,18 @@ TEST_F(RsgTest, FailuresCarryTheirMessages) {
         {[] { RsgFactory::rsg(11, 5, 1, 5000000000L, false, "sobol", "jaeckel", "uniform"); },
          "skip must be less than 2^32 for sobol - 5000000000"},
         {[] { RsgFactory::external_rsg(12, 3, {}); }, "arr2d size must be positive"},
-        {[] { RsgFactory::external_rsg(2, 3, {{1, 2, 3}, {1, 2}}); },
+        {[] {
+             RsgFactory::external_rsg(2, 3, {{1, 2, 3}, {1, 2}});
+         },
          "arr2d[1] size must be greater than or equal to dimension(3)"},
         {[&] { RsgFactory::external_rsg(13, 3, table12); },
          "array size(12) must be same to sampleNum(13)"},
-        {[] { RsgFactory::external_rsg(2, 2, {{1, 2}, {1, 2, 3}}); },
+        {[] {
+             RsgFactory::external_rsg(2, 2, {{1, 2}, {1, 2, 3}});
+         },
          "array[1] size must be same to dimension(2)"},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(errorOf(c.call), c.message);
     // sampleNum 11 is the smallest accepted
     EXPECT_NO_THROW(RsgFactory::rsg(11, 5, 1, 0, false, "pseudo", "knuth", "uniform"));
@@ -191,7 +195,7 @@ TEST_F(RsgTest, FailuresCarryTheirMessages) {
 
 TEST_F(RsgTest, EveryKindBuildsResetsAndSkips) {
     const long dim = 7, seed = 42, skip = 5;
-    for (const Kind& k : allKinds()) {
+    for (const Kind &k : allKinds()) {
         SCOPED_TRACE(k.random + "/" + k.sub + "/" + k.transform + (k.mm ? "/mm" : ""));
         RsgPtr g = RsgFactory::rsg(50, dim, seed, 0, k.mm, k.random, k.sub, k.transform);
         EXPECT_EQ(g->type(), k.type);
@@ -204,7 +208,7 @@ TEST_F(RsgTest, EveryKindBuildsResetsAndSkips) {
                   RandomTraitParser::transform_to_string(
                       RandomTraitParser::transform_parse(k.transform)));
         const auto first = draw(g, skip + 3);
-        for (const auto& s : first) {
+        for (const auto &s : first) {
             ASSERT_EQ(s.size(), Size(dim));
             for (Real x : s)
                 ASSERT_TRUE(std::isfinite(x));
@@ -218,7 +222,7 @@ TEST_F(RsgTest, EveryKindBuildsResetsAndSkips) {
             RsgPtr s = RsgFactory::rsg(50, dim, seed, skip, false, k.random, k.sub, k.transform);
             EXPECT_EQ(s->skip(), skip);
             const auto afterSkip = draw(s, 3);
-            EXPECT_EQ(afterSkip, std::vector<std::vector<Real> >(first.begin() + skip, first.end()));
+            EXPECT_EQ(afterSkip, std::vector<std::vector<Real>>(first.begin() + skip, first.end()));
             s->reset();
             EXPECT_EQ(s->nextSequence(), first[skip]);
         }
@@ -231,7 +235,8 @@ TEST_F(RsgTest, SequencesMatchQuantLibsOwnGenerators) {
         RsgPtr g = RsgFactory::rsg(100, dim, 7, 0, false, "pseudo", "mersennetwister", "invnormal");
         InverseCumulativeRsg<RandomSequenceGenerator<MersenneTwisterUniformRng>,
                              InverseCumulativeNormal>
-            ql(RandomSequenceGenerator<MersenneTwisterUniformRng>(dim, MersenneTwisterUniformRng(7)));
+            ql(RandomSequenceGenerator<MersenneTwisterUniformRng>(dim,
+                                                                  MersenneTwisterUniformRng(7)));
         for (int i = 0; i < 20; ++i)
             EXPECT_EQ(g->nextSequence(), ql.nextSequence().value);
     }
@@ -265,9 +270,9 @@ TEST_F(RsgTest, SequencesMatchQuantLibsOwnGenerators) {
     };
     const std::vector<Case> cases = {
         {RsgFactory::rsg(100, dim, 3, 0, false, "pseudo", "mersennetwister", "centrallimitnormal"),
-         seq(RandomSequenceGenerator<CLGaussianRng<Mt> >(dim, CLGaussianRng<Mt>(Mt(3))))},
+         seq(RandomSequenceGenerator<CLGaussianRng<Mt>>(dim, CLGaussianRng<Mt>(Mt(3))))},
         {RsgFactory::rsg(100, dim, 3, 0, false, "pseudo", "mersennetwister", "studentt"),
-         seq(RandomSequenceGenerator<PolarStudentTRng<Mt> >(dim, PolarStudentTRng<Mt>(2.0, Mt(3))))},
+         seq(RandomSequenceGenerator<PolarStudentTRng<Mt>>(dim, PolarStudentTRng<Mt>(2.0, Mt(3))))},
         {RsgFactory::rsg(100, dim, 3, 0, false, "pseudo", "mersennetwister", "possion"),
          seq(InverseCumulativeRsg<MtSeq, InverseCumulativePoisson>(MtSeq(dim, Mt(3)),
                                                                    InverseCumulativePoisson(1.0)))},
@@ -277,7 +282,7 @@ TEST_F(RsgTest, SequencesMatchQuantLibsOwnGenerators) {
          seq(InverseCumulativeRsg<SobolRsg, InverseCumulativePoisson>(
              SobolRsg(dim, 3, SobolRsg::Kuo2), InverseCumulativePoisson(1.0)))},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.ours->type() + "/" +
                      RandomTraitParser::transform_to_string(c.ours->randomTransformType()));
         for (int i = 0; i < 20; ++i)
@@ -310,13 +315,17 @@ TEST_F(RsgTest, TransformsHaveTheirMoments) {
         Real mean, variance;
     };
     const std::vector<Case> cases = {
-        {"pseudo", "uniform", 0.5, 1.0 / 12.0},    {"pseudo", "boxmullernormal", 0.0, 1.0},
-        {"pseudo", "centrallimitnormal", 0.0, 1.0}, {"pseudo", "invnormal", 0.0, 1.0},
-        {"pseudo", "possion", 1.0, 1.0},            {"sobol", "invnormal", 0.0, 1.0},
-        {"halton", "possion", 1.0, 1.0},            {"faure", "uniform", 0.5, 1.0 / 12.0},
+        {"pseudo", "uniform", 0.5, 1.0 / 12.0},
+        {"pseudo", "boxmullernormal", 0.0, 1.0},
+        {"pseudo", "centrallimitnormal", 0.0, 1.0},
+        {"pseudo", "invnormal", 0.0, 1.0},
+        {"pseudo", "possion", 1.0, 1.0},
+        {"sobol", "invnormal", 0.0, 1.0},
+        {"halton", "possion", 1.0, 1.0},
+        {"faure", "uniform", 0.5, 1.0 / 12.0},
     };
     const Size n = 20000, dim = 5;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.random + "/" + c.transform);
         const std::string sub = c.random == "sobol" ? "jaeckel" : "mersennetwister";
         RsgPtr g = RsgFactory::rsg(long(n), long(dim), 11, 0, false, c.random, sub, c.transform);
@@ -354,7 +363,7 @@ TEST_F(RsgTest, MeanMatchedSequencesAverageToZero) {
                                      {"sobol", "kuo", "invnormal", 6, 7},
                                      {"halton", "", "invnormal", 3, 0}};
     const long N = 257;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.random + "/" + c.sub + "/" + c.transform);
         RsgPtr mm = RsgFactory::rsg(N, c.dim, 5, c.skip, true, c.random, c.sub, c.transform);
         RsgPtr raw = RsgFactory::rsg(N, c.dim, 5, c.skip, false, c.random, c.sub, c.transform);
@@ -392,7 +401,7 @@ TEST_F(RsgTest, SeedZeroDrawsOneReportedSeed) {
                                      {"pseudo", "ranlux4", "uniform", false},
                                      {"sobol", "jaeckel", "uniform", false},
                                      {"halton", "", "uniform", false}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.random + "/" + c.sub);
         RsgPtr a = RsgFactory::rsg(20, 60, 0, 2, c.mm, c.random, c.sub, c.transform);
         RsgPtr b = RsgFactory::rsg(20, 60, 0, 2, c.mm, c.random, c.sub, c.transform);
@@ -466,15 +475,14 @@ TEST_F(RsgTest, LatinHypercubeBlocksAndFailures) {
               "LHS transform must be uniform or invnormal - StudentT");
     EXPECT_EQ(errorOf([&] { RsgFactory::latinhs_rsg(normal, 4, "uniform"); }),
               "baseRsg must produce uniforms - InvNormal");
-    EXPECT_EQ(errorOf([&] { RsgFactory::latinhs_rsg(RsgPtr(), 4, "uniform"); }),
-              "baseRsg is null");
+    EXPECT_EQ(errorOf([&] { RsgFactory::latinhs_rsg(RsgPtr(), 4, "uniform"); }), "baseRsg is null");
     EXPECT_EQ(errorOf([&] { RsgFactory::latinhs_rsg(base, 4, "beta"); }),
               "unknown random transform type : beta\navailable - uniform, boxmullernormal, "
               "centrallimitnormal, invnormal, possion, studentt");
 }
 
 TEST_F(RsgTest, ExternalTableIsReplayedThenExhausted) {
-    std::vector<std::vector<Real> > table;
+    std::vector<std::vector<Real>> table;
     for (int r = 0; r < 12; ++r)
         table.push_back({r + 0.1, r + 0.2, r + 0.3});
     RsgPtr g = RsgFactory::external_rsg(12, 3, table);

@@ -54,6 +54,18 @@ namespace {
         void update() override { raised = true; }
     };
 
+    // A curve that fills its own nodes, as a bootstrapped curve does.
+    class FilledCurve : public InterpolatedZeroCurveExt<Linear> {
+      public:
+        FilledCurve(const Date& d) : InterpolatedZeroCurveExt<Linear>(d, Actual365Fixed()) {
+            dates_ = {d, d + 365, d + 730};
+            times_ = {0.0, 1.0, 2.0};
+            data_ = {0.02, 0.02, 0.03};
+            setupInterpolation();
+            interpolation_.update();
+        }
+    };
+
     // A description the public constructors cannot produce: forward or swap quotes.
     class QuotedCurve : public YieldCurveExt {
       public:
@@ -288,7 +300,9 @@ TEST_F(YieldCurveExtTest, TwoDatesAtTheSameTimeAreRejected) {
                                                    {0.01, 0.02, 0.03}, Monthly());
               }),
               "two dates correspond to the same time under this curve's day count convention");
-    EXPECT_EQ(errorOf([&] { InterpolatedZeroCurveExt<Linear>(today_, {today_}, {0.01}, Monthly()); }),
+    EXPECT_EQ(errorOf([&] {
+                  InterpolatedZeroCurveExt<Linear>(today_, {today_}, {0.01}, Monthly());
+              }),
               "not enough input dates given");
     EXPECT_EQ(errorOf([&] {
                   InterpolatedZeroCurveExt<Linear>(today_, dates, {0.01}, Actual365Fixed());
@@ -318,4 +332,14 @@ TEST_F(YieldCurveExtTest, JsonDescribesTheCurve) {
     EXPECT_EQ(j["values"][1]["date_serial"].asInt64(), (today_ + Period(3, Months)).serialNumber());
     EXPECT_DOUBLE_EQ(j["values"][2]["rate"].asDouble(), 0.025);
     EXPECT_FALSE(curve.json_serialize().empty());
+}
+
+TEST_F(YieldCurveExtTest, SelfFilledCurveNeedsItsExtrapolationBeyondTheLastNode) {
+    FilledCurve curve(today_);
+    curve.enableExtrapolation();
+    EXPECT_NEAR(curve.zeroRate(1.5, Continuous).rate(), 0.025, 1e-14);
+    EXPECT_EQ(errorOf([&] { curve.discount(3.0); }),
+              "no extrapolation set beyond the last node (time 3)");
+    curve.set_extrapolation(ext::make_shared<FlatSpotExtrapolation>());
+    EXPECT_NEAR(curve.zeroRate(3.0, Continuous).rate(), 0.03, 1e-14);
 }

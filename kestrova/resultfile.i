@@ -1,0 +1,162 @@
+#ifndef kestrova_resultfile_i
+#define kestrova_resultfile_i
+
+%include "common.i"
+%include "date.i"
+%include "vectors.i"
+%include "timegrid.i"
+
+%{
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/evolver/scenarioresultwriter.hpp>
+%}
+
+%shared_ptr(QuantLib::ScenarioResultReader)
+%shared_ptr(QuantLib::ScenarioResultWriter)
+
+namespace QuantLib {
+
+    %rename(core_ScenarioResult) ScenarioResultReader;
+    %rename(_multiPath) ScenarioResultReader::multiPath;
+    %rename(_assetPath) ScenarioResultReader::assetPath;
+    %rename(_multiPathTPos) ScenarioResultReader::multiPathTPos;
+    %rename(_multiPathTPosInterpolateTime) ScenarioResultReader::multiPathTPosInterpolateTime;
+    %rename(_multiPathTPosInterpolateDate) ScenarioResultReader::multiPathTPosInterpolateDate;
+    %rename(_multiPathAllTPos) ScenarioResultReader::multiPathAllTPos;
+    %rename(_multiPathAllTPosInterpolateTime) ScenarioResultReader::multiPathAllTPosInterpolateTime;
+    %rename(_multiPathAllTPosInterpolateDate) ScenarioResultReader::multiPathAllTPosInterpolateDate;
+    %rename(_genInfo) ScenarioResultReader::genInfo;
+
+    class ScenarioResultReader {
+      public:
+        explicit ScenarioResultReader(const std::string& fileName);
+        std::vector<std::vector<Real> > multiPath(Size scenCount) const;
+        std::vector<std::vector<Real> > assetPath(Size assetCount) const;
+        std::vector<Real> multiPathTPos(Size scenCount, Size t_pos) const;
+        std::vector<Real> multiPathTPosInterpolateTime(Size scenCount, Time t) const;
+        std::vector<Real> multiPathTPosInterpolateDate(Size scenCount, const Date& date) const;
+        std::vector<std::vector<Real> > multiPathAllTPos(Size t_pos) const;
+        std::vector<std::vector<Real> > multiPathAllTPosInterpolateTime(Time t) const;
+        std::vector<std::vector<Real> > multiPathAllTPosInterpolateDate(const Date& date) const;
+        std::vector<std::vector<Real> > average_multiPath() const;
+        std::vector<std::vector<Real> > analytic_multiPath() const;
+        std::vector<std::vector<Real> > mm_average_multiPath() const;
+        std::vector<std::string> genInfo() const;
+        std::vector<std::string> assetNames() const;
+        long getAssetCount(const std::string& name) const;
+        std::string getSourceName(const std::string& name) const;
+        Date refDate() const;
+        Date maxDate() const;
+        Time maxTime() const;
+        Size assetNum() const;
+        Size modelNum() const;
+        Size calcNum() const;
+        Size timegridNum() const;
+        Size simulNum() const;
+        int randomMomentMatch() const;
+        int modelMomentMatch() const;
+        long seed() const;
+        long skip() const;
+        std::string randomType() const;
+        std::string randomSubtype() const;
+        std::string hashCode() const;
+        std::string version() const;
+        const std::string& filename() const;
+        bool isValid() const;
+        long long dataOffset() const;
+        bool dataFortranOrder() const;
+        void setMappedReads(bool on);
+        %extend {
+            // A copy: the grid outlives the reader it came from.
+            DatedTimeGrid timeGrid() const { return self->timeGrid(); }
+        }
+        %pythoncode %{
+        def pathsArray(self):
+            """All paths as a read-only numpy array of shape (simulations, columns, grid
+            points), mapped from the file, not copied into memory."""
+            import numpy
+            offset = self.dataOffset()
+            if offset < 0:
+                raise RuntimeError("result file %s has no data entry" % self.filename())
+            shape = (self.simulNum(), self.assetNum(), self.timegridNum())
+            order = "F" if self.dataFortranOrder() else "C"
+            if 0 in shape:
+                a = numpy.empty(shape, dtype="<f8", order=order)
+                a.setflags(write=False)
+                return a
+            return numpy.memmap(self.filename(), dtype="<f8", mode="r", offset=offset,
+                                shape=shape, order=order)
+
+        def columnNames(self):
+            """Column names, models then calculations, as a numpy array of str."""
+            import numpy
+            return numpy.array(list(self.assetNames()), dtype=str)
+
+        def gridTimes(self):
+            """Grid times as a float64 numpy array."""
+            import numpy
+            return numpy.array(self.timeGrid().times(), dtype="f8")
+
+        def gridDates(self):
+            """Grid dates as a numpy datetime64[D] array."""
+            import numpy
+            epoch = 25569  # serial number of 1 January 1970
+            days = [d.serialNumber() - epoch for d in self.timeGrid().dates()]
+            return numpy.array(days, dtype="i8").astype("datetime64[D]")
+        %}
+    };
+
+    %rename(core_ScenarioResultWriter) ScenarioResultWriter;
+    class ScenarioResultWriter {
+      private:
+        ScenarioResultWriter();
+      public:
+        %extend {
+            /*! models: [name, model_type] per model; calcs: [name, model_type,
+                output_type, source] per calculation. */
+            ScenarioResultWriter(const std::string& fileName,
+                                 const std::vector<std::vector<std::string> >& models,
+                                 const std::string& randomType, const std::string& randomSubtype,
+                                 bool randomMomentMatch, long long seed, long long skip,
+                                 long long simulNum, const DatedTimeGrid& timeGrid,
+                                 bool modelMomentMatch, const std::string& hashCode,
+                                 const std::vector<std::vector<std::string> >& calcs) {
+                std::vector<QuantLib::ScenarioColumnInfo> m, c;
+                for (const auto& x : models) {
+                    QL_REQUIRE(x.size() == 2, "a model is [name, model_type], not "
+                                                  << x.size() << " texts");
+                    m.push_back({x[0], x[1], "", ""});
+                }
+                for (const auto& x : calcs) {
+                    QL_REQUIRE(x.size() == 4, "a calculation is [name, model_type, output_type, "
+                                              "source], not " << x.size() << " texts");
+                    c.push_back({x[0], x[1], x[2], x[3]});
+                }
+                QuantLib::ScenarioRandomInfo r;
+                r.type = randomType;
+                r.subtype = randomSubtype;
+                r.momentMatching = randomMomentMatch;
+                r.seed = seed;
+                r.skip = skip;
+                r.sampleNum = simulNum;
+                return new QuantLib::ScenarioResultWriter(fileName, m, r, timeGrid,
+                                                          modelMomentMatch, hashCode, c);
+            }
+            void write_data_start() { self->write_data_start(); }
+            void write_array2d_data(const std::string& name,
+                                    const std::vector<std::vector<Real> >& rows, Size nRows,
+                                    Size nCols) {
+                self->write_array2d_data(name, rows, std::vector<QuantLib::Size>{nRows, nCols});
+            }
+        }
+        void write_template();
+        void write_data(const std::vector<Real>& values);
+        void end_write_data();
+        void write_singlepath_custom_data(const std::string& name,
+                                          const std::vector<std::vector<Real> >& rows);
+        void write_input_json_data(const std::string& name, const std::string& text);
+        void setZip64Threshold(unsigned long long threshold);
+    };
+}
+
+#endif

@@ -1,0 +1,113 @@
+// Reader of scenario result files: keeps the records, the grid and the summary
+// series in memory and reads paths from the file on demand.
+#ifndef kestrova_scenarioresultreader_hpp
+#define kestrova_scenarioresultreader_hpp
+
+#include <qle/evolver/scenarioresultwriter.hpp>
+#include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
+#include <ql/time/date.hpp>
+#include <qle/time/timegrid.hpp>
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace QuantLib {
+
+    namespace npz {
+        class InputFile;
+    }
+
+    class ScenarioResultReader {
+      public:
+        explicit ScenarioResultReader(const std::string& fileName);
+
+        //! every column of simulation s: A rows of T values
+        std::vector<std::vector<Real>> multiPath(Size scenCount) const;
+        std::vector<ext::shared_ptr<Array>> multiPath_ptr(Size scenCount) const;
+        //! as above, reading through a stream the caller keeps open across calls
+        std::vector<ext::shared_ptr<Array>> multiPath_ptr(Size scenCount, std::istream& in) const;
+        //! column k in every simulation: S rows of T values
+        std::vector<std::vector<Real>> assetPath(Size assetCount) const;
+        //! every column of simulation s at grid point i
+        std::vector<Real> multiPathTPos(Size scenCount, Size t_pos) const;
+        std::vector<Real> multiPathTPosInterpolateTime(Size scenCount, Time t) const;
+        std::vector<Real> multiPathTPosInterpolateDate(Size scenCount, const Date& date) const;
+        //! A rows of S values: every column at grid point i in every simulation
+        std::vector<std::vector<Real>> multiPathAllTPos(Size t_pos) const;
+        std::vector<std::vector<Real>> multiPathAllTPosInterpolateTime(Time t) const;
+        std::vector<std::vector<Real>> multiPathAllTPosInterpolateDate(const Date& date) const;
+
+        std::vector<std::vector<Real>> average_multiPath() const { return aver_data_; }
+        std::vector<std::vector<Real>> analytic_multiPath() const { return analytic_data_; }
+        std::vector<std::vector<Real>> mm_average_multiPath() const { return mm_aver_data_; }
+
+        std::vector<std::string> genInfo() const;
+        std::vector<std::string> assetNames() const;
+        std::map<std::string, Size> location_map() const;
+        long getAssetCount(const std::string& name) const;
+        std::string getSourceName(const std::string& name) const;
+
+        const DatedTimeGrid& timeGrid() const { return tImeGrid_; }
+        const std::vector<Date>& dates() const { return tImeGrid_.dates(); }
+        Date refDate() const { return tImeGrid_.dates().front(); }
+        Date maxDate() const { return tImeGrid_.dates().back(); }
+        Time maxTime() const { return tImeGrid_.back(); }
+
+        Size assetNum() const { return Size(gen_info_.asset_num); }
+        Size modelNum() const { return Size(gen_info_.model_num); }
+        Size calcNum() const { return Size(gen_info_.calc_num); }
+        Size timegridNum() const { return Size(gen_info_.timegrid_num); }
+        Size simulNum() const { return Size(gen_info_.simul_num); }
+        int randomMomentMatch() const { return gen_info_.random_moment_match; }
+        int modelMomentMatch() const { return gen_info_.model_moment_match; }
+        long seed() const { return gen_info_.seed; }
+        long skip() const { return gen_info_.skip; }
+        std::string randomType() const;
+        std::string randomSubtype() const;
+        std::string hashCode() const;
+        std::string version() const;
+        const std::string& filename() const { return filename_; }
+
+        //! whether the run that wrote the file completed
+        bool isValid() const { return is_file_valid_; }
+        //! file offset of the first path value, -1 when the file has no data entry
+        std::int64_t dataOffset() const { return data_start_pos_; }
+        //! whether the data entry is stored in Fortran (column-major) order
+        bool dataFortranOrder() const { return fortranOrder_; }
+        /*! Cross-sections copy from a leased map of the file when the kernel grants
+            the lease (see npz::LeasedMap), else from positioned reads; off forces
+            positioned reads. The values are the same either way. */
+        void setMappedReads(bool on) { mappedReads_ = on; }
+
+      private:
+        void open();
+        void checkValid() const;
+        void checkScenario(Size s) const;
+        std::uint64_t element(Size s, Size k, Size i) const {
+            return s * strideS_ + k * strideA_ + i * strideT_;
+        }
+        void gather(const npz::InputFile& f, std::uint64_t first, std::uint64_t runLen,
+                    std::uint64_t runStride, std::uint64_t nRuns, Real* out) const;
+        std::vector<Real> pathOf(const npz::InputFile& f, Size s, Size k) const;
+        //! time checks, then the bracketing points j, j+1 and the weight of j+1
+        void bracket(Time t, Size& j, Real& w) const;
+        Time dateToTime(const Date& date) const;
+
+        gen_info gen_info_;
+        std::vector<model_item> models_;
+        DatedTimeGrid tImeGrid_;
+        std::string filename_;
+        std::int64_t data_start_pos_;
+        std::vector<std::vector<Real>> aver_data_, mm_aver_data_, analytic_data_;
+        bool is_file_valid_ = false;
+        bool fortranOrder_ = false;
+        bool mappedReads_ = true;
+        std::uint64_t strideS_ = 0, strideA_ = 0, strideT_ = 0;
+    };
+
+}
+
+#endif

@@ -1,0 +1,113 @@
+#include <qle/processes/generalizedblackscholesprocess2.hpp>
+#include <ql/errors.hpp>
+#include <cmath>
+
+namespace QuantLib {
+
+    BlackScholesGridProcess::BlackScholesGridProcess(const Handle<YieldTermStructure>& dividendTS,
+                                                     const Handle<YieldTermStructure>& riskFreeTS,
+                                                     ext::shared_ptr<discretization> d)
+    : StochasticProcess1DExt(std::move(d)), riskFreeGrid_(riskFreeTS), dividendGrid_(dividendTS) {}
+
+    void BlackScholesGridProcess::set_timeGrid(const TimeGrid& grid) const {
+        riskFreeGrid_.set_timeGrid(grid);
+        dividendGrid_.set_timeGrid(grid);
+    }
+
+    void BlackScholesGridProcess::set_mutable_value_preset(const TimeGrid& grid) {
+        GridProcessExt::set_mutable_value_preset(grid);
+        stepDrift_ = Array(grid.size(), 0.0);
+        stepSigma_ = Array(grid.size(), 0.0);
+    }
+
+    Real BlackScholesGridProcess::debug_drift(Size, Size t) const {
+        return t < stepDrift_.size() ? stepDrift_[t] : 0.0;
+    }
+
+    Real BlackScholesGridProcess::debug_sigma(Size, Size t) const {
+        return t < stepSigma_.size() ? stepSigma_[t] : 0.0;
+    }
+
+    Real BlackScholesGridProcess::forwardDifference(Time t) const {
+        const std::vector<Real>& fr = riskFreeGrid_.forwards();
+        const std::vector<Real>& fq = dividendGrid_.forwards();
+        if (step_index_ < fr.size() && step_index_ < fq.size())
+            return fr[step_index_] - fq[step_index_];
+        // outside a generation (no grid set yet): the curves' own instantaneous forwards
+        return riskFreeGrid_.curve()->forwardRate(t, t, Continuous, NoFrequency, true).rate() -
+               dividendGrid_.curve()->forwardRate(t, t, Continuous, NoFrequency, true).rate();
+    }
+
+    Real BlackScholesGridProcess::drift(Time t, Real x) const {
+        const Real sigma = diffusion(t, x);
+        return forwardDifference(t) - 0.5 * sigma * sigma;
+    }
+
+    Real BlackScholesGridProcess::expectation(Time, Real, Time) const {
+        QL_FAIL("not implemented");
+    }
+
+    Real BlackScholesGridProcess::evolve(Time t0, Real x0, Time dt, Real dw) const {
+        const Real sigma = diffusion(t0, x0);
+        const Real mu = forwardDifference(t0) - 0.5 * sigma * sigma;
+        if (step_index_ < stepDrift_.size()) {
+            stepDrift_[step_index_] = mu;
+            stepSigma_[step_index_] = sigma;
+            store_random(0, step_index_, dw);
+        }
+        return apply(x0, mu * dt + sigma * std::sqrt(dt) * dw);
+    }
+
+    Real BlackScholesGridProcess::apply(Real x0, Real dx) const { return x0 * std::exp(dx); }
+
+    GeneralizedBlackScholesProcess3::GeneralizedBlackScholesProcess3(
+        Real x0, ext::shared_ptr<YieldTermStructure> dividendTS,
+        ext::shared_ptr<YieldTermStructure> riskFreeTS,
+        ext::shared_ptr<BlackVolTermStructure> blackVolTS, const ext::shared_ptr<discretization>& d)
+    : BlackScholesGridProcess(Handle<YieldTermStructure>(dividendTS),
+                              Handle<YieldTermStructure>(riskFreeTS), d),
+      x0_(x0), dividendYield_(std::move(dividendTS)), riskFreeRate_(std::move(riskFreeTS)),
+      blackVolatility_(std::move(blackVolTS)) {
+        QL_REQUIRE(dividendYield_, "dividend curve of the Black-Scholes process is null");
+        QL_REQUIRE(riskFreeRate_, "risk-free curve of the Black-Scholes process is null");
+        QL_REQUIRE(blackVolatility_, "volatility of the Black-Scholes process is null");
+        registerWith(dividendYield_);
+        registerWith(riskFreeRate_);
+        registerWith(blackVolatility_);
+    }
+
+    Real GeneralizedBlackScholesProcess3::diffusion(Time t, Real x) const {
+        return blackVolatility_->blackVol(t, x, true);
+    }
+
+    Time GeneralizedBlackScholesProcess3::time(const Date& d) const {
+        return riskFreeRate_->dayCounter().yearFraction(riskFreeRate_->referenceDate(), d);
+    }
+
+    GeneralizedBlackScholesProcess2::GeneralizedBlackScholesProcess2(
+        const Handle<Quote>& x0, const Handle<YieldTermStructure>& dividendTS,
+        const Handle<YieldTermStructure>& riskFreeTS,
+        const Handle<BlackVolTermStructure>& blackVolTS, const ext::shared_ptr<discretization>& d)
+    : BlackScholesGridProcess(dividendTS, riskFreeTS, d), x0_(x0), dividendYield_(dividendTS),
+      riskFreeRate_(riskFreeTS), blackVolatility_(blackVolTS),
+      localVolSource_(ext::make_shared<GeneralizedBlackScholesProcess>(x0, dividendTS, riskFreeTS,
+                                                                       blackVolTS, d)) {
+        registerWith(x0_);
+        registerWith(dividendYield_);
+        registerWith(riskFreeRate_);
+        registerWith(blackVolatility_);
+    }
+
+    const Handle<LocalVolTermStructure>& GeneralizedBlackScholesProcess2::localVolatility() const {
+        return localVolSource_->localVolatility();
+    }
+
+    Real GeneralizedBlackScholesProcess2::diffusion(Time t, Real x) const {
+        return localVolatility()->localVol(t, x, true);
+    }
+
+    Time GeneralizedBlackScholesProcess2::time(const Date& d) const {
+        return riskFreeRate_->dayCounter().yearFraction(riskFreeRate_->referenceDate(), d);
+    }
+
+}

@@ -1,0 +1,45 @@
+#ifndef kestrova_qle_processes_hestonprocessext_hpp
+#define kestrova_qle_processes_hestonprocessext_hpp
+
+#include <qle/processes/gridprocess.hpp>
+#include <qle/termstructures/precalculatedcurve.hpp>
+#include <ql/processes/hestonprocess.hpp>
+
+namespace QuantLib {
+
+    //! Heston process stepping on a simulation grid.
+    /*! The quadratic-exponential scheme with martingale correction (Andersen, "Efficient
+        simulation of the Heston stochastic volatility model", 2008), with the log-price drift
+        (r - q) dt taken from the instantaneous forwards of the two curves at the step's end
+        point, precomputed on the grid by set_timeGrid and owned by the process. dw[0] drives
+        the price and dw[1] the variance; the two are independent, the scheme correlates them
+        with rho. Other discretizations are QuantLib's. */
+    class HestonProcessExt : public HestonProcess, public GridProcessExt {
+      public:
+        HestonProcessExt(const Handle<YieldTermStructure>& riskFreeRate,
+                         const Handle<YieldTermStructure>& dividendYield, const Handle<Quote>& s0,
+                         Real v0, Real kappa, Real theta, Real sigma, Real rho,
+                         Discretization d = QuadraticExponentialMartingale);
+
+        using HestonProcess::evolve;
+        Array evolve(Time t0, const Array& x0, Time dt, const Array& dw) const override;
+        //! sets the step index, then evolves exactly as the four-argument form
+        Array evolve(Time t0, const Array& x0, Time dt, const Array& dw, Size index) const {
+            step_index_ = index;
+            return evolve(t0, x0, dt, dw);
+        }
+
+        //! forwards and discounts of both curves on the grid (risk-free first)
+        void set_timeGrid(const TimeGrid& grid) const;
+        const PrecalculatedCurve& precalculatedRiskFree() const { return riskFreeGrid_; }
+        const PrecalculatedCurve& precalculatedDividend() const { return dividendGrid_; }
+
+      private:
+        Real forwardDifference(Time t) const;
+        Discretization discretization_;
+        mutable PrecalculatedCurve riskFreeGrid_, dividendGrid_;
+    };
+
+}
+
+#endif

@@ -1,0 +1,314 @@
+#include <sg/calculations/ratecalcs.hpp>
+
+#include <ql/errors.hpp>
+#include <ql/settings.hpp>
+#include <qle/time/timegrid.hpp>
+#include <qle/utilities/dataparsers.hpp>
+#include <boost/pointer_cast.hpp>
+#include <algorithm>
+#include <cmath>
+
+using QuantLib::Array;
+using QuantLib::Real;
+using QuantLib::Size;
+using QuantLib::Time;
+using QuantLib::TimeGrid;
+
+namespace scenariogenerator {
+
+    namespace {
+
+        const boost::shared_ptr<ProcessValue>& ir_source(const boost::shared_ptr<ProcessValue>& pv) {
+            QL_REQUIRE(boost::dynamic_pointer_cast<IR_ProcessModel>(pv),
+                       "interest rate model is required");
+            return pv;
+        }
+
+        Real yearfrac(const QuantLib::Period& p) {
+            return QuantLibExt::PeriodParser::parse_yearfrac(p);
+        }
+
+        Array fixings_from(Real fixing) {
+            return fixing == QuantLib::Null<Real>() ? Array() : Array(1, fixing);
+        }
+
+        /* Libor coefficients need the grid's dates. Every grid the system simulates on is a
+           DatedTimeGrid (the builders and the Python grid classes make nothing else); QuantLib's
+           TimeGrid has no virtual function to ask, so the dated view is taken here. */
+        const QuantLib::DatedTimeGrid& dated(const TimeGrid& grid) {
+            return static_cast<const QuantLib::DatedTimeGrid&>(grid);
+        }
+
+    }
+
+    // ------------------------------------------------------------------ base
+
+    RateCalc::RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv)
+    : UnaryWrapperCalc(name, ir_source(pv)),
+      ir_model_(boost::dynamic_pointer_cast<IR_ProcessModel>(pv)) {}
+
+    Array RateCalc::test_calc_arr(const std::vector<Array>& inputs, const TimeGrid& grid) {
+        QL_REQUIRE(inputs.size() == 1, "1 array is required");
+        const Array& input = inputs[0];
+        QL_REQUIRE(input.size() >= 2, "too small array size, 2 more required" << input.size());
+        const Size kept = std::min(input.size(), grid.size());
+        Array path(grid.size(), 0.0);
+        std::copy(input.begin(), input.begin() + kept, path.begin());
+        Array full(grid.size(), 0.0);
+        direct_path(path, grid, full);
+        return Array(full.begin(), full.begin() + kept);
+    }
+
+    std::string RateCalc::model_type() const { return ir_model_->model_type(); }
+
+    std::string RateCalc::source_name() const { return ir_model_->name(); }
+
+    Real RateCalc::convert(Real a, QuantLib::Compounding c, Time t) {
+        switch (c) {
+        case QuantLib::Simple:
+            return (a - 1.0) / t;
+        case QuantLib::Compounded:
+            return std::pow(a, 1.0 / t) - 1.0;
+        case QuantLib::Continuous:
+            return std::log(a) / t;
+        case QuantLib::SimpleThenCompounded:
+            return t <= 1.0 ? (a - 1.0) / t : std::pow(a, 1.0 / t) - 1.0;
+        default:
+            QL_FAIL("unknown compounding convention (" << int(c) << ")");
+        }
+    }
+
+    // ------------------------------------------------------------------ spot
+
+    SpotRateCalc::SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                               const QuantLib::Period& maturityTenor,
+                               QuantLib::Compounding compounding)
+    : SpotRateCalc(name, pv, yearfrac(maturityTenor), compounding) {}
+
+    SpotRateCalc::SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                               Real maturity_t, QuantLib::Compounding compounding)
+    : RateCalc(name, pv), T_(maturity_t), compounding_(compounding) {}
+
+    void SpotRateCalc::set_array(const TimeGrid& grid) {
+        RateCalc::set_array(grid);
+        coefficients_ = ir_model_->preCalculatedValues_spot_calc(grid, T_);
+    }
+
+    void SpotRateCalc::convert_all(Array& out) const {
+        if (compounding_ == QuantLib::Continuous)
+            return;
+        for (Real& r : out)
+            r = convert(std::exp(T_ * r), compounding_, T_);
+    }
+
+    void SpotRateCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        ir_model_->spot_calc(grid, path, out, T_, coefficients_);
+        convert_all(out);
+    }
+
+    void SpotRateCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        ir_model_->spot_calc(grid, path, out, T_);
+        convert_all(out);
+    }
+
+    // --------------------------------------------------------------- forward
+
+    ForwardRateCalc::ForwardRateCalc(const std::string& name,
+                                     const boost::shared_ptr<ProcessValue>& pv,
+                                     const QuantLib::Period& startTenor,
+                                     const QuantLib::Period& maturityTenor,
+                                     QuantLib::Compounding compounding)
+    : RateCalc(name, pv), s_(yearfrac(startTenor)),
+      tau_(maturityTenor.length() != 0 ? yearfrac(maturityTenor) : s_ + 0.0001),
+      compounding_(compounding) {}
+
+    ForwardRateCalc::ForwardRateCalc(const std::string& name,
+                                     const boost::shared_ptr<ProcessValue>& pv, Real start_t,
+                                     Real maturity_t, QuantLib::Compounding compounding)
+    : RateCalc(name, pv), s_(start_t), tau_(maturity_t), compounding_(compounding) {}
+
+    void ForwardRateCalc::set_array(const TimeGrid& grid) {
+        RateCalc::set_array(grid);
+        coefficients_ = ir_model_->preCalculatedValues_forward_calc(grid, s_, tau_);
+    }
+
+    void ForwardRateCalc::convert_all(Array& out) const {
+        if (compounding_ == QuantLib::Continuous)
+            return;
+        for (Real& r : out)
+            r = convert(std::exp(tau_ * r), compounding_, tau_);
+    }
+
+    void ForwardRateCalc::calculate_path(const Array& path, const TimeGrid& grid,
+                                         Array& out) const {
+        ir_model_->forward_calc(grid, path, out, s_, tau_, coefficients_);
+        convert_all(out);
+    }
+
+    void ForwardRateCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        ir_model_->forward_calc(grid, path, out, s_, tau_);
+        convert_all(out);
+    }
+
+    // -------------------------------------------------------- discount factor
+
+    DiscountFactorCalc::DiscountFactorCalc(const std::string& name,
+                                           const boost::shared_ptr<ProcessValue>& pv)
+    : RateCalc(name, pv) {}
+
+    void DiscountFactorCalc::calculate_path(const Array& path, const TimeGrid& grid,
+                                            Array& out) const {
+        const Size n = out.size();
+        if (n == 0)
+            return;
+        QL_REQUIRE(path.size() >= n && grid.size() >= n,
+                   "path size(" << path.size() << ") and grid size(" << grid.size()
+                                << ") must cover the output size(" << n << ")");
+        out[0] = 1.0;
+        Real integral = 0.0;
+        for (Size i = 0; i + 1 < n; ++i) {
+            integral += path[i] * grid.dt(i);
+            out[i + 1] = std::exp(-integral);
+        }
+    }
+
+    void DiscountFactorCalc::direct_path(const Array& path, const TimeGrid& grid,
+                                         Array& out) const {
+        calculate_path(path, grid, out);
+    }
+
+    // ---------------------------------------------------------- discount bond
+
+    DiscountBondCalc::DiscountBondCalc(const std::string& name,
+                                       const boost::shared_ptr<ProcessValue>& pv,
+                                       const QuantLib::Period& maturityTenor)
+    : DiscountBondCalc(name, pv, yearfrac(maturityTenor)) {}
+
+    DiscountBondCalc::DiscountBondCalc(const std::string& name,
+                                       const boost::shared_ptr<ProcessValue>& pv, Real maturity_t)
+    : RateCalc(name, pv), T_(maturity_t) {}
+
+    void DiscountBondCalc::set_array(const TimeGrid& grid) {
+        RateCalc::set_array(grid);
+        coefficients_ = ir_model_->preCalculatedValues_discountBond_calc(grid, T_);
+    }
+
+    void DiscountBondCalc::calculate_path(const Array& path, const TimeGrid& grid,
+                                          Array& out) const {
+        ir_model_->discountBond_calc(grid, path, out, T_, coefficients_);
+    }
+
+    void DiscountBondCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        ir_model_->discountBond_calc(grid, path, out, T_);
+    }
+
+    // --------------------------------------------------- discount bond return
+
+    DiscountBondReturnCalc::DiscountBondReturnCalc(const std::string& name,
+                                                   const boost::shared_ptr<ProcessValue>& pv,
+                                                   const QuantLib::Period& maturityTenor,
+                                                   bool isConstantMaturity)
+    : DiscountBondReturnCalc(name, pv, yearfrac(maturityTenor), isConstantMaturity) {}
+
+    DiscountBondReturnCalc::DiscountBondReturnCalc(const std::string& name,
+                                                   const boost::shared_ptr<ProcessValue>& pv,
+                                                   Real maturity_t, bool isConstantMaturity)
+    : RateCalc(name, pv), T_(maturity_t), isConstantMaturity_(isConstantMaturity) {}
+
+    void DiscountBondReturnCalc::set_array(const TimeGrid& grid) {
+        RateCalc::set_array(grid);
+        coefficients_ =
+            isConstantMaturity_
+                ? ir_model_->preCalculatedValues_discountBondReturnConstMaturity_calc(grid, T_)
+                : ir_model_->preCalculatedValues_discountBondReturn_calc(grid, T_);
+    }
+
+    void DiscountBondReturnCalc::calculate_path(const Array& path, const TimeGrid& grid,
+                                                Array& out) const {
+        if (isConstantMaturity_)
+            ir_model_->discountBondReturnConstMaturity_calc(grid, path, out, T_, coefficients_);
+        else
+            ir_model_->discountBondReturn_calc(grid, path, out, T_, coefficients_);
+    }
+
+    void DiscountBondReturnCalc::direct_path(const Array& path, const TimeGrid& grid,
+                                             Array& out) const {
+        if (isConstantMaturity_)
+            ir_model_->discountBondReturnConstMaturity_calc(grid, path, out, T_);
+        else
+            ir_model_->discountBondReturn_calc(grid, path, out, T_);
+    }
+
+    // ------------------------------------------------------------------ libor
+
+    LiborCalc::LiborCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                         const boost::shared_ptr<QuantLib::IborIndex>& iborIndex, Real fixing)
+    : RateCalc(name, pv), index_(iborIndex), fixings_(fixings_from(fixing)) {
+        QL_REQUIRE(index_, "ibor index of calc(" << name << ") is null");
+    }
+
+    void LiborCalc::set_array(const TimeGrid& grid) {
+        RateCalc::set_array(grid);
+        coefficients_ = ir_model_->preCalculatedValues_libor_calc(
+            dated(grid), index_->tenor(), index_->fixingCalendar(), index_->dayCounter(),
+            index_->businessDayConvention(), index_->endOfMonth());
+    }
+
+    void LiborCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        ir_model_->libor_calc(dated(grid), path, out, fixings_, index_->tenor(),
+                              index_->fixingCalendar(), index_->dayCounter(),
+                              index_->businessDayConvention(), index_->endOfMonth(),
+                              coefficients_);
+    }
+
+    void LiborCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        ir_model_->libor_calc(dated(grid), path, out, fixings_, index_->tenor(),
+                              index_->fixingCalendar(), index_->dayCounter(),
+                              index_->businessDayConvention(), index_->endOfMonth());
+    }
+
+    // ------------------------------------------------------------------- swap
+
+    SwapRateCalc::SwapRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                               const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex,
+                               Real fixing)
+    : RateCalc(name, pv) {
+        QL_REQUIRE(swapIndex, "swap index of calc(" << name << ") is null");
+        maturityTenor_ = swapIndex->tenor();
+        couponTenor_ = swapIndex->fixedLegTenor();
+        calendar_ = swapIndex->fixingCalendar();
+        dayCounter_ = swapIndex->dayCounter();
+        convention_ = swapIndex->fixedLegConvention();
+        endOfMonth_ = false;
+        QL_REQUIRE(!(maturityTenor_ < couponTenor_), "couponPeriod is longer than maturityPeriod");
+        const Size n = Size(yearfrac(maturityTenor_) / yearfrac(couponTenor_));
+        const QuantLib::Date today = QuantLib::Settings::instance().evaluationDate();
+        for (Size k = 1; k <= n; ++k) {
+            const QuantLib::Date d = calendar_.advance(
+                today, QuantLib::Integer(k) * couponTenor_, convention_, endOfMonth_);
+            paymentTimes_.push_back(dayCounter_.yearFraction(today, d));
+            accruals_.push_back(k == 1 ? paymentTimes_[0]
+                                       : paymentTimes_[k - 1] - paymentTimes_[k - 2]);
+        }
+        finalTime_ = paymentTimes_.empty() ? 0.0 : paymentTimes_.back();
+        fixings_ = fixings_from(fixing);
+    }
+
+    void SwapRateCalc::set_array(const TimeGrid& grid) {
+        RateCalc::set_array(grid);
+        coefficients_ = ir_model_->preCalculatedValues_swap_calc(
+            grid, couponTenor_, maturityTenor_, accruals_, paymentTimes_, finalTime_, calendar_,
+            dayCounter_);
+    }
+
+    void SwapRateCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        ir_model_->swap_calc(grid, path, out, fixings_, couponTenor_, maturityTenor_, accruals_,
+                             paymentTimes_, finalTime_, calendar_, dayCounter_, coefficients_);
+    }
+
+    void SwapRateCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        ir_model_->swap_calc(grid, path, out, fixings_, couponTenor_, maturityTenor_, accruals_,
+                             paymentTimes_, finalTime_, calendar_, dayCounter_);
+    }
+
+}

@@ -1,0 +1,206 @@
+#ifndef kestrova_sg_calculations_ratecalcs_hpp
+#define kestrova_sg_calculations_ratecalcs_hpp
+
+#include <ql/compounding.hpp>
+#include <ql/indexes/iborindex.hpp>
+#include <ql/indexes/swapindex.hpp>
+#include <ql/time/period.hpp>
+#include <sg/calculations/additionalcalc.hpp>
+#include <sg/process/model/irmodel.hpp>
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+namespace scenariogenerator {
+
+    /*! Market quantities read off an interest-rate model's state path. The model's
+        coefficients for the calculation's contract are rebuilt at every layout, so they always
+        match the generation's grid and the model's current parameters. */
+    class RateCalc : public UnaryWrapperCalc {
+      public:
+        RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv);
+
+        using ProcessValue::test_calc_arr;
+        //! the model operation without coefficients over the whole grid, on the input path
+        QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
+                                      const QuantLib::TimeGrid& grid) override;
+        std::string model_type() const override;
+        std::string source_name() const override;
+
+        const boost::shared_ptr<IR_ProcessModel>& ir_model() const { return ir_model_; }
+
+        //! converts a growth factor a over time t into a rate of the given compounding
+        static QuantLib::Real convert(QuantLib::Real a, QuantLib::Compounding c, QuantLib::Time t);
+
+      protected:
+        //! writes out.size() values computed without coefficients from path
+        virtual void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                                 QuantLib::Array& out) const = 0;
+        boost::shared_ptr<IR_ProcessModel> ir_model_;
+    };
+
+    //! Zero rate of residual maturity T at each grid point.
+    class SpotRateCalc : public RateCalc {
+      public:
+        SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                     const QuantLib::Period& maturityTenor, QuantLib::Compounding compounding);
+        SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                     QuantLib::Real maturity_t, QuantLib::Compounding compounding);
+        std::string type() const override { return "spotrate"; }
+        void set_array(const QuantLib::TimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                            QuantLib::Array& out) const override;
+        QuantLib::Real maturity() const { return T_; }
+        QuantLib::Compounding compounding() const { return compounding_; }
+
+      protected:
+        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                         QuantLib::Array& out) const override;
+
+      private:
+        void convert_all(QuantLib::Array& out) const;
+        QuantLib::Real T_;
+        QuantLib::Compounding compounding_;
+        PreCalculatedValues_IRModel coefficients_;
+    };
+
+    //! Forward rate from t_i + s over tau at each grid point.
+    class ForwardRateCalc : public RateCalc {
+      public:
+        ForwardRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                        const QuantLib::Period& startTenor, const QuantLib::Period& maturityTenor,
+                        QuantLib::Compounding compounding);
+        ForwardRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                        QuantLib::Real start_t, QuantLib::Real maturity_t,
+                        QuantLib::Compounding compounding);
+        std::string type() const override { return "forwardrate"; }
+        void set_array(const QuantLib::TimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                            QuantLib::Array& out) const override;
+        QuantLib::Real start() const { return s_; }
+        QuantLib::Real period() const { return tau_; }
+
+      protected:
+        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                         QuantLib::Array& out) const override;
+
+      private:
+        void convert_all(QuantLib::Array& out) const;
+        QuantLib::Real s_, tau_;
+        QuantLib::Compounding compounding_;
+        std::vector<PreCalculatedValues_IRModel> coefficients_;
+    };
+
+    //! exp(-integral of the short rate) along the path, left-point rule.
+    class DiscountFactorCalc : public RateCalc {
+      public:
+        DiscountFactorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv);
+        std::string type() const override { return "discountfactor"; }
+        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                            QuantLib::Array& out) const override;
+
+      protected:
+        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                         QuantLib::Array& out) const override;
+    };
+
+    //! Price of the zero-coupon bond of residual maturity T.
+    class DiscountBondCalc : public RateCalc {
+      public:
+        DiscountBondCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                         const QuantLib::Period& maturityTenor);
+        DiscountBondCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                         QuantLib::Real maturity_t);
+        std::string type() const override { return "discountbond"; }
+        void set_array(const QuantLib::TimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                            QuantLib::Array& out) const override;
+
+      protected:
+        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                         QuantLib::Array& out) const override;
+
+      private:
+        PreCalculatedValues_IRModel coefficients_;
+        QuantLib::Real T_;
+    };
+
+    //! Log return over each step of the bond maturing at T, or of constant residual maturity T.
+    class DiscountBondReturnCalc : public RateCalc {
+      public:
+        DiscountBondReturnCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                               const QuantLib::Period& maturityTenor, bool isConstantMaturity);
+        DiscountBondReturnCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                               QuantLib::Real maturity_t, bool isConstantMaturity);
+        std::string type() const override { return "discountbondreturn"; }
+        void set_array(const QuantLib::TimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                            QuantLib::Array& out) const override;
+
+      protected:
+        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                         QuantLib::Array& out) const override;
+
+      private:
+        PreCalculatedValues_IRModel coefficients_;
+        QuantLib::Real T_;
+        bool isConstantMaturity_;
+    };
+
+    //! The index's simple forward rate over its tenor from each grid date; an optional
+    //! fixing replaces the first value.
+    class LiborCalc : public RateCalc {
+      public:
+        LiborCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                  const boost::shared_ptr<QuantLib::IborIndex>& iborIndex,
+                  QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
+        std::string type() const override { return "libor"; }
+        void set_array(const QuantLib::TimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                            QuantLib::Array& out) const override;
+
+      protected:
+        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                         QuantLib::Array& out) const override;
+
+      private:
+        boost::shared_ptr<QuantLib::IborIndex> index_;
+        QuantLib::Array fixings_;
+        PreCalculatedValues_IRModel coefficients_;
+    };
+
+    //! Par rate of the index's swap starting at each grid point, on a schedule fixed at
+    //! construction from the evaluation date; an optional fixing replaces the first value.
+    class SwapRateCalc : public RateCalc {
+      public:
+        SwapRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                     const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex,
+                     QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
+        std::string type() const override { return "swaprate"; }
+        void set_array(const QuantLib::TimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                            QuantLib::Array& out) const override;
+
+        const std::vector<QuantLib::Real>& accruals() const { return accruals_; }
+        const std::vector<QuantLib::Real>& paymentTimes() const { return paymentTimes_; }
+        QuantLib::Real finalTime() const { return finalTime_; }
+
+      protected:
+        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+                         QuantLib::Array& out) const override;
+
+      private:
+        QuantLib::Period maturityTenor_, couponTenor_;
+        QuantLib::Calendar calendar_;
+        QuantLib::DayCounter dayCounter_;
+        QuantLib::BusinessDayConvention convention_;
+        bool endOfMonth_;
+        QuantLib::Array fixings_;
+        QuantLib::Real finalTime_;
+        std::vector<QuantLib::Real> accruals_, paymentTimes_;
+        std::vector<PreCalculatedValues_IRModel> coefficients_;
+    };
+
+}
+
+#endif

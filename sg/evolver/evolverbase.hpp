@@ -1,0 +1,72 @@
+#ifndef kestrova_sg_evolver_evolverbase_hpp
+#define kestrova_sg_evolver_evolverbase_hpp
+
+#include <sg/evolver/esgmodel.hpp>
+#include <qle/math/randomnumbers/rsgwrapper.hpp>
+#include <qle/time/timegrid.hpp>
+#include <ql/math/array.hpp>
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+namespace scenariogenerator {
+
+    //! Statistics over all simulations of a column without an argument.
+    enum StaticCalcNoArgType { Mean = 0, StdDev = 1, Min = 2, Max = 3 };
+    //! Statistics over all simulations of a column with one argument (e.g. a percentile).
+    enum StaticCalcSingleArgType { Percentile = 0 };
+
+    //! A scenario generation over a model set, a random sequence generator and a time grid.
+    /*! Results are read back from what the generation produces (the result file); the
+        in-memory accessors answer empty. */
+    class IEvolverBase {
+      public:
+        IEvolverBase(boost::shared_ptr<EsgModel> model,
+                     boost::shared_ptr<QuantLib::IRsgWrapper> rsg,
+                     const QuantLib::DatedTimeGrid& timeGrid);
+        virtual ~IEvolverBase() = default;
+
+        virtual std::vector<QuantLib::Array> multipath(QuantLib::Size) const { return {}; }
+        virtual std::vector<QuantLib::Real> multipath_t_pos(QuantLib::Size, QuantLib::Size) const {
+            return {};
+        }
+        virtual std::vector<QuantLib::Real> statistics_noArg(StaticCalcNoArgType) { return {}; }
+        virtual std::vector<QuantLib::Real> statistics_singleArg(StaticCalcSingleArgType,
+                                                                 double) {
+            return {};
+        }
+        virtual std::vector<QuantLib::Array> modelpath(QuantLib::Size) { return {}; }
+        virtual void generate() const = 0;
+
+        void setHashCode(const std::string& hashCode) { hashCode_ = hashCode; }
+        void setJsonInput(const std::string& jsonInput) { jsonInput_ = jsonInput; }
+        const std::string& hashCode() const { return hashCode_; }
+        const std::string& jsonInput() const { return jsonInput_; }
+        bool generated() const { return generated_; }
+        const std::string& timeStamp() const { return timeStamp_; }
+        QuantLib::Size simulNum() const { return simulNum_; }
+        QuantLib::Size timeGridSize() const { return timeGridSize_; }
+        QuantLib::Size modelNum() const { return modelNum_; }
+        const boost::shared_ptr<EsgModel>& model() const { return model_; }
+        const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg() const { return rsg_; }
+        const QuantLib::DatedTimeGrid& timeGrid() const { return timeGrid_; }
+
+      protected:
+        //! records a completed run
+        void mark_generated() const;
+
+        boost::shared_ptr<EsgModel> model_;
+        boost::shared_ptr<QuantLib::IRsgWrapper> rsg_;
+        QuantLib::DatedTimeGrid timeGrid_;
+        mutable bool generated_ = false;
+        mutable std::string timeStamp_;
+        QuantLib::Size timeGridSize_;
+        QuantLib::Size modelNum_;
+        QuantLib::Size simulNum_;
+        std::string hashCode_;
+        std::string jsonInput_;
+    };
+
+}
+
+#endif

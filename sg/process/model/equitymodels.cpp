@@ -1,0 +1,243 @@
+#include <sg/process/model/equitymodels.hpp>
+#include <ql/errors.hpp>
+#include <cmath>
+
+namespace scenariogenerator {
+
+    using QuantLib::Array;
+    using QuantLib::Handle;
+    using QuantLib::Real;
+    using QuantLib::Size;
+    using QuantLib::DatedTimeGrid;
+
+    namespace {
+
+        void checkLayout(const std::string& name, const DatedTimeGrid& grid,
+                         const QuantLib::MultiPath& path, Size location, const Array& current,
+                         const std::vector<double>& rnd, Size lastFactor) {
+            const Size T = grid.size();
+            QL_REQUIRE(location < path.assetNumber(),
+                       "location(" << location << ") of model " << name
+                                   << " is beyond the multipath of " << path.assetNumber()
+                                   << " paths");
+            QL_REQUIRE(path[location].length() == T && current.size() == T,
+                       "model " << name << " is not laid out for a grid of " << T
+                                << " points; call set_array first");
+            QL_REQUIRE(rnd.size() >= (lastFactor + 1) * (T - 1),
+                       "random sequence of " << rnd.size() << " draws is too short for model "
+                                             << name << " (factor " << lastFactor << ", "
+                                             << T - 1 << " steps)");
+        }
+
+        template <class T>
+        void requireLink(const Handle<T>& h, const std::string& what, const std::string& name) {
+            QL_REQUIRE(!h.empty(), what << " of model " << name << " is empty");
+        }
+
+    }
+
+    // --- one factor ---
+
+    Equity_1FactorModel::Equity_1FactorModel(const std::string& name, const std::string& model_type)
+    : ProcessModel(name, model_type) {}
+
+    void Equity_1FactorModel::set_process(
+        const boost::shared_ptr<QuantLib::StochasticProcess1DExt>& process) {
+        process1d_ = process;
+        process_ = process;
+    }
+
+    Real Equity_1FactorModel::value(const QuantLib::MultiPath& path, Size t) const {
+        QL_REQUIRE(location_ < path.assetNumber(),
+                   "location(" << location_ << ") is beyond the multipath of "
+                               << path.assetNumber() << " paths");
+        return path[location_].at(t);
+    }
+
+    void Equity_1FactorModel::process_list(
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list, Size location,
+        Size randomIndex) {
+        list.push_back(process_);
+        location_ = location;
+        random_index_ = randomIndex;
+    }
+
+    void Equity_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
+                                         Size, QuantLib::MultiPath& path) const {
+        checkLayout(name_, grid, path, location_, current_path_arr_, rnd, random_index_);
+        const Size n = grid.size() - 1;
+        QuantLib::Path& p = path[location_];
+        Real x = process1d_->x0();
+        p[0] = current_path_arr_[0] = x;
+        const double* z = rnd.data() + random_index_ * n;
+        const bool keepDraws = random_arr_.size() == grid.size();
+        for (Size i = 0; i < n; ++i) {
+            if (keepDraws)
+                random_arr_[i + 1] = z[i];
+            x = process1d_->evolve(grid[i], x, grid.dt(i), z[i], i + 1);
+            p[i + 1] = current_path_arr_[i + 1] = x;
+        }
+    }
+
+    void Equity_1FactorModel::forward_path(Array& out, const DatedTimeGrid& grid, Real x0,
+                                           const QuantLib::YieldTermStructure& riskFree,
+                                           const QuantLib::YieldTermStructure& dividend,
+                                           QuantLib::Compounding comp, QuantLib::Frequency freq) {
+        if (out.empty())
+            return;
+        out[0] = x0;
+        const Size n = std::min(out.size(), grid.size());
+        for (Size i = 1; i < n; ++i) {
+            const QuantLib::Time t = grid[i];
+            const Real fr = riskFree.forwardRate(t, t, comp, freq, true).rate();
+            const Real fq = dividend.forwardRate(t, t, comp, freq, true).rate();
+            out[i] = out[i - 1] * std::exp((fr - fq) * grid.dt(i - 1));
+        }
+    }
+
+    // --- two factors ---
+
+    Equity_2FactorModel::Equity_2FactorModel(const std::string& name, const std::string& model_type)
+    : ProcessModel(name, model_type) {}
+
+    Real Equity_2FactorModel::value(const QuantLib::MultiPath& path, Size t) const {
+        QL_REQUIRE(location_ < path.assetNumber(),
+                   "location(" << location_ << ") is beyond the multipath of "
+                               << path.assetNumber() << " paths");
+        return path[location_].at(t);
+    }
+
+    void Equity_2FactorModel::set_array(const DatedTimeGrid& grid) {
+        ProcessModel::set_array(grid);
+        random_arr2_ = Array(grid.size(), 0.0);
+    }
+
+    void Equity_2FactorModel::process_list(
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list, Size location,
+        Size randomIndex) {
+        list.push_back(process_);
+        location_ = location;
+        random_index_ = randomIndex;
+    }
+
+    void Equity_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
+                                         Size, QuantLib::MultiPath& path) const {
+        checkLayout(name_, grid, path, location_, current_path_arr_, rnd, random_index_ + 1);
+        const Size n = grid.size() - 1;
+        QuantLib::Path& p = path[location_];
+        Array state = process_->initialValues();
+        p[0] = current_path_arr_[0] = value(state, 0, 0.0);
+        const double* z1 = rnd.data() + random_index_ * n;
+        const double* z2 = z1 + n;
+        const bool keepDraws =
+            random_arr_.size() == grid.size() && random_arr2_.size() == grid.size();
+        Array dw(2);
+        for (Size i = 0; i < n; ++i) {
+            if (keepDraws) {
+                random_arr_[i + 1] = z1[i];
+                random_arr2_[i + 1] = z2[i];
+            }
+            dw[0] = z1[i];
+            dw[1] = z2[i];
+            const QuantLib::Time dt = grid.dt(i);
+            state = evolve_step(grid[i], state, dt, dw, i + 1);
+            p[i + 1] = current_path_arr_[i + 1] = value(state, i + 1, grid[i] + dt);
+        }
+    }
+
+    // --- GBM ---
+
+    GeneralizedBlackScholes_Model::GeneralizedBlackScholes_Model(
+        const std::string& name, const std::string& model_type, Real x0,
+        const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
+        const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
+        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS)
+    : Equity_1FactorModel(name, model_type), x0_(x0), riskFreeTS_(riskFreeTS),
+      dividendTS_(dividendTS), blackVolTS_(blackVolTS) {
+        QL_REQUIRE(riskFreeTS_, "risk-free curve of model " << name << " is null");
+        QL_REQUIRE(dividendTS_, "dividend curve of model " << name << " is null");
+        QL_REQUIRE(blackVolTS_, "volatility of model " << name << " is null");
+        process3_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess3>(
+            x0, dividendTS_, riskFreeTS_, blackVolTS_,
+            boost::make_shared<QuantLib::EulerDiscretization>());
+        set_process(process3_);
+    }
+
+    void GeneralizedBlackScholes_Model::set_timeGrid(const DatedTimeGrid& grid) const {
+        process3_->set_timeGrid(grid);
+    }
+
+    void GeneralizedBlackScholes_Model::analytic_value(Array& out, const DatedTimeGrid& grid,
+                                                       int) const {
+        forward_path(out, grid, x0_, *riskFreeTS_, *dividendTS_, QuantLib::Continuous,
+                     QuantLib::NoFrequency);
+    }
+
+    // --- Garman-Kohlhagen ---
+
+    GarmanKohlagen_Model::GarmanKohlagen_Model(
+        const std::string& name, const std::string& model_type, const Handle<QuantLib::Quote>& s0,
+        const Handle<QuantLib::YieldTermStructure>& foreignTS,
+        const Handle<QuantLib::YieldTermStructure>& domesticTS,
+        const Handle<QuantLib::BlackVolTermStructure>& blackVolTS)
+    : Equity_1FactorModel(name, model_type), s0_(s0), domesticTS_(domesticTS),
+      foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
+        process2_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
+            s0_, foreignTS_, domesticTS_, blackVolTS_,
+            boost::make_shared<QuantLib::EulerDiscretization>());
+        set_process(process2_);
+    }
+
+    void GarmanKohlagen_Model::set_timeGrid(const DatedTimeGrid& grid) const {
+        requireLink(domesticTS_, "domestic curve", name_);
+        requireLink(foreignTS_, "foreign curve", name_);
+        process2_->set_timeGrid(grid);
+    }
+
+    void GarmanKohlagen_Model::analytic_value(Array& out, const DatedTimeGrid& grid, int) const {
+        forward_path(out, grid, s0_->value(), **domesticTS_, **foreignTS_, QuantLib::Compounded,
+                     QuantLib::Annual);
+    }
+
+    // --- Heston ---
+
+    Heston_Model::Heston_Model(const std::string& name, const std::string& model_type,
+                               const Handle<QuantLib::Quote>& s0,
+                               const Handle<QuantLib::YieldTermStructure>& riskFreeTS,
+                               const Handle<QuantLib::YieldTermStructure>& dividendTS, Real v0,
+                               Real kappa, Real theta, Real sigma, Real rho)
+    : Equity_2FactorModel(name, model_type), s0_(s0), riskFreeTS_(riskFreeTS),
+      dividendTS_(dividendTS), v0_(v0), kappa_(kappa), theta_(theta), sigma_(sigma), rho_(rho) {
+        heston_ = boost::make_shared<QuantLib::HestonProcessExt>(
+            riskFreeTS_, dividendTS_, s0_, v0, kappa, theta, sigma, rho,
+            QuantLib::HestonProcess::QuadraticExponentialMartingale);
+        process_ = heston_;
+    }
+
+    void Heston_Model::set_timeGrid(const DatedTimeGrid& grid) const {
+        requireLink(riskFreeTS_, "risk-free curve", name_);
+        requireLink(dividendTS_, "dividend curve", name_);
+        heston_->set_timeGrid(grid);
+    }
+
+    void Heston_Model::analytic_value(Array& out, const DatedTimeGrid& grid, int) const {
+        if (out.empty())
+            return;
+        out[0] = s0_->value();
+        const Size n = std::min(out.size(), grid.size());
+        for (Size i = 1; i < n; ++i) {
+            const QuantLib::Time t = grid[i];
+            const Real fr =
+                riskFreeTS_->forwardRate(t, t, QuantLib::Compounded, QuantLib::Annual, true).rate();
+            const Real fq =
+                dividendTS_->forwardRate(t, t, QuantLib::Compounded, QuantLib::Annual, true).rate();
+            out[i] = out[i - 1] * std::exp((fr - fq) * grid.dt(i - 1));
+        }
+    }
+
+    Array Heston_Model::evolve_step(QuantLib::Time t0, const Array& x0, QuantLib::Time dt,
+                                    const Array& dw, Size index) const {
+        return heston_->evolve(t0, x0, dt, dw, index);
+    }
+
+}

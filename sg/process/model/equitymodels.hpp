@@ -1,0 +1,183 @@
+// Models of traded prices: equity under geometric Brownian motion or Heston stochastic
+// variance, exchange rates under Garman-Kohlhagen.
+#ifndef kestrova_sg_process_model_equitymodels_hpp
+#define kestrova_sg_process_model_equitymodels_hpp
+
+#include <sg/process/model/processmodel.hpp>
+#include <qle/processes/generalizedblackscholesprocess2.hpp>
+#include <qle/processes/hestonprocessext.hpp>
+#include <ql/handle.hpp>
+#include <ql/quote.hpp>
+#include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
+#include <ql/termstructures/yieldtermstructure.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace scenariogenerator {
+
+    //! One-factor price model driven by a one-dimensional process of the engine.
+    class Equity_1FactorModel : public ProcessModel {
+      public:
+        QuantLib::Size factors() const override { return 1; }
+        QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
+        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
+                          QuantLib::Size location, QuantLib::Size randomIndex) override;
+        using ProcessModel::evolve_all;
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
+                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
+
+      protected:
+        Equity_1FactorModel(const std::string& name, const std::string& model_type);
+        //! sets process_ and the typed pointer the steps use
+        void set_process(const boost::shared_ptr<QuantLib::StochasticProcess1DExt>& process);
+        /*! out[i] = out[i-1] * exp((f_r - f_q) dt_{i-1}) with the curves' instantaneous
+            forwards at t_i in the given compounding */
+        static void forward_path(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
+                                 QuantLib::Real x0, const QuantLib::YieldTermStructure& riskFree,
+                                 const QuantLib::YieldTermStructure& dividend,
+                                 QuantLib::Compounding comp, QuantLib::Frequency freq);
+
+        boost::shared_ptr<QuantLib::StochasticProcess1DExt> process1d_;
+    };
+
+    //! Two-factor price model (price and a second state, e.g. the variance).
+    class Equity_2FactorModel : public ProcessModel {
+      public:
+        QuantLib::Size factors() const override { return 2; }
+        QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        std::vector<std::vector<QuantLib::Real> >
+        test_generate(QuantLib::Size, QuantLib::Size, QuantLib::Size,
+                      QuantLib::Size) const override {
+            return {};
+        }
+        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
+                          QuantLib::Size location, QuantLib::Size randomIndex) override;
+        using ProcessModel::evolve_all;
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
+                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
+
+        //! the path value of a process state: the price
+        virtual QuantLib::Real value(const QuantLib::Array& state, QuantLib::Size t,
+                                     QuantLib::Real time) const {
+            return state[0];
+        }
+        //! draws of the second factor, entry i + 1 for the step from grid point i
+        const QuantLib::Array& random_arr2() const { return random_arr2_; }
+
+      protected:
+        Equity_2FactorModel(const std::string& name, const std::string& model_type);
+        //! one step of the process from grid point index - 1 to index
+        virtual QuantLib::Array evolve_step(QuantLib::Time t0, const QuantLib::Array& x0,
+                                            QuantLib::Time dt, const QuantLib::Array& dw,
+                                            QuantLib::Size index) const = 0;
+
+        mutable QuantLib::Array random_arr2_;
+    };
+
+    //! Equity under geometric Brownian motion ("GBM" on given curves, "GBMCONST" on flat ones).
+    class GeneralizedBlackScholes_Model : public Equity_1FactorModel {
+      public:
+        GeneralizedBlackScholes_Model(
+            const std::string& name, const std::string& model_type, QuantLib::Real x0,
+            const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
+            const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
+            const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS);
+
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
+                            int flag) const override;
+
+        QuantLib::Real x0() const { return x0_; }
+        const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
+            return riskFreeTS_;
+        }
+        const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS() const {
+            return dividendTS_;
+        }
+        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS() const {
+            return blackVolTS_;
+        }
+
+      private:
+        QuantLib::Real x0_;
+        boost::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
+        boost::shared_ptr<QuantLib::BlackVolTermStructure> blackVolTS_;
+        boost::shared_ptr<QuantLib::GeneralizedBlackScholesProcess3> process3_;
+    };
+
+    //! Exchange rate under Garman-Kohlhagen: the foreign curve plays the dividend role.
+    class GarmanKohlagen_Model : public Equity_1FactorModel {
+      public:
+        GarmanKohlagen_Model(const std::string& name, const std::string& model_type,
+                             const QuantLib::Handle<QuantLib::Quote>& s0,
+                             const QuantLib::Handle<QuantLib::YieldTermStructure>& foreignTS,
+                             const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS,
+                             const QuantLib::Handle<QuantLib::BlackVolTermStructure>& blackVolTS);
+
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
+                            int flag) const override;
+
+        QuantLib::Real x0() const { return s0_->value(); }
+        const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS() const {
+            return domesticTS_;
+        }
+        const QuantLib::Handle<QuantLib::YieldTermStructure>& foreignTS() const {
+            return foreignTS_;
+        }
+        const QuantLib::Handle<QuantLib::BlackVolTermStructure>& blackVolTS() const {
+            return blackVolTS_;
+        }
+
+      private:
+        QuantLib::Handle<QuantLib::Quote> s0_;
+        QuantLib::Handle<QuantLib::YieldTermStructure> domesticTS_, foreignTS_;
+        QuantLib::Handle<QuantLib::BlackVolTermStructure> blackVolTS_;
+        boost::shared_ptr<QuantLib::GeneralizedBlackScholesProcess2> process2_;
+    };
+
+    //! Equity under Heston stochastic variance; the path holds the price only.
+    class Heston_Model : public Equity_2FactorModel {
+      public:
+        Heston_Model(const std::string& name, const std::string& model_type,
+                     const QuantLib::Handle<QuantLib::Quote>& s0,
+                     const QuantLib::Handle<QuantLib::YieldTermStructure>& riskFreeTS,
+                     const QuantLib::Handle<QuantLib::YieldTermStructure>& dividendTS,
+                     QuantLib::Real v0, QuantLib::Real kappa, QuantLib::Real theta,
+                     QuantLib::Real sigma, QuantLib::Real rho);
+
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
+                            int flag) const override;
+
+        QuantLib::Real x0() const { return s0_->value(); }
+        QuantLib::Real v0() const { return v0_; }
+        QuantLib::Real kappa() const { return kappa_; }
+        QuantLib::Real theta() const { return theta_; }
+        QuantLib::Real sigma() const { return sigma_; }
+        QuantLib::Real rho() const { return rho_; }
+        boost::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS() const {
+            return riskFreeTS_.currentLink();
+        }
+        boost::shared_ptr<QuantLib::YieldTermStructure> dividendTS() const {
+            return dividendTS_.currentLink();
+        }
+        const boost::shared_ptr<QuantLib::HestonProcessExt>& hestonProcess() const {
+            return heston_;
+        }
+
+      protected:
+        QuantLib::Array evolve_step(QuantLib::Time t0, const QuantLib::Array& x0,
+                                    QuantLib::Time dt, const QuantLib::Array& dw,
+                                    QuantLib::Size index) const override;
+
+      private:
+        QuantLib::Handle<QuantLib::Quote> s0_;
+        QuantLib::Handle<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
+        QuantLib::Real v0_, kappa_, theta_, sigma_, rho_;
+        boost::shared_ptr<QuantLib::HestonProcessExt> heston_;
+    };
+
+}
+
+#endif

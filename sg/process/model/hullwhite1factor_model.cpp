@@ -1,0 +1,155 @@
+#include <sg/process/model/hullwhite1factor_model.hpp>
+
+#include <ql/errors.hpp>
+#include <ql/pricingengines/blackformula.hpp>
+#include <qle/models/piecewiseconstantparameter2.hpp>
+#include <cmath>
+
+using QuantLib::Real;
+using QuantLib::Size;
+using QuantLib::Time;
+
+namespace scenariogenerator {
+
+    namespace {
+        const Real sqrtEpsilon = 1.4901161193847656e-8;
+    }
+
+    HullWhite1Factor_Model::HullWhite1Factor_Model(
+        const std::string& name, const std::string& model_type,
+        const QuantLib::Handle<QuantLib::YieldTermStructure>& fittingCurve,
+        const QuantLib::Parameter& alpha, const QuantLib::Parameter& sigma,
+        std::vector<QuantLib::Date> dates)
+    : IR_1FactorModel(name, model_type), QuantLib::OneFactorAffineModel(2),
+      QuantLib::TermStructureConsistentModel(fittingCurve), a_(arguments_[0]),
+      sigma_(arguments_[1]), dates_(std::move(dates)) {
+        r0_ = fittingCurve->forwardRate(0.0, 0.0, QuantLib::Continuous, QuantLib::NoFrequency,
+                                        false)
+                  .rate();
+        a_ = alpha;
+        sigma_ = sigma;
+        QuantLib::ParameterExt::resetTimes(a_, fittingCurve->referenceDate(),
+                                           fittingCurve->calendar(), fittingCurve->dayCounter());
+        QuantLib::ParameterExt::resetTimes(sigma_, fittingCurve->referenceDate(),
+                                           fittingCurve->calendar(), fittingCurve->dayCounter());
+        hw_process_ = boost::make_shared<QuantLib::HullWhite1FactorProcess>(fittingCurve, a_,
+                                                                             sigma_);
+        process_ = hw_process_;
+    }
+
+    Real HullWhite1Factor_Model::B(Time t, Time T) const {
+        const Real a = a_(t);
+        if (a < sqrtEpsilon)
+            return T - t;
+        return (1.0 - std::exp(-a * (T - t))) / a;
+    }
+
+    Real HullWhite1Factor_Model::A(Time t, Time T) const {
+        const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
+        const Real discount1 = h->discount(t, false);
+        const Real discount2 = h->discount(T, false);
+        const Real forward =
+            h->forwardRate(t, t, QuantLib::Continuous, QuantLib::NoFrequency, false).rate();
+        const Real b = B(t, T);
+        const Real temp = sigma_(t) * b;
+        const Real value = b * forward - 0.25 * temp * temp * B(0.0, 2.0 * t);
+        return std::exp(value) * discount2 / discount1;
+    }
+
+    Real HullWhite1Factor_Model::sigma(Time t) const { return sigma_(t); }
+
+    QuantLib::DiscountFactor HullWhite1Factor_Model::discount(Time t) const {
+        return termStructure()->discount(t, true);
+    }
+
+    Real HullWhite1Factor_Model::discountBondOption(QuantLib::Option::Type type, Real strike,
+                                                    Time maturity, Time bondMaturity) const {
+        const Real a = a_(maturity), s = sigma_(maturity);
+        const Real v = s * B(maturity, bondMaturity) *
+                       std::sqrt((1.0 - std::exp(-2.0 * a * maturity)) / (2.0 * a));
+        const Real f = termStructure()->discount(bondMaturity);
+        const Real k = termStructure()->discount(maturity) * strike;
+        return QuantLib::blackFormula(type, k, f, v, 1.0, 0.0);
+    }
+
+    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
+    HullWhite1Factor_Model::dynamics() const {
+        QL_FAIL("not implemented");
+    }
+
+    Real HullWhite1Factor_Model::rate(Time) const { QL_FAIL("not implemeted"); }
+    Real HullWhite1Factor_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
+    Real HullWhite1Factor_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
+
+    boost::shared_ptr<QuantLib::YieldTermStructure>
+    HullWhite1Factor_Model::model_yieldcurve() const {
+        return termStructure().currentLink();
+    }
+
+    void HullWhite1Factor_Model::set_timeGrid(const QuantLib::DatedTimeGrid& grid) const {
+        IR_1FactorModel::set_timeGrid(grid);
+        hw_process_->set_timeGrid(grid);
+        const Size n = grid.size() > 0 ? grid.size() - 1 : 0;
+        decay_.assign(grid.size(), 0.0);
+        shift_.assign(grid.size(), 0.0);
+        stepStdDev_.assign(grid.size(), 0.0);
+        for (Size i = 0; i < n; ++i) {
+            const Time t = grid[i], dt = grid.dt(i);
+            decay_[i] = std::exp(-a_(t) * dt);
+            shift_[i] = hw_process_->alpha(t + dt, i + 1) - decay_[i] * hw_process_->alpha(t, i);
+            stepStdDev_[i] = std::sqrt(hw_process_->variance(t, 0.0, dt));
+        }
+    }
+
+    void HullWhite1Factor_Model::evolve_all(const QuantLib::DatedTimeGrid& grid,
+                                            const std::vector<double>& rnd, Size,
+                                            QuantLib::MultiPath& multipath) const {
+        const Size n = grid.size() - 1;
+        QL_REQUIRE(decay_.size() == grid.size(),
+                   "model " << name_ << " is set on a grid of " << decay_.size()
+                            << " points, not on this one of " << grid.size());
+        QL_REQUIRE(rnd.size() >= (random_index_ + 1) * n,
+                   "random sequence size(" << rnd.size() << ") is too small for model " << name_
+                                           << " (needs " << (random_index_ + 1) * n << ")");
+        QuantLib::Path& path = multipath[location_];
+        Real* out = &path[0];
+        Real* current = current_path_arr_.begin();
+        Real* draws = random_arr_.begin();
+        const double* z = rnd.data() + random_index_ * n;
+        const Real* decay = decay_.data();
+        const Real* shift = shift_.data();
+        const Real* stdDev = stepStdDev_.data();
+        Real r = r0_;
+        out[0] = r;
+        for (Size i = 0; i < n; ++i) {
+            r = decay[i] * r + shift[i] + stdDev[i] * z[i];
+            out[i + 1] = r;
+            draws[i + 1] = z[i];
+        }
+        std::copy(out, out + grid.size(), current);
+    }
+
+    void HullWhite1Factor_Model::analytic_value(QuantLib::Array& out,
+                                                const QuantLib::DatedTimeGrid& grid, int) const {
+        for (Size i = 0; i < grid.size() && i < out.size(); ++i)
+            out[i] = hw_process_->alpha(grid[i]);
+    }
+
+    std::vector<DebugPrintInfo>
+    HullWhite1Factor_Model::debug_value_print(const QuantLib::DatedTimeGrid& grid) const {
+        return debug_value_print_termstructure(grid, hw_process_->precalculatedCurve());
+    }
+
+    void HullWhite1Factor_Model::process_list(
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list, Size location,
+        Size randomIndex) {
+        list.push_back(process_);
+        location_ = location;
+        random_index_ = randomIndex;
+    }
+
+    Real HullWhite1Factor_Model::value(const QuantLib::MultiPath& path, Size t) const {
+        return path[location_].at(t);
+    }
+
+}

@@ -1,0 +1,84 @@
+#ifndef kestrova_sg_process_model_hullwhite1factor_model_hpp
+#define kestrova_sg_process_model_hullwhite1factor_model_hpp
+
+#include <ql/models/model.hpp>
+#include <ql/models/parameter.hpp>
+#include <ql/models/shortrate/onefactormodel.hpp>
+#include <ql/option.hpp>
+#include <ql/time/date.hpp>
+#include <qle/processes/hullwhite1factorprocess.hpp>
+#include <sg/process/model/irmodel.hpp>
+#include <string>
+#include <vector>
+
+namespace scenariogenerator {
+
+    /*! Hull-White short rate fitted to a curve, with piecewise-constant a(t) and sigma(t).
+        The simulation step is the exact transition of the Gaussian factor on coefficients
+        computed once per generation, so a step is one multiply-add chain. */
+    class HullWhite1Factor_Model : public IR_1FactorModel,
+                                   public QuantLib::OneFactorAffineModel,
+                                   public QuantLib::TermStructureConsistentModel {
+      public:
+        HullWhite1Factor_Model(const std::string& name, const std::string& model_type,
+                               const QuantLib::Handle<QuantLib::YieldTermStructure>& fittingCurve,
+                               const QuantLib::Parameter& alpha, const QuantLib::Parameter& sigma,
+                               std::vector<QuantLib::Date> dates);
+
+        // affine model
+        QuantLib::Real A(QuantLib::Time t, QuantLib::Time T) const override;
+        QuantLib::Real B(QuantLib::Time t, QuantLib::Time T) const override;
+        QuantLib::Real sigma(QuantLib::Time t) const override;
+        QuantLib::DiscountFactor discount(QuantLib::Time t) const override;
+        using QuantLib::OneFactorAffineModel::discountBond;
+        QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
+                                          QuantLib::Time maturity,
+                                          QuantLib::Time bondMaturity) const override;
+        using QuantLib::OneFactorAffineModel::discountBondOption;
+        //! tree-based engines cannot use the model
+        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+
+        QuantLib::Real rate(QuantLib::Time t) const;
+        QuantLib::Real modelCapPrice() const;
+        QuantLib::Real modelSwaptionPrice() const;
+
+        // process model
+        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
+                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
+        using IR_1FactorModel::evolve_all;
+        //! alpha(t_i), the mean of the short rate
+        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
+                            int flag) const override;
+        std::vector<DebugPrintInfo>
+        debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
+        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
+                          QuantLib::Size location, QuantLib::Size randomIndex) override;
+        QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
+        using QuantLib::CalibratedModel::value;
+        void save_calibrated_parameter(const std::string& filename) const override {}
+
+        const QuantLib::Parameter& alphaParameter() const { return a_; }
+        const QuantLib::Parameter& sigmaParameter() const { return sigma_; }
+        const boost::shared_ptr<QuantLib::HullWhite1FactorProcess>& hw_process() const {
+            return hw_process_;
+        }
+        QuantLib::Real r0() const { return r0_; }
+        const std::vector<QuantLib::Date>& dates() const { return dates_; }
+        const std::vector<QuantLib::Real>& decay() const { return decay_; }
+        const std::vector<QuantLib::Real>& shift() const { return shift_; }
+        const std::vector<QuantLib::Real>& stepStdDev() const { return stepStdDev_; }
+
+      private:
+        QuantLib::Real r0_;
+        QuantLib::Parameter& a_;
+        QuantLib::Parameter& sigma_;
+        std::vector<QuantLib::Date> dates_;
+        boost::shared_ptr<QuantLib::HullWhite1FactorProcess> hw_process_;
+        mutable std::vector<QuantLib::Real> decay_, shift_, stepStdDev_;
+    };
+
+}
+
+#endif

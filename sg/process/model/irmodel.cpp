@@ -1,0 +1,602 @@
+#include <sg/process/model/irmodel.hpp>
+
+#include <ql/errors.hpp>
+#include <ql/interestrate.hpp>
+#include <ql/math/interpolations/linearinterpolation.hpp>
+#include <ql/settings.hpp>
+#include <ql/termstructures/yield/zerocurve.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
+#include <qle/processes/gridprocess.hpp>
+#include <boost/make_shared.hpp>
+#include <algorithm>
+#include <cmath>
+
+using QuantLib::Array;
+using QuantLib::Real;
+using QuantLib::Size;
+using QuantLib::Time;
+using QuantLib::DatedTimeGrid;
+
+namespace scenariogenerator {
+
+    PreCalculatedValues_IRModel::PreCalculatedValues_IRModel(Size n, Size factors)
+    : discount_t_T(boost::make_shared<std::vector<double> >(n, 0.0)),
+      A_t_T(boost::make_shared<std::vector<double> >(n, 0.0)),
+      B_t_T_x(boost::make_shared<std::vector<double> >(n, 0.0)),
+      B_t_T_y(factors != 1 ? boost::make_shared<std::vector<double> >(n, 0.0) : shared_array()),
+      frac(boost::make_shared<std::vector<double> >(n, 0.0)),
+      sigma(boost::make_shared<std::vector<double> >(n, 0.0)) {}
+
+    // ------------------------------------------------------------------ interface
+
+    IR_ProcessModel::IR_ProcessModel(const std::string& name, const std::string& model_type)
+    : ProcessModel(name, model_type) {}
+
+    void IR_ProcessModel::not_supported(const std::string& operation) const {
+        QL_FAIL("not support from this model( " << operation << " ) : " << model_type_);
+    }
+
+    boost::shared_ptr<QuantLib::YieldTermStructure> IR_ProcessModel::model_yieldcurve() const {
+        not_supported("model_yieldcurve");
+    }
+
+    void IR_ProcessModel::spot_calc(const DatedTimeGrid&, const Array&, Array&, Real) const {
+        not_supported("spot_calc");
+    }
+    void IR_ProcessModel::spot_calc(const DatedTimeGrid&, const Array&, Array&, Real,
+                                    const PreCalc&) const {
+        not_supported("spot_calc");
+    }
+    PreCalculatedValues_IRModel IR_ProcessModel::preCalculatedValues_spot_calc(const DatedTimeGrid&,
+                                                                               Real) const {
+        not_supported("preCalculatedValues_spot_calc");
+    }
+
+    void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real, Real) const {
+        not_supported("forward_calc");
+    }
+    void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real, Real,
+                                       const std::vector<PreCalc>&) const {
+        not_supported("forward_calc");
+    }
+    std::vector<PreCalculatedValues_IRModel>
+    IR_ProcessModel::preCalculatedValues_forward_calc(const DatedTimeGrid&, Real, Real) const {
+        not_supported("preCalculatedValues_forward_calc");
+    }
+
+    void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&, Real) const {
+        not_supported("discountBond_calc");
+    }
+    void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&, Real,
+                                            const PreCalc&) const {
+        not_supported("discountBond_calc");
+    }
+    PreCalculatedValues_IRModel
+    IR_ProcessModel::preCalculatedValues_discountBond_calc(const DatedTimeGrid&, Real) const {
+        not_supported("preCalculatedValues_discountBond_calc");
+    }
+
+    void IR_ProcessModel::discountBondReturn_calc(const DatedTimeGrid&, const Array&, Array&,
+                                                  Real) const {
+        not_supported("discountBondReturn_calc");
+    }
+    void IR_ProcessModel::discountBondReturn_calc(const DatedTimeGrid&, const Array&, Array&, Real,
+                                                  const PreCalc&) const {
+        not_supported("discountBondReturn_calc");
+    }
+    PreCalculatedValues_IRModel
+    IR_ProcessModel::preCalculatedValues_discountBondReturn_calc(const DatedTimeGrid&, Real) const {
+        not_supported("preCalculatedValues_discountBondReturn_calc");
+    }
+
+    void IR_ProcessModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid&, const Array&,
+                                                               Array&, Real) const {
+        not_supported("discountBondReturnConstMaturity_calc");
+    }
+    void IR_ProcessModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid&, const Array&,
+                                                               Array&, Real,
+                                                               const PreCalc&) const {
+        not_supported("discountBondReturnConstMaturity_calc");
+    }
+    PreCalculatedValues_IRModel
+    IR_ProcessModel::preCalculatedValues_discountBondReturnConstMaturity_calc(const DatedTimeGrid&,
+                                                                              Real) const {
+        not_supported("preCalculatedValues_discountBondReturnConstMaturity_calc");
+    }
+
+    void IR_ProcessModel::libor_calc(const QuantLib::DatedTimeGrid&, const Array&, Array&,
+                                     const Array&, const QuantLib::Period&,
+                                     const QuantLib::Calendar&, const QuantLib::DayCounter&,
+                                     QuantLib::BusinessDayConvention, bool,
+                                     const PreCalc&) const {
+        not_supported("libor_calc");
+    }
+    void IR_ProcessModel::libor_calc(const QuantLib::DatedTimeGrid&, const Array&, Array&,
+                                     const Array&, const QuantLib::Period&,
+                                     const QuantLib::Calendar&, const QuantLib::DayCounter&,
+                                     QuantLib::BusinessDayConvention, bool) const {
+        not_supported("libor_calc");
+    }
+    PreCalculatedValues_IRModel IR_ProcessModel::preCalculatedValues_libor_calc(
+        const QuantLib::DatedTimeGrid&, const QuantLib::Period&, const QuantLib::Calendar&,
+        const QuantLib::DayCounter&, QuantLib::BusinessDayConvention, bool) const {
+        not_supported("preCalculatedValues_libor_calc");
+    }
+
+    void IR_ProcessModel::swap_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
+                                    const QuantLib::Period&, const QuantLib::Period&,
+                                    const std::vector<Real>&, const std::vector<Real>&, Real,
+                                    const QuantLib::Calendar&, const QuantLib::DayCounter&,
+                                    const std::vector<PreCalc>&) const {
+        not_supported("swap_calc");
+    }
+    void IR_ProcessModel::swap_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
+                                    const QuantLib::Period&, const QuantLib::Period&,
+                                    const std::vector<Real>&, const std::vector<Real>&, Real,
+                                    const QuantLib::Calendar&,
+                                    const QuantLib::DayCounter&) const {
+        not_supported("swap_calc");
+    }
+    std::vector<PreCalculatedValues_IRModel> IR_ProcessModel::preCalculatedValues_swap_calc(
+        const DatedTimeGrid&, const QuantLib::Period&, const QuantLib::Period&,
+        const std::vector<Real>&, const std::vector<Real>&, Real, const QuantLib::Calendar&,
+        const QuantLib::DayCounter&) const {
+        not_supported("preCalculatedValues_swap_calc");
+    }
+
+    boost::shared_ptr<QuantLib::PricingEngine> IR_ProcessModel::swaption_engine() const {
+        not_supported("swaption_engine");
+    }
+
+    // ----------------------------------------------------------------- one factor
+
+    namespace {
+
+        // points written by a rate operation: the output's, never beyond the path or the grid
+        Size points(const DatedTimeGrid& grid, const Array& path, const Array& out) {
+            QL_REQUIRE(path.size() >= out.size() && grid.size() >= out.size(),
+                       "path size(" << path.size() << ") and grid size(" << grid.size()
+                                    << ") must cover the output size(" << out.size() << ")");
+            return out.size();
+        }
+
+        Size copy_fixings(const Array& fixings, Array& out) {
+            const Size k = std::min(fixings.size(), out.size());
+            for (Size i = 0; i < k; ++i)
+                out[i] = fixings[i];
+            return k;
+        }
+
+    }
+
+    IR_1FactorModel::IR_1FactorModel(const std::string& name, const std::string& model_type)
+    : IR_ProcessModel(name, model_type) {}
+
+    void IR_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
+                                     Size, QuantLib::MultiPath& multipath) const {
+        const boost::shared_ptr<QuantLib::StochasticProcess1DExt> process =
+            boost::dynamic_pointer_cast<QuantLib::StochasticProcess1DExt>(process_);
+        QL_REQUIRE(process, "one-factor model " << name_ << " has no one-dimensional process");
+        const Size n = grid.size() - 1;
+        QuantLib::Path& path = multipath[location_];
+        const Real* z = rnd.data() + random_index_ * n;
+        Real r = process->x0();
+        path[0] = current_path_arr_[0] = r;
+        for (Size i = 0; i < n; ++i) {
+            r = process->evolve(grid[i], r, grid.dt(i), z[i], i + 1);
+            path[i + 1] = current_path_arr_[i + 1] = r;
+            random_arr_[i + 1] = z[i];
+        }
+    }
+
+    Real IR_1FactorModel::onefactor_discountBond(Time t, Time T, Real r) const {
+        return A(t, T) * std::exp(-B(t, T) * r);
+    }
+
+    Real IR_1FactorModel::onefactor_spot(Time t, Time tau, Real r) const {
+        return -std::log(onefactor_discountBond(t, t + tau, r)) / tau;
+    }
+
+    Real IR_1FactorModel::onefactor_forward(Time t, Time s, Time tau, Real r) const {
+        return std::log(onefactor_discountBond(t, t + s, r) /
+                        onefactor_discountBond(t, t + s + tau, r)) /
+               tau;
+    }
+
+    template <class Maturity>
+    PreCalculatedValues_IRModel IR_1FactorModel::bond_coefficients(const DatedTimeGrid& grid,
+                                                                   Maturity maturity) const {
+        PreCalc c(grid.size(), 1);
+        for (Size i = 0; i < grid.size(); ++i) {
+            const Time T = maturity(i, grid[i]);
+            const Real a = A(grid[i], T);
+            (*c.A_t_T)[i] = a;
+            (*c.discount_t_T)[i] = std::log(a);
+            (*c.B_t_T_x)[i] = B(grid[i], T);
+        }
+        return c;
+    }
+
+    // spot: -ln(A exp(-B r)) / T = (B r - ln A) / T, linear in the short rate
+    PreCalculatedValues_IRModel IR_1FactorModel::preCalculatedValues_spot_calc(const DatedTimeGrid& grid,
+                                                                               Real T) const {
+        return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
+    }
+
+    void IR_1FactorModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out, Real T,
+                                    const PreCalc& c) const {
+        const Size n = points(grid, path, out);
+        const double* lnA = c.discount_t_T->data();
+        const double* b = c.B_t_T_x->data();
+        const Real inv = 1.0 / T;
+        for (Size i = 0; i < n; ++i)
+            out[i] = (b[i] * path[i] - lnA[i]) * inv;
+    }
+
+    void IR_1FactorModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                    Real T) const {
+        const Size n = points(grid, path, out);
+        for (Size i = 0; i < n; ++i)
+            out[i] = onefactor_spot(grid[i], T, path[i]);
+    }
+
+    std::vector<PreCalculatedValues_IRModel>
+    IR_1FactorModel::preCalculatedValues_forward_calc(const DatedTimeGrid& grid, Real s,
+                                                      Real tau) const {
+        return {bond_coefficients(grid, [s](Size, Time t) { return t + s; }),
+                bond_coefficients(grid, [s, tau](Size, Time t) { return t + s + tau; })};
+    }
+
+    void IR_1FactorModel::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                       Real, Real tau, const std::vector<PreCalc>& c) const {
+        QL_REQUIRE(c.size() == 2, "PreCalculatedValues_IRModel's size must 2");
+        const Size n = points(grid, path, out);
+        const double *lnA1 = c[0].discount_t_T->data(), *b1 = c[0].B_t_T_x->data();
+        const double *lnA2 = c[1].discount_t_T->data(), *b2 = c[1].B_t_T_x->data();
+        const Real inv = 1.0 / tau;
+        // ln(P1 / P2) = ln A1 - ln A2 + (B2 - B1) r
+        for (Size i = 0; i < n; ++i)
+            out[i] = (lnA1[i] - lnA2[i] + (b2[i] - b1[i]) * path[i]) * inv;
+    }
+
+    void IR_1FactorModel::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                       Real s, Real tau) const {
+        const Size n = points(grid, path, out);
+        for (Size i = 0; i < n; ++i)
+            out[i] = onefactor_forward(grid[i], s, tau, path[i]);
+    }
+
+    PreCalculatedValues_IRModel
+    IR_1FactorModel::preCalculatedValues_discountBond_calc(const DatedTimeGrid& grid, Real T) const {
+        return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
+    }
+
+    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                            Real, const PreCalc& c) const {
+        const Size n = points(grid, path, out);
+        const double* a = c.A_t_T->data();
+        const double* b = c.B_t_T_x->data();
+        for (Size i = 0; i < n; ++i)
+            out[i] = a[i] * std::exp(-b[i] * path[i]);
+    }
+
+    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                            Real T) const {
+        const Size n = points(grid, path, out);
+        for (Size i = 0; i < n; ++i)
+            out[i] = onefactor_discountBond(grid[i], grid[i] + T, path[i]);
+    }
+
+    PreCalculatedValues_IRModel
+    IR_1FactorModel::preCalculatedValues_discountBondReturn_calc(const DatedTimeGrid& grid,
+                                                                 Real T) const {
+        PreCalc c(grid.size(), 1);
+        for (Size i = 0; i < grid.size(); ++i) {
+            (*c.sigma)[i] = sigma(grid[i]);
+            (*c.B_t_T_x)[i] = grid[i] <= T ? B(grid[i], T) : 0.0;
+        }
+        return c;
+    }
+
+    // log return of the bond over the step ending at i: r(i-1) dt(i-1) - z(i) sigma(t_i) B
+    void IR_1FactorModel::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
+                                                  Array& out, Real T, const PreCalc& c) const {
+        const Size n = points(grid, path, out);
+        if (n == 0)
+            return;
+        const double* sg = c.sigma->data();
+        const double* b = c.B_t_T_x->data();
+        out[0] = 0.0;
+        for (Size i = 1; i < n; ++i)
+            out[i] = grid[i] > T ? 0.0
+                                 : path[i - 1] * grid.dt(i - 1) - random_arr_[i] * sg[i] * b[i];
+    }
+
+    void IR_1FactorModel::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
+                                                  Array& out, Real T) const {
+        discountBondReturn_calc(grid, path, out, T,
+                                preCalculatedValues_discountBondReturn_calc(grid, T));
+    }
+
+    PreCalculatedValues_IRModel
+    IR_1FactorModel::preCalculatedValues_discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
+                                                                              Real T) const {
+        PreCalc c(grid.size(), 1);
+        for (Size i = 0; i < grid.size(); ++i) {
+            (*c.sigma)[i] = sigma(grid[i]);
+            (*c.B_t_T_x)[i] = B(grid[i], grid[i] + T);
+        }
+        return c;
+    }
+
+    void IR_1FactorModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
+                                                               const Array& path, Array& out,
+                                                               Real, const PreCalc& c) const {
+        const Size n = points(grid, path, out);
+        if (n == 0)
+            return;
+        const double* sg = c.sigma->data();
+        const double* b = c.B_t_T_x->data();
+        out[0] = 0.0;
+        for (Size i = 1; i < n; ++i)
+            out[i] = path[i - 1] * grid.dt(i - 1) - random_arr_[i] * sg[i] * b[i];
+    }
+
+    void IR_1FactorModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
+                                                               const Array& path, Array& out,
+                                                               Real T) const {
+        discountBondReturnConstMaturity_calc(
+            grid, path, out, T, preCalculatedValues_discountBondReturnConstMaturity_calc(grid, T));
+    }
+
+    PreCalculatedValues_IRModel IR_1FactorModel::preCalculatedValues_libor_calc(
+        const QuantLib::DatedTimeGrid& grid, const QuantLib::Period& tenor,
+        const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter,
+        QuantLib::BusinessDayConvention convention, bool endOfMonth) const {
+        QL_REQUIRE(grid.dates().size() == grid.size(),
+                   "time grid has " << grid.dates().size() << " dates for " << grid.size()
+                                    << " points");
+        PreCalc c(grid.size(), 1);
+        for (Size i = 0; i < grid.size(); ++i) {
+            const QuantLib::Date d = grid.dates()[i];
+            const QuantLib::Date e = calendar.advance(d, tenor, convention, endOfMonth);
+            const Real delta = dayCounter.yearFraction(d, e);
+            const Real a = A(grid[i], grid[i] + delta);
+            (*c.frac)[i] = delta;
+            (*c.A_t_T)[i] = a;
+            (*c.discount_t_T)[i] = std::log(a);
+            (*c.B_t_T_x)[i] = B(grid[i], grid[i] + delta);
+        }
+        return c;
+    }
+
+    void IR_1FactorModel::libor_calc(const QuantLib::DatedTimeGrid& grid, const Array& path,
+                                     Array& out, const Array& fixings, const QuantLib::Period&,
+                                     const QuantLib::Calendar&, const QuantLib::DayCounter&,
+                                     QuantLib::BusinessDayConvention, bool,
+                                     const PreCalc& c) const {
+        const Size n = points(grid, path, out);
+        const double* lnA = c.discount_t_T->data();
+        const double* b = c.B_t_T_x->data();
+        const double* delta = c.frac->data();
+        // 1 / P = exp(B r - ln A)
+        for (Size i = copy_fixings(fixings, out); i < n; ++i)
+            out[i] = (std::exp(b[i] * path[i] - lnA[i]) - 1.0) / delta[i];
+    }
+
+    void IR_1FactorModel::libor_calc(const QuantLib::DatedTimeGrid& grid, const Array& path,
+                                     Array& out, const Array& fixings,
+                                     const QuantLib::Period& tenor,
+                                     const QuantLib::Calendar& calendar,
+                                     const QuantLib::DayCounter& dayCounter,
+                                     QuantLib::BusinessDayConvention convention,
+                                     bool endOfMonth) const {
+        libor_calc(grid, path, out, fixings, tenor, calendar, dayCounter, convention, endOfMonth,
+                   preCalculatedValues_libor_calc(grid, tenor, calendar, dayCounter, convention,
+                                                  endOfMonth));
+    }
+
+    std::vector<PreCalculatedValues_IRModel> IR_1FactorModel::preCalculatedValues_swap_calc(
+        const DatedTimeGrid& grid, const QuantLib::Period&, const QuantLib::Period&,
+        const std::vector<Real>& accruals, const std::vector<Real>& paymentTimes, Real finalTime,
+        const QuantLib::Calendar&, const QuantLib::DayCounter&) const {
+        QL_REQUIRE(paymentTimes.size() >= accruals.size(),
+                   "payment times(" << paymentTimes.size() << ") must cover the accruals("
+                                    << accruals.size() << ")");
+        std::vector<PreCalc> c;
+        c.reserve(accruals.size() + 1);
+        c.push_back(bond_coefficients(grid, [finalTime](Size, Time t) { return t + finalTime; }));
+        for (Size k = 0; k < accruals.size(); ++k) {
+            const Time p = paymentTimes[k];
+            c.push_back(bond_coefficients(grid, [p](Size, Time t) { return t + p; }));
+        }
+        return c;
+    }
+
+    void IR_1FactorModel::swap_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                    const Array& fixings, const QuantLib::Period&,
+                                    const QuantLib::Period&, const std::vector<Real>& accruals,
+                                    const std::vector<Real>&, Real, const QuantLib::Calendar&,
+                                    const QuantLib::DayCounter&,
+                                    const std::vector<PreCalc>& c) const {
+        QL_REQUIRE(c.size() == accruals.size() + 1,
+                   "swap coefficients(" << c.size() << ") must be one per accrual("
+                                        << accruals.size() << ") plus one");
+        const Size n = points(grid, path, out);
+        for (Size i = copy_fixings(fixings, out); i < n; ++i) {
+            const Real r = path[i];
+            const Real p0 = (*c[0].A_t_T)[i] * std::exp(-(*c[0].B_t_T_x)[i] * r);
+            Real annuity = 0.0;
+            for (Size k = 0; k < accruals.size(); ++k)
+                annuity += accruals[k] * (*c[k + 1].A_t_T)[i] * std::exp(-(*c[k + 1].B_t_T_x)[i] * r);
+            out[i] = (1.0 - p0) / annuity;
+        }
+    }
+
+    void IR_1FactorModel::swap_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                    const Array& fixings, const QuantLib::Period& couponTenor,
+                                    const QuantLib::Period& maturityTenor,
+                                    const std::vector<Real>& accruals,
+                                    const std::vector<Real>& paymentTimes, Real finalTime,
+                                    const QuantLib::Calendar& calendar,
+                                    const QuantLib::DayCounter& dayCounter) const {
+        swap_calc(grid, path, out, fixings, couponTenor, maturityTenor, accruals, paymentTimes,
+                  finalTime, calendar, dayCounter,
+                  preCalculatedValues_swap_calc(grid, couponTenor, maturityTenor, accruals,
+                                                paymentTimes, finalTime, calendar, dayCounter));
+    }
+
+    boost::shared_ptr<QuantLib::YieldTermStructure>
+    IR_1FactorModel::build_model_yieldcurve(const QuantLib::OneFactorAffineModel& model) const {
+        QuantLib::Date today = QuantLib::Settings::instance().evaluationDate();
+        if (today == QuantLib::Date())
+            today = QuantLib::Date::todaysDate();
+        QL_REQUIRE(process_, "model " << name_ << " has no process");
+        const Real r0 = process_->initialValues()[0];
+        const QuantLib::NullCalendar calendar;
+        std::vector<QuantLib::Date> dates;
+        std::vector<Real> zeros;
+        for (Size k = 1; k <= 400; ++k) {
+            const Time t = 0.25 * k;
+            dates.push_back(calendar.advance(today, QuantLib::Period(3 * QuantLib::Integer(k), QuantLib::Months),
+                                             QuantLib::ModifiedFollowing, false));
+            zeros.push_back(-std::log(model.discountBond(0.0, t, r0)) / t);
+        }
+        // QuantLib's curve takes its reference date from the first node: E carries the first
+        // node's rate, so the curve is flat before three months
+        dates.insert(dates.begin(), today);
+        zeros.insert(zeros.begin(), zeros.front());
+        return boost::make_shared<QuantLib::InterpolatedZeroCurve<QuantLib::Linear> >(
+            dates, zeros, QuantLib::Actual365Fixed(), calendar, QuantLib::Linear(),
+            QuantLib::Continuous, QuantLib::Annual);
+    }
+
+    namespace {
+
+        void append_fitting_series(const DatedTimeGrid& grid, const QuantLib::PrecalculatedCurve& curve,
+                                   const std::set<std::string>& requested,
+                                   const std::string (&names)[3],
+                                   std::vector<DebugPrintInfo>& out) {
+            std::vector<Real> spot, forward, discount;
+            for (Size i = 0; i < grid.size(); ++i) {
+                spot.push_back(curve.curve()
+                                   ->zeroRate(grid[i], QuantLib::Compounded, QuantLib::Annual, false)
+                                   .rate());
+                forward.push_back(curve.precalculated_forward(i));
+                discount.push_back(curve.precalculated_discount(i));
+            }
+            const std::vector<Real>* series[3] = {&spot, &forward, &discount};
+            for (Size k = 0; k < 3; ++k)
+                if (requested.count(names[k]) != 0)
+                    out.emplace_back(names[k], *series[k]);
+        }
+
+    }
+
+    std::vector<DebugPrintInfo>
+    IR_1FactorModel::debug_value_print_termstructure(const DatedTimeGrid& grid,
+                                                     const QuantLib::PrecalculatedCurve& curve) const {
+        std::vector<DebugPrintInfo> out = ProcessModel::debug_value_print(grid);
+        static const std::string names[3] = {"FITTINGSPOT", "FITTINGFORWARD", "FITTINGDISCOUNT"};
+        append_fitting_series(grid, curve, debug_print_list_, names, out);
+        return out;
+    }
+
+    // ----------------------------------------------------------------- two factors
+
+    IR_2FactorModel::IR_2FactorModel(const std::string& name, const std::string& model_type)
+    : IR_ProcessModel(name, model_type) {}
+
+    void IR_2FactorModel::set_array(const DatedTimeGrid& grid) {
+        ProcessModel::set_array(grid);
+        const Array zeros(grid.size(), 0.0);
+        x_path_arr_ = y_path_arr_ = zeros;
+        x_accumulated_path_arr_ = y_accumulated_path_arr_ = zeros;
+        x_aver_path_arr_ = y_aver_path_arr_ = zeros;
+        random_arr2_ = zeros;
+    }
+
+    void IR_2FactorModel::accumulate_current_path_arr() const {
+        ProcessModel::accumulate_current_path_arr();
+        x_accumulated_path_arr_ += x_path_arr_;
+        y_accumulated_path_arr_ += y_path_arr_;
+    }
+
+    void IR_2FactorModel::calculate_factor_aver_path_arr() const {
+        ProcessModel::calculate_factor_aver_path_arr();
+        const Real inv = 1.0 / path_count_;
+        x_aver_path_arr_ = x_accumulated_path_arr_ * inv;
+        y_aver_path_arr_ = y_accumulated_path_arr_ * inv;
+    }
+
+    const Array& IR_2FactorModel::accumulated_path_arr(Size factor) const {
+        if (factor == 1)
+            return x_accumulated_path_arr_;
+        if (factor == 2)
+            return y_accumulated_path_arr_;
+        return ProcessModel::accumulated_path_arr(factor);
+    }
+
+    const Array& IR_2FactorModel::aver_path_arr(Size factor) const {
+        if (factor == 1)
+            return x_aver_path_arr_;
+        if (factor == 2)
+            return y_aver_path_arr_;
+        return ProcessModel::aver_path_arr(factor);
+    }
+
+    void IR_2FactorModel::set_aver_path_arr(Size factor, const Array& arr) const {
+        if (factor == 1)
+            x_aver_path_arr_ = arr;
+        else if (factor == 2)
+            y_aver_path_arr_ = arr;
+        else
+            ProcessModel::set_aver_path_arr(factor, arr);
+    }
+
+    Array IR_2FactorModel::current_factor_arr() const {
+        const Size n = current_path_arr_.size();
+        Array out(3 * n);
+        std::copy(current_path_arr_.begin(), current_path_arr_.end(), out.begin());
+        std::copy(x_path_arr_.begin(), x_path_arr_.end(), out.begin() + n);
+        std::copy(y_path_arr_.begin(), y_path_arr_.end(), out.begin() + 2 * n);
+        return out;
+    }
+
+    Real IR_2FactorModel::value(const Array&, Size, Time) const { not_supported("value"); }
+
+    void IR_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd, Size,
+                                     QuantLib::MultiPath& multipath) const {
+        const boost::shared_ptr<QuantLib::StochasticProcessExt> process =
+            boost::dynamic_pointer_cast<QuantLib::StochasticProcessExt>(process_);
+        QL_REQUIRE(process, "two-factor model " << name_ << " has no two-factor process");
+        const Size n = grid.size() - 1;
+        QuantLib::Path& path = multipath[location_];
+        Array state = process->initialValues();
+        Array dw(2);
+        path[0] = current_path_arr_[0] = value(state, 0, 0.0);
+        x_path_arr_[0] = state[0];
+        y_path_arr_[0] = state[1];
+        for (Size i = 0; i < n; ++i) {
+            dw[0] = rnd[random_index_ * n + i];
+            dw[1] = rnd[(random_index_ + 1) * n + i];
+            random_arr_[i + 1] = dw[0];
+            random_arr2_[i + 1] = dw[1];
+            state = process->evolve(grid[i], state, grid.dt(i), dw, i + 1);
+            x_path_arr_[i + 1] = state[0];
+            y_path_arr_[i + 1] = state[1];
+            path[i + 1] = current_path_arr_[i + 1] = value(state, i + 1, grid[i] + grid.dt(i));
+        }
+    }
+
+    std::vector<DebugPrintInfo>
+    IR_2FactorModel::debug_value_print_termstructure(const DatedTimeGrid& grid,
+                                                     const QuantLib::PrecalculatedCurve& curve) const {
+        std::vector<DebugPrintInfo> out;
+        static const std::string names[3] = {"FittingSpot", "FittingForward", "FittingDiscount"};
+        append_fitting_series(grid, curve, debug_print_list_, names, out);
+        return out;
+    }
+
+}

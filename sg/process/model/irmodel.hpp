@@ -1,0 +1,328 @@
+#ifndef kestrova_sg_process_model_irmodel_hpp
+#define kestrova_sg_process_model_irmodel_hpp
+
+#include <ql/handle.hpp>
+#include <ql/models/shortrate/onefactormodel.hpp>
+#include <ql/pricingengine.hpp>
+#include <ql/termstructures/yieldtermstructure.hpp>
+#include <ql/time/businessdayconvention.hpp>
+#include <ql/time/calendar.hpp>
+#include <ql/time/daycounter.hpp>
+#include <ql/time/period.hpp>
+#include <qle/termstructures/precalculatedcurve.hpp>
+#include <qle/time/timegrid.hpp>
+#include <sg/process/model/processmodel.hpp>
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+namespace scenariogenerator {
+
+    /*! Per-grid-point coefficients of one maturity rule, built once per generation so that a
+        simulation only combines them with the short rate. Copies share the arrays. */
+    class PreCalculatedValues_IRModel {
+      public:
+        typedef boost::shared_ptr<std::vector<double> > shared_array;
+
+        PreCalculatedValues_IRModel() : PreCalculatedValues_IRModel(0, 1) {}
+        PreCalculatedValues_IRModel(QuantLib::Size n, QuantLib::Size factors);
+
+        //! ln A(t_i, T_i) in the one-factor family: the rate-independent part of ln P, which
+        //! makes spot and forward rates linear in the short rate
+        shared_array discount_t_T;
+        shared_array A_t_T;
+        //! B(t_i, T_i); the first factor's loading for two-factor models
+        shared_array B_t_T_x;
+        //! the second factor's loading; allocated only for models with more than one factor
+        shared_array B_t_T_y;
+        //! accrual fraction of a Libor period starting at grid point i
+        shared_array frac;
+        //! the short-rate volatility at grid time i
+        shared_array sigma;
+
+        QuantLib::Size size() const { return A_t_T->size(); }
+    };
+
+    //! Interest-rate model interface used by the rate calculations.
+    /*! Every rate operation writes one value per point of `out` from the state path of the
+        current simulation; the forms taking coefficients use those of the matching
+        preCalculatedValues_ operation, the others compute them on the spot. The defaults fail
+        naming the operation and the model type. Operations that need grid dates (Libor) take
+        the dated grid the system always simulates on. */
+    class IR_ProcessModel : public ProcessModel {
+      public:
+        typedef PreCalculatedValues_IRModel PreCalc;
+
+        virtual boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
+
+        virtual void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                               QuantLib::Array& out, QuantLib::Real T) const;
+        virtual void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                               QuantLib::Array& out, QuantLib::Real T,
+                               const PreCalc& coefficients) const;
+        virtual PreCalc preCalculatedValues_spot_calc(const QuantLib::DatedTimeGrid& grid,
+                                                      QuantLib::Real T) const;
+
+        virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                  QuantLib::Array& out, QuantLib::Real s,
+                                  QuantLib::Real tau) const;
+        virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                  QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
+                                  const std::vector<PreCalc>& coefficients) const;
+        virtual std::vector<PreCalc> preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
+                                                                      QuantLib::Real s,
+                                                                      QuantLib::Real tau) const;
+
+        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                       QuantLib::Array& out, QuantLib::Real T) const;
+        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                       QuantLib::Array& out, QuantLib::Real T,
+                                       const PreCalc& coefficients) const;
+        virtual PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
+                                                              QuantLib::Real T) const;
+
+        virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                             const QuantLib::Array& path, QuantLib::Array& out,
+                                             QuantLib::Real T) const;
+        virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                             const QuantLib::Array& path, QuantLib::Array& out,
+                                             QuantLib::Real T, const PreCalc& coefficients) const;
+        virtual PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                                                    QuantLib::Real T) const;
+
+        virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
+                                                          const QuantLib::Array& path,
+                                                          QuantLib::Array& out,
+                                                          QuantLib::Real T) const;
+        virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
+                                                          const QuantLib::Array& path,
+                                                          QuantLib::Array& out, QuantLib::Real T,
+                                                          const PreCalc& coefficients) const;
+        virtual PreCalc
+        preCalculatedValues_discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
+                                                                 QuantLib::Real T) const;
+
+        virtual void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                QuantLib::Array& out, const QuantLib::Array& fixings,
+                                const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
+                                const QuantLib::DayCounter& dayCounter,
+                                QuantLib::BusinessDayConvention convention, bool endOfMonth,
+                                const PreCalc& coefficients) const;
+        virtual void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                QuantLib::Array& out, const QuantLib::Array& fixings,
+                                const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
+                                const QuantLib::DayCounter& dayCounter,
+                                QuantLib::BusinessDayConvention convention,
+                                bool endOfMonth) const;
+        virtual PreCalc preCalculatedValues_libor_calc(const QuantLib::DatedTimeGrid& grid,
+                                                       const QuantLib::Period& tenor,
+                                                       const QuantLib::Calendar& calendar,
+                                                       const QuantLib::DayCounter& dayCounter,
+                                                       QuantLib::BusinessDayConvention convention,
+                                                       bool endOfMonth) const;
+
+        virtual void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                               QuantLib::Array& out, const QuantLib::Array& fixings,
+                               const QuantLib::Period& couponTenor,
+                               const QuantLib::Period& maturityTenor,
+                               const std::vector<QuantLib::Real>& accruals,
+                               const std::vector<QuantLib::Real>& paymentTimes,
+                               QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
+                               const QuantLib::DayCounter& dayCounter,
+                               const std::vector<PreCalc>& coefficients) const;
+        virtual void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                               QuantLib::Array& out, const QuantLib::Array& fixings,
+                               const QuantLib::Period& couponTenor,
+                               const QuantLib::Period& maturityTenor,
+                               const std::vector<QuantLib::Real>& accruals,
+                               const std::vector<QuantLib::Real>& paymentTimes,
+                               QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
+                               const QuantLib::DayCounter& dayCounter) const;
+        virtual std::vector<PreCalc>
+        preCalculatedValues_swap_calc(const QuantLib::DatedTimeGrid& grid,
+                                      const QuantLib::Period& couponTenor,
+                                      const QuantLib::Period& maturityTenor,
+                                      const std::vector<QuantLib::Real>& accruals,
+                                      const std::vector<QuantLib::Real>& paymentTimes,
+                                      QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
+                                      const QuantLib::DayCounter& dayCounter) const;
+
+        virtual boost::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
+
+      protected:
+        IR_ProcessModel(const std::string& name, const std::string& model_type);
+        [[noreturn]] void not_supported(const std::string& operation) const;
+    };
+
+    //! One-factor affine models: every rate operation from A(t, T), B(t, T) and sigma(t).
+    class IR_1FactorModel : public IR_ProcessModel {
+      public:
+        QuantLib::Size factors() const override { return 1; }
+        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override {}
+        //! the generic one-factor path through the process's indexed evolve
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
+                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
+        using ProcessModel::evolve_all;
+
+        //! P(t, T) = A(t, T) exp(-B(t, T) r(t))
+        virtual QuantLib::Real A(QuantLib::Time t, QuantLib::Time T) const = 0;
+        virtual QuantLib::Real B(QuantLib::Time t, QuantLib::Time T) const = 0;
+        //! the short-rate volatility at t
+        virtual QuantLib::Real sigma(QuantLib::Time t) const = 0;
+
+        QuantLib::Real onefactor_discountBond(QuantLib::Time t, QuantLib::Time T,
+                                              QuantLib::Real r) const;
+        QuantLib::Real onefactor_spot(QuantLib::Time t, QuantLib::Time tau,
+                                      QuantLib::Real r) const;
+        QuantLib::Real onefactor_forward(QuantLib::Time t, QuantLib::Time s, QuantLib::Time tau,
+                                         QuantLib::Real r) const;
+
+        using IR_ProcessModel::spot_calc;
+        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, QuantLib::Real T) const override;
+        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, QuantLib::Real T,
+                       const PreCalc& coefficients) const override;
+        PreCalc preCalculatedValues_spot_calc(const QuantLib::DatedTimeGrid& grid,
+                                              QuantLib::Real T) const override;
+
+        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                          QuantLib::Array& out, QuantLib::Real s,
+                          QuantLib::Real tau) const override;
+        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                          QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
+                          const std::vector<PreCalc>& coefficients) const override;
+        std::vector<PreCalc> preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
+                                                              QuantLib::Real s,
+                                                              QuantLib::Real tau) const override;
+
+        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                               QuantLib::Array& out, QuantLib::Real T) const override;
+        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                               QuantLib::Array& out, QuantLib::Real T,
+                               const PreCalc& coefficients) const override;
+        PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
+                                                      QuantLib::Real T) const override;
+
+        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                     QuantLib::Array& out, QuantLib::Real T) const override;
+        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                     QuantLib::Array& out, QuantLib::Real T,
+                                     const PreCalc& coefficients) const override;
+        PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                                            QuantLib::Real T) const override;
+
+        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
+                                                  const QuantLib::Array& path,
+                                                  QuantLib::Array& out,
+                                                  QuantLib::Real T) const override;
+        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
+                                                  const QuantLib::Array& path,
+                                                  QuantLib::Array& out, QuantLib::Real T,
+                                                  const PreCalc& coefficients) const override;
+        PreCalc
+        preCalculatedValues_discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
+                                                                 QuantLib::Real T) const override;
+
+        void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                        QuantLib::Array& out, const QuantLib::Array& fixings,
+                        const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
+                        const QuantLib::DayCounter& dayCounter,
+                        QuantLib::BusinessDayConvention convention, bool endOfMonth,
+                        const PreCalc& coefficients) const override;
+        void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                        QuantLib::Array& out, const QuantLib::Array& fixings,
+                        const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
+                        const QuantLib::DayCounter& dayCounter,
+                        QuantLib::BusinessDayConvention convention,
+                        bool endOfMonth) const override;
+        PreCalc preCalculatedValues_libor_calc(const QuantLib::DatedTimeGrid& grid,
+                                               const QuantLib::Period& tenor,
+                                               const QuantLib::Calendar& calendar,
+                                               const QuantLib::DayCounter& dayCounter,
+                                               QuantLib::BusinessDayConvention convention,
+                                               bool endOfMonth) const override;
+
+        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, const QuantLib::Array& fixings,
+                       const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
+                       const std::vector<QuantLib::Real>& accruals,
+                       const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
+                       const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter,
+                       const std::vector<PreCalc>& coefficients) const override;
+        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, const QuantLib::Array& fixings,
+                       const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
+                       const std::vector<QuantLib::Real>& accruals,
+                       const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
+                       const QuantLib::Calendar& calendar,
+                       const QuantLib::DayCounter& dayCounter) const override;
+        std::vector<PreCalc>
+        preCalculatedValues_swap_calc(const QuantLib::DatedTimeGrid& grid,
+                                      const QuantLib::Period& couponTenor,
+                                      const QuantLib::Period& maturityTenor,
+                                      const std::vector<QuantLib::Real>& accruals,
+                                      const std::vector<QuantLib::Real>& paymentTimes,
+                                      QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
+                                      const QuantLib::DayCounter& dayCounter) const override;
+
+        /*! The curve a one-factor model without a fitting curve reproduces: continuous zero
+            rates of P(0, t) at r0 every three months for 100 years from the evaluation date,
+            linearly interpolated. */
+        boost::shared_ptr<QuantLib::YieldTermStructure>
+        build_model_yieldcurve(const QuantLib::OneFactorAffineModel& model) const;
+        //! the model's own diagnostics, then FITTINGSPOT, FITTINGFORWARD, FITTINGDISCOUNT
+        std::vector<DebugPrintInfo>
+        debug_value_print_termstructure(const QuantLib::DatedTimeGrid& grid,
+                                        const QuantLib::PrecalculatedCurve& curve) const;
+
+      protected:
+        IR_1FactorModel(const std::string& name, const std::string& model_type);
+        //! the coefficients of bonds maturing at maturity(i, t_i), A, ln A and B
+        template <class Maturity>
+        PreCalc bond_coefficients(const QuantLib::DatedTimeGrid& grid, Maturity maturity) const;
+    };
+
+    //! Two-factor models: per-factor paths, accumulations and averages.
+    class IR_2FactorModel : public IR_ProcessModel {
+      public:
+        QuantLib::Size factors() const override { return 2; }
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void accumulate_current_path_arr() const override;
+        void calculate_factor_aver_path_arr() const override;
+        //! factor 1 is x, factor 2 is y, anything else the model's own path
+        const QuantLib::Array& accumulated_path_arr(QuantLib::Size factor) const override;
+        const QuantLib::Array& aver_path_arr(QuantLib::Size factor) const override;
+        void set_aver_path_arr(QuantLib::Size factor, const QuantLib::Array& arr) const override;
+        //! the model's path, then x, then y
+        QuantLib::Array current_factor_arr() const override;
+        //! the generic two-factor path through the process's indexed evolve
+        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
+                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
+        using ProcessModel::evolve_all;
+
+        //! maps a process state (x, y) at grid index t and time to the path value
+        virtual QuantLib::Real value(const QuantLib::Array& state, QuantLib::Size t,
+                                     QuantLib::Time time) const;
+        using ProcessModel::value;
+
+        //! FittingSpot, FittingForward, FittingDiscount (no process-model entries)
+        std::vector<DebugPrintInfo>
+        debug_value_print_termstructure(const QuantLib::DatedTimeGrid& grid,
+                                        const QuantLib::PrecalculatedCurve& curve) const;
+
+        const QuantLib::Array& x_path_arr() const { return x_path_arr_; }
+        const QuantLib::Array& y_path_arr() const { return y_path_arr_; }
+        const QuantLib::Array& random_arr2() const { return random_arr2_; }
+
+      protected:
+        IR_2FactorModel(const std::string& name, const std::string& model_type);
+        mutable QuantLib::Array x_path_arr_, y_path_arr_;
+        mutable QuantLib::Array x_accumulated_path_arr_, y_accumulated_path_arr_;
+        mutable QuantLib::Array x_aver_path_arr_, y_aver_path_arr_;
+        mutable QuantLib::Array random_arr2_;
+    };
+
+}
+
+#endif

@@ -1,0 +1,49 @@
+#ifndef kestrova_sg_process_model_processmodelfactory_hpp
+#define kestrova_sg_process_model_processmodelfactory_hpp
+
+#include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
+#include <ql/termstructures/yieldtermstructure.hpp>
+#include <boost/shared_ptr.hpp>
+#include <string>
+
+namespace scenariogenerator {
+
+    class ProcessModel;
+
+    //! Builds the process models from plain inputs.
+    /*! Curves are given risk-free first, dividend (or foreign) second; a null curve or
+        surface fails here, naming the model. */
+    class ProcessModelFactory {
+      public:
+        //! "GBM" on the given curves and Black surface
+        static boost::shared_ptr<ProcessModel>
+        gbm(const std::string& name, QuantLib::Real x0,
+            const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
+            const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
+            const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
+
+        /*! "GBMCONST": flat annually compounded Actual/365 (Fixed) curves at \p rf and
+            \p div and a constant volatility, all from the evaluation date */
+        static boost::shared_ptr<ProcessModel> gbm_const(const std::string& name,
+                                                         QuantLib::Real x0, QuantLib::Real rf,
+                                                         QuantLib::Real div, QuantLib::Real vol);
+
+        //! "Heston" with the price quote x0
+        static boost::shared_ptr<ProcessModel>
+        heston(const std::string& name, QuantLib::Real x0,
+               const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
+               const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve, QuantLib::Real v0,
+               QuantLib::Real volRevertingSpeed, QuantLib::Real longTermVol,
+               QuantLib::Real volOfVol, QuantLib::Real rho);
+
+        //! "GK": exchange rate with the foreign curve in the dividend role
+        static boost::shared_ptr<ProcessModel>
+        garmanKohlagen(const std::string& name, QuantLib::Real x0,
+                       const boost::shared_ptr<QuantLib::YieldTermStructure>& foreignCurve,
+                       const boost::shared_ptr<QuantLib::YieldTermStructure>& domesticCurve,
+                       const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
+    };
+
+}
+
+#endif

@@ -1,0 +1,271 @@
+#include <sg/evolver/esgmodel.hpp>
+#include <sg/evolver/evolverbase.hpp>
+#include <sg/evolver/evolverfactory.hpp>
+#include <sg/evolver/multipathgenerator.hpp>
+#include <sg/process/model/equitymodels.hpp>
+#include <sg/process/model/processmodelfactory.hpp>
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/factories/rsgfactory.hpp>
+#include <qle/time/timegrid.hpp>
+
+#include <gtest/gtest.h>
+#include <ql/math/randomnumbers/rngtraits.hpp>
+#include <ql/math/randomnumbers/mt19937uniformrng.hpp>
+#include <ql/math/randomnumbers/randomsequencegenerator.hpp>
+#include <ql/quotes/simplequote.hpp>
+#include <ql/settings.hpp>
+#include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <ql/termstructures/yield/flatforward.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
+
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace QuantLib;
+using namespace scenariogenerator;
+namespace fs = std::filesystem;
+
+namespace {
+
+    std::string errorOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "<no error>";
+    }
+
+    class EquityModelTest : public ::testing::Test {
+      protected:
+        void SetUp() override {
+            Settings::instance().evaluationDate() = ref_;
+            dir_ = fs::temp_directory_path() /
+                   ("kestrova_eq_test_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            fs::create_directories(dir_);
+        }
+        void TearDown() override { fs::remove_all(dir_); }
+        std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+        boost::shared_ptr<YieldTermStructure> flat(Rate r) const {
+            return boost::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
+        }
+        boost::shared_ptr<BlackVolTermStructure> vol(Volatility v) const {
+            return boost::make_shared<BlackConstantVol>(ref_, NullCalendar(), v, Actual365Fixed());
+        }
+
+        SavedSettings saved_;
+        Date ref_ = Date(2, January, 2025);
+        fs::path dir_;
+    };
+
+    std::vector<boost::shared_ptr<ProcessValue> >
+    values(std::initializer_list<boost::shared_ptr<ProcessModel> > l) {
+        return std::vector<boost::shared_ptr<ProcessValue> >(l.begin(), l.end());
+    }
+
+    // mean and standard error of a sample
+    std::pair<Real, Real> meanAndError(const std::vector<Real>& x) {
+        Real s = 0, s2 = 0;
+        for (Real v : x) {
+            s += v;
+            s2 += v * v;
+        }
+        const Real n = x.size(), m = s / n;
+        return {m, std::sqrt((s2 / n - m * m) / (n - 1))};
+    }
+
+}
+
+TEST_F(EquityModelTest, ZeroVolatilityGbmConstFollowsTheAnalyticPath) {
+    const Real r = 0.035, q = 0.01, x0 = 250.0;
+    auto model = ProcessModelFactory::gbm_const("kospi", x0, r, q, 0.0);
+    DatedTimeGrid grid = TimeEqualGrid(ref_, 5, 12);
+    const Size n = grid.size() - 1;
+    auto evolver = EvolverFactory::scenario_generator2(
+        values({model}), {}, Matrix(1, 1, 1.0), grid,
+        RsgFactory::rsg(16, long(n), 1, 0, false, "sobol", "jaeckel", "invnormal"), file("z.npz"),
+        false);
+    evolver->generate();
+    ScenarioResultReader reader(file("z.npz"));
+    const auto analytic = reader.analytic_multiPath()[0];
+    for (Size s = 0; s < 16; ++s) {
+        const auto path = reader.multiPath(s)[0];
+        for (Size i = 0; i <= n; ++i) {
+            const Real expected = x0 * std::pow((1 + r) / (1 + q), grid[i]);
+            EXPECT_NEAR(path[i], expected, 1e-9 * expected);
+            EXPECT_NEAR(analytic[i], expected, 1e-9 * expected);
+        }
+    }
+}
+
+TEST_F(EquityModelTest, DiscountedGbmPriceIsAMartingale) {
+    const Real r = 0.03, q = 0.01, x0 = 100.0;
+    auto rf = flat(r);
+    auto model = ProcessModelFactory::gbm("spx", x0, rf, flat(q), vol(0.25));
+    DatedTimeGrid grid = TimeEqualGrid(ref_, 3, 4);
+    const Size n = grid.size() - 1, S = 20000;
+    auto evolver = EvolverFactory::scenario_generator2(
+        values({model}), {}, Matrix(1, 1, 1.0), grid,
+        RsgFactory::rsg(S, long(n), 42, 0, false, "pseudo", "mersennetwister", "invnormal"),
+        file("m.npz"), false);
+    evolver->generate();
+    ScenarioResultReader reader(file("m.npz"));
+    for (Size i : {Size(1), n / 2, n}) {
+        // one list of all scenarios per column
+        const auto prices = reader.multiPathAllTPos(i).at(0);
+        ASSERT_EQ(prices.size(), S);
+        std::vector<Real> discounted;
+        for (Real price : prices)
+            discounted.push_back(price * rf->discount(grid[i]) / flat(q)->discount(grid[i]));
+        const auto [mean, se] = meanAndError(discounted);
+        EXPECT_NEAR(mean, x0, 4 * se) << "grid point " << i;
+    }
+}
+
+TEST_F(EquityModelTest, HestonVarianceMomentsAndPriceMartingale) {
+    const Real v0 = 0.05, kappa = 1.5, theta = 0.04, sigma = 0.6, rho = -0.7, r = 0.02;
+    auto rfh = Handle<YieldTermStructure>(flat(r));
+    auto qh = Handle<YieldTermStructure>(flat(0.0));
+    HestonProcessExt process(rfh, qh, Handle<Quote>(boost::make_shared<SimpleQuote>(1.0)), v0,
+                             kappa, theta, sigma, rho);
+    TimeGrid grid(2.0, 16);
+    process.set_timeGrid(grid);
+    const Size S = 40000, n = grid.size() - 1;
+    PseudoRandom::rsg_type rng = PseudoRandom::make_sequence_generator(2 * n, 7);
+    std::vector<Real> vT, discountedS;
+    for (Size s = 0; s < S; ++s) {
+        const std::vector<Real>& z = rng.nextSequence().value;
+        Array x = process.initialValues(), dw(2);
+        for (Size i = 0; i < n; ++i) {
+            dw[0] = z[i];
+            dw[1] = z[n + i];
+            x = process.evolve(grid[i], x, grid.dt(i), dw, i + 1);
+        }
+        vT.push_back(x[1]);
+        discountedS.push_back(x[0] * std::exp(-r * grid.back()));
+    }
+    // the scheme matches the first two conditional moments of the variance, which are
+    // affine in the starting variance, so the unconditional ones are exact too
+    const Real T = grid.back(), e = std::exp(-kappa * T);
+    const Real mean = theta + (v0 - theta) * e;
+    const Real var = v0 * sigma * sigma * e * (1 - e) / kappa +
+                     theta * sigma * sigma * (1 - e) * (1 - e) / (2 * kappa);
+    const auto [m, se] = meanAndError(vT);
+    EXPECT_NEAR(m, mean, 4 * se);
+    std::vector<Real> sq;
+    for (Real v : vT)
+        sq.push_back((v - mean) * (v - mean));
+    const auto [m2, se2] = meanAndError(sq);
+    EXPECT_NEAR(m2, var, 4 * se2);
+    const auto [ms, ses] = meanAndError(discountedS);
+    EXPECT_NEAR(ms, 1.0, 4 * ses);
+}
+
+TEST_F(EquityModelTest, HestonTakesTwoFactorsAndTheNextModelStartsAfterThem) {
+    auto gbm1 = ProcessModelFactory::gbm("g1", 100, flat(0.02), flat(0.0), vol(0.2));
+    auto heston = ProcessModelFactory::heston("h", 50, flat(0.02), flat(0.01), 0.04, 1.0, 0.04,
+                                              0.3, -0.5);
+    auto gbm2 = ProcessModelFactory::gbm("g2", 10, flat(0.02), flat(0.0), vol(0.3));
+    EXPECT_EQ(heston->factors(), 2u);
+    DatedTimeGrid grid = TimeEqualGrid(ref_, 1, 4);
+    const Size n = grid.size() - 1;
+    // uncorrelated: each factor sees its own raw draws
+    Matrix id(3, 3, 0.0);
+    for (Size i = 0; i < 3; ++i)
+        id[i][i] = 1.0;
+    auto esg = boost::make_shared<EsgModel>(
+        std::vector<boost::shared_ptr<ProcessModel> >{gbm1, heston, gbm2}, id, false);
+    esg->set_location_and_random(grid, 1);
+    esg->set_timeGrid(grid);
+    for (const auto& m : esg->models())
+        m->set_array(grid);
+    auto rsg = RsgFactory::rsg(16, long(4 * n), 1, 0, false, "sobol", "jaeckel", "invnormal");
+    MultiPathGeneratorPerformanceNoGSG gen(esg, grid);
+    gen.next_with_rng(rsg);
+    const auto& x = gen.last_sequence();
+    auto h = boost::dynamic_pointer_cast<Heston_Model>(heston);
+    EXPECT_EQ(heston->random_index(), 1u);
+    EXPECT_EQ(gbm2->random_index(), 3u);
+    for (Size i = 0; i < n; ++i) {
+        EXPECT_EQ(gbm1->random_arr()[i + 1], x[i]);
+        EXPECT_EQ(h->random_arr()[i + 1], x[n + i]);
+        EXPECT_EQ(h->random_arr2()[i + 1], x[2 * n + i]);
+        EXPECT_EQ(gbm2->random_arr()[i + 1], x[3 * n + i]);
+    }
+}
+
+TEST_F(EquityModelTest, AnalyticPathsUseTheirCompounding) {
+    const Real r = 0.05;
+    DatedTimeGrid grid = TimeEqualGrid(ref_, 2, 2);
+    auto gbm = ProcessModelFactory::gbm("g", 100, flat(r), flat(0.0), vol(0.2));
+    auto heston = ProcessModelFactory::heston("h", 100, flat(r), flat(0.0), 0.04, 1, 0.04, 0.3, 0);
+    auto gk = ProcessModelFactory::garmanKohlagen("fx", 100, flat(0.0), flat(r), vol(0.1));
+    const Array a = gbm->analytic_path(grid), b = heston->analytic_path(grid),
+                c = gk->analytic_path(grid);
+    for (Size i = 0; i < grid.size(); ++i) {
+        EXPECT_NEAR(a[i], 100 * std::exp(r * grid[i]), 1e-8);
+        // annually compounded form of the same instantaneous rate in the exponent
+        EXPECT_NEAR(b[i], 100 * std::exp((std::exp(r) - 1) * grid[i]), 1e-6);
+        EXPECT_NEAR(c[i], b[i], 1e-9);
+    }
+}
+
+TEST_F(EquityModelTest, NullInputsFailAtConstruction) {
+    auto c = flat(0.01);
+    auto v = vol(0.2);
+    boost::shared_ptr<YieldTermStructure> noCurve;
+    boost::shared_ptr<BlackVolTermStructure> noVol;
+    struct Case {
+        std::function<void()> call;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {[&] { ProcessModelFactory::gbm("a", 1, noCurve, c, v); }, "risk-free curve of model a is null"},
+        {[&] { ProcessModelFactory::gbm("a", 1, c, noCurve, v); }, "dividend curve of model a is null"},
+        {[&] { ProcessModelFactory::gbm("a", 1, c, c, noVol); }, "volatility of model a is null"},
+        {[&] { ProcessModelFactory::heston("h", 1, noCurve, c, .04, 1, .04, .3, 0); }, "risk-free curve of model h is null"},
+        {[&] { ProcessModelFactory::heston("h", 1, c, noCurve, .04, 1, .04, .3, 0); }, "dividend curve of model h is null"},
+        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, noCurve, c, v); }, "foreign curve of model fx is null"},
+        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, c, noCurve, v); }, "domestic curve of model fx is null"},
+        {[&] { ProcessModelFactory::garmanKohlagen("fx", 1, c, c, noVol); }, "volatility of model fx is null"},
+        {[&] { GeneralizedBlackScholes_Model("m", "GBM", 1, c, noCurve, v); }, "risk-free curve of model m is null"},
+        {[&] { GeneralizedBlackScholesProcess3(1, c, c, noVol).evolve(0, 1, 1, 0); }, "volatility of the Black-Scholes process is null"},
+        {[&] { GeneralizedBlackScholesProcess3(1, c, c, v).expectation(0, 1, 1); }, "not implemented"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(errorOf(k.call), k.message);
+}
+
+TEST_F(EquityModelTest, CurveSharedByModelsOnDifferentGridsKeepsEachGridsValues) {
+    // one curve, two zero-volatility models on it, built on different grids and generated
+    // after both were built: each must follow its own analytic path
+    auto curve = boost::make_shared<FlatForward>(ref_, 0.03, Actual365Fixed(), Continuous);
+    auto m1 = ProcessModelFactory::gbm("m1", 100, curve, flat(0.0), vol(0.0));
+    auto m2 = ProcessModelFactory::gbm("m2", 100, curve, flat(0.01), vol(0.0));
+    DatedTimeGrid g1 = TimeEqualGrid(ref_, 2, 12), g2 = TimeEqualGrid(ref_, 4, 3);
+    auto e1 = EvolverFactory::scenario_generator2(
+        values({m1}), {}, Matrix(1, 1, 1.0), g1,
+        RsgFactory::rsg(11, long(g1.size() - 1), 1, 0, false, "sobol", "jaeckel", "invnormal"),
+        file("1.npz"), false);
+    auto e2 = EvolverFactory::scenario_generator2(
+        values({m2}), {}, Matrix(1, 1, 1.0), g2,
+        RsgFactory::rsg(11, long(g2.size() - 1), 1, 0, false, "sobol", "jaeckel", "invnormal"),
+        file("2.npz"), false);
+    e1->generate();
+    e2->generate();
+    for (const auto& [f, grid, q] :
+         {std::make_tuple(file("1.npz"), g1, 0.0), std::make_tuple(file("2.npz"), g2, 0.01)}) {
+        ScenarioResultReader reader(f);
+        const auto path = reader.multiPath(3)[0];
+        ASSERT_EQ(path.size(), grid.size());
+        for (Size i = 0; i < grid.size(); ++i)
+            EXPECT_NEAR(path[i], 100 * std::exp((0.03 - q) * grid[i]), 1e-9);
+    }
+}
