@@ -12,7 +12,7 @@ using QuantLib::Array;
 using QuantLib::Real;
 using QuantLib::Size;
 using QuantLib::Time;
-using QuantLib::TimeGrid;
+using TimeGrid = QuantLib::DatedTimeGrid;
 
 namespace scenariogenerator {
 
@@ -30,13 +30,6 @@ namespace scenariogenerator {
 
         Array fixings_from(Real fixing) {
             return fixing == QuantLib::Null<Real>() ? Array() : Array(1, fixing);
-        }
-
-        /* Libor coefficients need the grid's dates. Every grid the system simulates on is a
-           DatedTimeGrid (the builders and the Python grid classes make nothing else); QuantLib's
-           TimeGrid has no virtual function to ask, so the dated view is taken here. */
-        const QuantLib::DatedTimeGrid& dated(const TimeGrid& grid) {
-            return static_cast<const QuantLib::DatedTimeGrid&>(grid);
         }
 
     }
@@ -250,19 +243,19 @@ namespace scenariogenerator {
     void LiborCalc::set_array(const TimeGrid& grid) {
         RateCalc::set_array(grid);
         coefficients_ = ir_model_->preCalculatedValues_libor_calc(
-            dated(grid), index_->tenor(), index_->fixingCalendar(), index_->dayCounter(),
+            grid, index_->tenor(), index_->fixingCalendar(), index_->dayCounter(),
             index_->businessDayConvention(), index_->endOfMonth());
     }
 
     void LiborCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->libor_calc(dated(grid), path, out, fixings_, index_->tenor(),
+        ir_model_->libor_calc(grid, path, out, fixings_, index_->tenor(),
                               index_->fixingCalendar(), index_->dayCounter(),
                               index_->businessDayConvention(), index_->endOfMonth(),
                               coefficients_);
     }
 
     void LiborCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->libor_calc(dated(grid), path, out, fixings_, index_->tenor(),
+        ir_model_->libor_calc(grid, path, out, fixings_, index_->tenor(),
                               index_->fixingCalendar(), index_->dayCounter(),
                               index_->businessDayConvention(), index_->endOfMonth());
     }

@@ -23,7 +23,7 @@ namespace scenariogenerator {
         using ProcessValue::test_calc_arr;
         //! the model operation without coefficients over the whole grid, on the input path
         QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::TimeGrid& grid) override;
+                                      const QuantLib::DatedTimeGrid& grid) override;
         std::string model_type() const override;
         std::string source_name() const override;
 
@@ -34,7 +34,7 @@ namespace scenariogenerator {
 
       protected:
         //! writes out.size() values computed without coefficients from path
-        virtual void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        virtual void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                                  QuantLib::Array& out) const = 0;
         boost::shared_ptr<IR_ProcessModel> ir_model_;
     };
@@ -47,14 +47,14 @@ namespace scenariogenerator {
         SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                      QuantLib::Real maturity_t, QuantLib::Compounding compounding);
         std::string type() const override { return "spotrate"; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
         QuantLib::Real maturity() const { return T_; }
         QuantLib::Compounding compounding() const { return compounding_; }
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) const override;
 
       private:
@@ -74,14 +74,14 @@ namespace scenariogenerator {
                         QuantLib::Real start_t, QuantLib::Real maturity_t,
                         QuantLib::Compounding compounding);
         std::string type() const override { return "forwardrate"; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
         QuantLib::Real start() const { return s_; }
         QuantLib::Real period() const { return tau_; }
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) const override;
 
       private:
@@ -96,11 +96,11 @@ namespace scenariogenerator {
       public:
         DiscountFactorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv);
         std::string type() const override { return "discountfactor"; }
-        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) const override;
     };
 
@@ -112,12 +112,12 @@ namespace scenariogenerator {
         DiscountBondCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                          QuantLib::Real maturity_t);
         std::string type() const override { return "discountbond"; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) const override;
 
       private:
@@ -133,12 +133,12 @@ namespace scenariogenerator {
         DiscountBondReturnCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                                QuantLib::Real maturity_t, bool isConstantMaturity);
         std::string type() const override { return "discountbondreturn"; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) const override;
 
       private:
@@ -155,12 +155,12 @@ namespace scenariogenerator {
                   const boost::shared_ptr<QuantLib::IborIndex>& iborIndex,
                   QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
         std::string type() const override { return "libor"; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) const override;
 
       private:
@@ -177,8 +177,8 @@ namespace scenariogenerator {
                      const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex,
                      QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
         std::string type() const override { return "swaprate"; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
         const std::vector<QuantLib::Real>& accruals() const { return accruals_; }
@@ -186,7 +186,7 @@ namespace scenariogenerator {
         QuantLib::Real finalTime() const { return finalTime_; }
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::TimeGrid& grid,
+        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) const override;
 
       private:

@@ -1,3 +1,4 @@
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/calculations/operatorcalcs.hpp>
 #include <sg/process/model/processmodel.hpp>
@@ -18,7 +19,7 @@ namespace {
     class CalculationFrameworkTest : public ::testing::Test {
       protected:
         SavedSettings saved_;
-        TimeGrid grid_ = TimeGrid(1.0, 4); // five points
+        DatedTimeGrid grid_ = class_util::build_timeGrid(Date(15, March, 2024), 1, 4, "custom", 1, 1); // five points
     };
 
     std::string errorOf(const std::function<void()>& f) {
@@ -36,8 +37,8 @@ namespace {
         FixedModel(const std::string& name, Real base) : ProcessModel(name, "FIXED"), base_(base) {}
         Size factors() const override { return 1; }
         Real value(const MultiPath& path, Size t) const override { return path[location_].at(t); }
-        void set_timeGrid(const TimeGrid&) const override {}
-        void analytic_value(Array& out, const TimeGrid& grid, int) const override {
+        void set_timeGrid(const DatedTimeGrid&) const override {}
+        void analytic_value(Array& out, const DatedTimeGrid& grid, int) const override {
             for (Size i = 0; i < out.size(); ++i)
                 out[i] = 10.0 * (base_ + i);
         }
@@ -57,7 +58,7 @@ namespace {
       public:
         using UnaryWrapperCalc::UnaryWrapperCalc;
         std::string type() const override { return "double"; }
-        void calculate_path(const Array& x, const TimeGrid&, Array& out) const override {
+        void calculate_path(const Array& x, const DatedTimeGrid&, Array& out) const override {
             ++runs;
             for (Size i = 0; i < out.size(); ++i)
                 out[i] = 2.0 * x[i];
@@ -69,7 +70,7 @@ namespace {
       public:
         using MultaryWrapperCalc::MultaryWrapperCalc;
         std::string type() const override { return "sum"; }
-        void calculate_path(const std::vector<const Array*>& xs, const TimeGrid&,
+        void calculate_path(const std::vector<const Array*>& xs, const DatedTimeGrid&,
                             Array& out) const override {
             for (Size i = 0; i < out.size(); ++i) {
                 out[i] = 0.0;
@@ -89,7 +90,7 @@ namespace {
     // calculations on demand, then the reset.
     void simulate(const std::vector<boost::shared_ptr<FixedModel> >& models,
                   const std::vector<boost::shared_ptr<ProcessValue> >& calcs,
-                  const TimeGrid& grid) {
+                  const DatedTimeGrid& grid) {
         for (const auto& m : models) {
             m->simulate();
             m->set_calculated_flag(true);

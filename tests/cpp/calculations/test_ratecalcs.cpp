@@ -54,7 +54,7 @@ namespace {
         // lays the model and the calculations out as a generation does
         static void layout(const boost::shared_ptr<HullWhite1Factor_Model>& m,
                            const std::vector<boost::shared_ptr<ProcessValue> >& calcs,
-                           const TimeGrid& grid) {
+                           const DatedTimeGrid& grid) {
             std::vector<boost::shared_ptr<StochasticProcess> > processes;
             m->process_list(processes, 0, 0);
             m->set_timeGrid(grid);
@@ -65,7 +65,7 @@ namespace {
         // one simulation: the model's path, then the calculations on demand, then the reset
         static void simulate(const boost::shared_ptr<HullWhite1Factor_Model>& m,
                              const std::vector<boost::shared_ptr<ProcessValue> >& calcs,
-                             const TimeGrid& grid, const std::vector<double>& draws) {
+                             const DatedTimeGrid& grid, const std::vector<double>& draws) {
             MultiPath multipath(1, grid);
             m->evolve_all(grid, draws, 1, multipath);
             m->set_calculated_flag(true);
@@ -98,8 +98,8 @@ namespace {
         BareRateModel() : IR_ProcessModel("bare", "BARE") {}
         Size factors() const override { return 1; }
         Real value(const MultiPath&, Size) const override { return 0.0; }
-        void set_timeGrid(const TimeGrid&) const override {}
-        void analytic_value(Array& out, const TimeGrid&, int) const override {}
+        void set_timeGrid(const DatedTimeGrid&) const override {}
+        void analytic_value(Array& out, const DatedTimeGrid&, int) const override {}
         void process_list(std::vector<boost::shared_ptr<StochasticProcess> >&, Size,
                           Size) override {}
     };
@@ -121,7 +121,7 @@ TEST_F(RateCalcTest, MeanSimulatedDiscountFactorReproducesTheFittingCurve) {
     const Handle<YieldTermStructure> curve = sloped();
     auto m = hw(curve, 0.08, 0.01);
     boost::shared_ptr<ProcessValue> df = boost::make_shared<DiscountFactorCalc>("df", m);
-    const TimeGrid grid(10.0, 3650); // about daily
+    const DatedTimeGrid grid = class_util::build_timeGrid(today_, 10, 365, "custom", 1, 1); // daily
     layout(m, {df}, grid);
     BoxMullerGaussianRng<MersenneTwisterUniformRng> rng((MersenneTwisterUniformRng(7)));
     std::vector<double> draws(grid.size() - 1);
@@ -265,7 +265,7 @@ TEST_F(RateCalcTest, LiborAndSwapRatesOnAFlatCurveHaveClosedForms) {
 
 TEST_F(RateCalcTest, DiscountFactorForwardPeriodsAndBondReturns) {
     auto m = hw(flat(0.02), 0.1, 0.01);
-    const TimeGrid quarterly = class_util::build_timeGrid(today_, 1, 4, "quarter", 1, 1);
+    const DatedTimeGrid quarterly = class_util::build_timeGrid(today_, 1, 4, "quarter", 1, 1);
     DiscountFactorCalc df("df", m);
     const Array values = df.test_calc_arr({std::vector<double>(5, 0.04)}, quarterly);
     for (Size i = 0; i < values.size(); ++i)

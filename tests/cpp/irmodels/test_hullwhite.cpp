@@ -57,7 +57,7 @@ namespace {
     }
 
     // Simulates n paths on the grid with Mersenne-Twister normals; returns the paths.
-    std::vector<Array> simulate(const HullWhite1Factor_Model& m, const TimeGrid& grid, Size n,
+    std::vector<Array> simulate(const HullWhite1Factor_Model& m, const DatedTimeGrid& grid, Size n,
                                 unsigned long seed) {
         BoxMullerGaussianRng<MersenneTwisterUniformRng> rng((MersenneTwisterUniformRng(seed)));
         std::vector<double> draws(grid.size() - 1);
@@ -223,7 +223,7 @@ TEST_F(HullWhiteTest, Messages) {
         {[&] { model(0.1, 0.01)->rate(1.0); }, "not implemeted"},
         {[&] { model(0.1, 0.01)->swaption_engine(); },
          "not support from this model( swaption_engine ) : HullWhite1F"},
-        {[&] { model(0.1, 0.01)->test_calc_arr(std::vector<Array>{Array(3)}, TimeGrid(1.0, 2)); },
+        {[&] { model(0.1, 0.01)->test_calc_arr(std::vector<Array>{Array(3)}, class_util::build_timeGrid(today_, 1, 2, "custom", 1, 1)); },
          "not support - hw"},
     };
     for (const Case& c : cases)
