@@ -7,7 +7,7 @@
 #include <sg/calculations/wrappers/binaryfunctionwrapper.hpp>
 #include <sg/calculations/wrappers/mathexprfunctionwrapper.hpp>
 
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <boost/make_shared.hpp>
 #include <algorithm>
 #include <chrono>
@@ -35,7 +35,7 @@ namespace {
     }
 
     // nanoseconds per grid point of one run of sims simulations
-    double run(const PV& calc, const QuantLib::TimeGrid& grid, std::size_t sims,
+    double run(const PV& calc, const QuantLib::DatedTimeGrid& grid, std::size_t sims,
                double& checksum) {
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t s = 0; s < sims; ++s) {
@@ -55,7 +55,8 @@ int main() {
     std::vector<double> times(points);
     for (std::size_t i = 0; i < points; ++i)
         times[i] = i / 12.0;
-    const QuantLib::TimeGrid grid(times.begin(), times.end());
+    const QuantLib::DatedTimeGrid grid = QuantLib::class_util::build_timeGrid(
+        QuantLib::Date(15, QuantLib::January, 2025), std::vector<double>(times.begin() + 1, times.end()));
     const PV a = randomSource("a", points, 1), b = randomSource("b", points, 2),
              c = randomSource("c", points, 3);
     using namespace scenariogenerator;

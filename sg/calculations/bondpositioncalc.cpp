@@ -52,7 +52,7 @@ namespace scenariogenerator {
     }
 
     void FixedRateCMBondPositionCalc::calculate_path(const std::vector<const Array*>& sources,
-                                                     const QuantLib::TimeGrid&, Array& out) const {
+                                                     const QuantLib::DatedTimeGrid&, Array& out) const {
         QL_REQUIRE(sources.size() == 1,
                    "array size(" << sources.size() << ") must be same to inputs size(1)");
         const Array& x = *sources[0];
@@ -88,7 +88,7 @@ namespace scenariogenerator {
                                     << "available - duration, convexity");
     }
 
-    void FixedRateCMBondPositionCalc::output_calc(int, const Array&, const QuantLib::TimeGrid&,
+    void FixedRateCMBondPositionCalc::output_calc(int, const Array&, const QuantLib::DatedTimeGrid&,
                                                   Array&) {}
 
 }

@@ -4,7 +4,7 @@
 #include <ql/math/array.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <ql/time/period.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <ql/types.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
@@ -23,7 +23,7 @@ namespace scenariogenerator {
         //! the number of a named output; fails for names the position does not know
         virtual int get_output_map(const std::string& output) = 0;
         virtual void output_calc(int output, const QuantLib::Array& source,
-                                 const QuantLib::TimeGrid& grid, QuantLib::Array& out) = 0;
+                                 const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) = 0;
     };
 
     /*! A constant-maturity fixed-rate bond valued at every grid point on the market curve
@@ -41,11 +41,11 @@ namespace scenariogenerator {
 
         std::string type() const override { return "fixedratecmbond"; }
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
         //! "duration" -> 1, "convexity" -> 2 (any case)
         int get_output_map(const std::string& output) override;
         //! the duration and convexity outputs are named but not computed: out is left as is
-        void output_calc(int output, const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void output_calc(int output, const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) override;
 
         //! the bond's value when the simulated rate has moved by s since the first point

@@ -10,7 +10,7 @@ namespace scenariogenerator {
     using QuantLib::Array;
     using QuantLib::Real;
     using QuantLib::Size;
-    using QuantLib::TimeGrid;
+    using QuantLib::DatedTimeGrid;
 
     namespace {
         std::string printf_f(Real v) {
@@ -25,16 +25,16 @@ namespace scenariogenerator {
 
     std::string ConstantValueCalc::source_name() const { return printf_f(v_); }
 
-    void ConstantValueCalc::set_array(const TimeGrid& grid) {
+    void ConstantValueCalc::set_array(const DatedTimeGrid& grid) {
         current_path_arr_ = Array(grid.size(), v_);
     }
 
-    Array ConstantValueCalc::analytic_path(const TimeGrid& grid) const {
+    Array ConstantValueCalc::analytic_path(const DatedTimeGrid& grid) const {
         return Array(grid.size(), v_);
     }
 
     Array ConstantValueCalc::test_calc_arr(const std::vector<Array>& inputs,
-                                           const TimeGrid& grid) {
+                                           const DatedTimeGrid& grid) {
         if (!inputs.empty() && !inputs[0].empty())
             return Array(inputs[0].size(), v_);
         return Array(grid.size(), v_);
@@ -54,15 +54,15 @@ namespace scenariogenerator {
         return result;
     }
 
-    void ConstantArrayCalc::set_array(const TimeGrid& grid) {
+    void ConstantArrayCalc::set_array(const DatedTimeGrid& grid) {
         current_path_arr_ = laid_out(grid.size());
     }
 
-    Array ConstantArrayCalc::analytic_path(const TimeGrid& grid) const {
+    Array ConstantArrayCalc::analytic_path(const DatedTimeGrid& grid) const {
         return laid_out(grid.size());
     }
 
-    Array ConstantArrayCalc::test_calc_arr(const std::vector<Array>& inputs, const TimeGrid&) {
+    Array ConstantArrayCalc::test_calc_arr(const std::vector<Array>& inputs, const DatedTimeGrid&) {
         if (!inputs.empty() && !inputs[0].empty())
             return laid_out(inputs[0].size());
         return Array(values_.begin(), values_.end());

@@ -2,7 +2,7 @@
 #define kestrova_sg_calculations_constantcalc_hpp
 
 #include <ql/math/array.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <ql/types.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <string>
@@ -17,14 +17,14 @@ namespace scenariogenerator {
 
         using ProcessValue::test_calc_arr;
         QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::TimeGrid& grid) override;
-        QuantLib::Array analytic_path(const QuantLib::TimeGrid& grid) const override;
+                                      const QuantLib::DatedTimeGrid& grid) override;
+        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
         std::string model_type() const override { return "constantvalue"; }
         //! the value printed with six decimals
         std::string source_name() const override;
         std::string type() const override { return "constantvalue"; }
         QuantLib::Size source_num() const override { return 0; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
 
         QuantLib::Real value() const { return v_; }
 
@@ -41,14 +41,14 @@ namespace scenariogenerator {
         /*! on a caller-supplied path, the series laid out over that path's length (the input
             values are not used, as for ConstantValueCalc) */
         QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::TimeGrid& grid) override;
-        QuantLib::Array analytic_path(const QuantLib::TimeGrid& grid) const override;
+                                      const QuantLib::DatedTimeGrid& grid) override;
+        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
         std::string model_type() const override { return "constantarray"; }
         //! the first value printed with six decimals, then ", ..."
         std::string source_name() const override;
         std::string type() const override { return "constantarray"; }
         QuantLib::Size source_num() const override { return 0; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
 
         const std::vector<QuantLib::Real>& values() const { return values_; }
 

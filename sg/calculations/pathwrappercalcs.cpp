@@ -12,14 +12,14 @@ namespace scenariogenerator {
     using QuantLib::Array;
     using QuantLib::Real;
     using QuantLib::Size;
-    using QuantLib::TimeGrid;
+    using QuantLib::DatedTimeGrid;
 
     LinearOperWrapperCalc::LinearOperWrapperCalc(const std::string& name,
                                                  const boost::shared_ptr<ProcessValue>& pv,
                                                  Real multiple, Real spread)
     : UnaryWrapperCalc(name, pv), multiple_(multiple), spread_(spread) {}
 
-    void LinearOperWrapperCalc::calculate_path(const Array& source, const TimeGrid&,
+    void LinearOperWrapperCalc::calculate_path(const Array& source, const DatedTimeGrid&,
                                                Array& out) const {
         for (Size i = 0; i < out.size(); ++i)
             out[i] = std::fma(multiple_, source[i], spread_);
@@ -35,12 +35,12 @@ namespace scenariogenerator {
                    "shift(" << shift_ << ") is greater than timegrid size(" << size << ")");
     }
 
-    void ShiftWrapperCalc::set_array(const TimeGrid& grid) {
+    void ShiftWrapperCalc::set_array(const DatedTimeGrid& grid) {
         UnaryWrapperCalc::set_array(grid);
         check_size(grid.size());
     }
 
-    void ShiftWrapperCalc::calculate_path(const Array& source, const TimeGrid&, Array& out) const {
+    void ShiftWrapperCalc::calculate_path(const Array& source, const DatedTimeGrid&, Array& out) const {
         const Size n = out.size();
         // caller-supplied paths may be shorter than the grid checked at layout
         check_size(n);
@@ -75,12 +75,12 @@ namespace scenariogenerator {
         QL_REQUIRE(!values_.empty(), "vaules is empty");
     }
 
-    void OverwriteWrapperCalc::set_array(const TimeGrid& grid) {
+    void OverwriteWrapperCalc::set_array(const DatedTimeGrid& grid) {
         UnaryWrapperCalc::set_array(grid);
         check();
     }
 
-    void OverwriteWrapperCalc::calculate_path(const Array& source, const TimeGrid&,
+    void OverwriteWrapperCalc::calculate_path(const Array& source, const DatedTimeGrid&,
                                               Array& out) const {
         check();
         const Size n = out.size();
@@ -99,7 +99,7 @@ namespace scenariogenerator {
         QL_REQUIRE(weights_.size() == pv_list_.size(), "processvalues and weights must be same size");
     }
 
-    void FundWrapperCalc::calculate_path(const std::vector<const Array*>& sources, const TimeGrid&,
+    void FundWrapperCalc::calculate_path(const std::vector<const Array*>& sources, const DatedTimeGrid&,
                                          Array& out) const {
         QL_REQUIRE(sources.size() == weights_.size(),
                    "array size(" << sources.size() << ") must be same to weights size("

@@ -2,7 +2,7 @@
 #define kestrova_sg_calculations_pathwrappercalcs_hpp
 
 #include <ql/math/array.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <ql/types.hpp>
 #include <ql/utilities/null.hpp>
 #include <sg/calculations/additionalcalc.hpp>
@@ -20,7 +20,7 @@ namespace scenariogenerator {
                               QuantLib::Real multiple, QuantLib::Real spread);
 
         std::string type() const override { return "linearoperwrapper"; }
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
         QuantLib::Real multiple() const { return multiple_; }
@@ -39,8 +39,8 @@ namespace scenariogenerator {
                          int shift, QuantLib::Real fill_value = QuantLib::Null<QuantLib::Real>());
 
         std::string type() const override { return "shift"; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
         int shift() const { return shift_; }
@@ -61,8 +61,8 @@ namespace scenariogenerator {
                              int start_pos, std::vector<QuantLib::Real> values);
 
         std::string type() const override { return "overwrite"; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
         int start_pos() const { return start_pos_; }
@@ -82,7 +82,7 @@ namespace scenariogenerator {
 
         std::string type() const override { return "fund"; }
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
 
         const std::vector<QuantLib::Real>& weights() const { return weights_; }
 

@@ -9,7 +9,7 @@ namespace scenariogenerator {
 
     using QuantLib::Array;
     using QuantLib::Size;
-    using QuantLib::TimeGrid;
+    using QuantLib::DatedTimeGrid;
 
     ReturnWrapperCalc::ReturnWrapperCalc(const std::string& name,
                                          const boost::shared_ptr<ProcessValue>& pv,
@@ -36,16 +36,16 @@ namespace scenariogenerator {
                     << "available - return, logreturn, cumreturn, cumlogreturn, diff");
     }
 
-    void ReturnWrapperCalc::calc_addi_arr(const TimeGrid& grid) {
+    void ReturnWrapperCalc::calc_addi_arr(const DatedTimeGrid& grid) {
         impl_->impl_calc(base_pv_->current_path_arr(), grid, current_path_arr_);
     }
 
-    void ReturnWrapperCalc::calculate_path(const Array& source, const TimeGrid& grid,
+    void ReturnWrapperCalc::calculate_path(const Array& source, const DatedTimeGrid& grid,
                                            Array& out) const {
         impl_->impl_calc(source, grid, out);
     }
 
-    void ReturnImpl::impl_calc(const Array& x, const TimeGrid&, Array& out) const {
+    void ReturnImpl::impl_calc(const Array& x, const DatedTimeGrid&, Array& out) const {
         if (out.empty())
             return;
         out[0] = 1.0;
@@ -53,7 +53,7 @@ namespace scenariogenerator {
             out[i] = x[i] / x[i - 1] - 1.0;
     }
 
-    void LogReturnImpl::impl_calc(const Array& x, const TimeGrid&, Array& out) const {
+    void LogReturnImpl::impl_calc(const Array& x, const DatedTimeGrid&, Array& out) const {
         if (out.empty())
             return;
         out[0] = 1.0;
@@ -61,7 +61,7 @@ namespace scenariogenerator {
             out[i] = std::log(x[i] / x[i - 1]);
     }
 
-    void CumReturnImpl::impl_calc(const Array& x, const TimeGrid&, Array& out) const {
+    void CumReturnImpl::impl_calc(const Array& x, const DatedTimeGrid&, Array& out) const {
         if (out.empty())
             return;
         out[0] = 1.0;
@@ -69,7 +69,7 @@ namespace scenariogenerator {
             out[i] = x[i] / x[0] - 1.0;
     }
 
-    void CumLogReturnImpl::impl_calc(const Array& x, const TimeGrid&, Array& out) const {
+    void CumLogReturnImpl::impl_calc(const Array& x, const DatedTimeGrid&, Array& out) const {
         if (out.empty())
             return;
         out[0] = 1.0;
@@ -77,7 +77,7 @@ namespace scenariogenerator {
             out[i] = std::log(x[i] / x[0]);
     }
 
-    void DifferenceReturnImpl::impl_calc(const Array& x, const TimeGrid&, Array& out) const {
+    void DifferenceReturnImpl::impl_calc(const Array& x, const DatedTimeGrid&, Array& out) const {
         if (out.empty())
             return;
         out[0] = 0.0;

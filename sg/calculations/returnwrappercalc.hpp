@@ -2,7 +2,7 @@
 #define kestrova_sg_calculations_returnwrappercalc_hpp
 
 #include <ql/math/array.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
 #include <boost/shared_ptr.hpp>
@@ -18,7 +18,7 @@ namespace scenariogenerator {
         class IReturnImpl {
           public:
             virtual ~IReturnImpl() = default;
-            virtual void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+            virtual void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                                    QuantLib::Array& out) const = 0;
         };
 
@@ -27,8 +27,8 @@ namespace scenariogenerator {
                           const std::string& return_type);
 
         std::string type() const override { return "return"; }
-        void calc_addi_arr(const QuantLib::TimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
         const std::string& return_type() const { return return_type_; }
@@ -41,31 +41,31 @@ namespace scenariogenerator {
 
     class ReturnImpl : public ReturnWrapperCalc::IReturnImpl {
       public:
-        void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                        QuantLib::Array& out) const override;
     };
 
     class LogReturnImpl : public ReturnWrapperCalc::IReturnImpl {
       public:
-        void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                        QuantLib::Array& out) const override;
     };
 
     class CumReturnImpl : public ReturnWrapperCalc::IReturnImpl {
       public:
-        void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                        QuantLib::Array& out) const override;
     };
 
     class CumLogReturnImpl : public ReturnWrapperCalc::IReturnImpl {
       public:
-        void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                        QuantLib::Array& out) const override;
     };
 
     class DifferenceReturnImpl : public ReturnWrapperCalc::IReturnImpl {
       public:
-        void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                        QuantLib::Array& out) const override;
     };
 

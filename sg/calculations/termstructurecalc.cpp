@@ -10,14 +10,14 @@ namespace scenariogenerator {
     using QuantLib::Array;
     using QuantLib::Size;
     using QuantLib::Time;
-    using QuantLib::TimeGrid;
+    using QuantLib::DatedTimeGrid;
 
     YieldCurveValueCalc::YieldCurveValueCalc(
         const std::string& name, const boost::shared_ptr<QuantLib::YieldTermStructure>& ts,
         const std::string& output_type, QuantLib::Compounding compounding)
     : WrapperCalc(name), ts_(ts), output_type_(output_type), compounding_(compounding) {}
 
-    void YieldCurveValueCalc::fill(const TimeGrid& grid, Array& out) const {
+    void YieldCurveValueCalc::fill(const DatedTimeGrid& grid, Array& out) const {
         QL_REQUIRE(ts_, "yield curve is empty - " << name_);
         const std::string upper = boost::algorithm::to_upper_copy(output_type_);
         const Size n = std::min(out.size(), grid.size());
@@ -42,19 +42,19 @@ namespace scenariogenerator {
         }
     }
 
-    void YieldCurveValueCalc::set_array(const TimeGrid& grid) {
+    void YieldCurveValueCalc::set_array(const DatedTimeGrid& grid) {
         ProcessValue::set_array(grid);
         fill(grid, current_path_arr_);
     }
 
-    Array YieldCurveValueCalc::analytic_path(const TimeGrid& grid) const {
+    Array YieldCurveValueCalc::analytic_path(const DatedTimeGrid& grid) const {
         Array result(grid.size(), 0.0);
         fill(grid, result);
         return result;
     }
 
     Array YieldCurveValueCalc::test_calc_arr(const std::vector<Array>& inputs,
-                                             const TimeGrid& grid) {
+                                             const DatedTimeGrid& grid) {
         QL_REQUIRE(inputs.size() == 1, "1 array is required");
         QL_REQUIRE(inputs[0].size() >= 2,
                    "too small array size, 2 more required" << inputs[0].size());

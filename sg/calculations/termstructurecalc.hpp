@@ -4,7 +4,7 @@
 #include <ql/compounding.hpp>
 #include <ql/math/array.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <boost/shared_ptr.hpp>
 #include <string>
@@ -24,19 +24,19 @@ namespace scenariogenerator {
 
         using ProcessValue::test_calc_arr;
         QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::TimeGrid& grid) override;
-        QuantLib::Array analytic_path(const QuantLib::TimeGrid& grid) const override;
+                                      const QuantLib::DatedTimeGrid& grid) override;
+        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
         std::string model_type() const override { return "yieldcurve"; }
         std::string source_name() const override { return "yieldcurve"; }
         std::string type() const override { return output_type_; }
         QuantLib::Size source_num() const override { return 0; }
-        void set_array(const QuantLib::TimeGrid& grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
 
         const boost::shared_ptr<QuantLib::YieldTermStructure>& curve() const { return ts_; }
         QuantLib::Compounding compounding() const { return compounding_; }
 
       private:
-        void fill(const QuantLib::TimeGrid& grid, QuantLib::Array& out) const;
+        void fill(const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const;
 
         boost::shared_ptr<QuantLib::YieldTermStructure> ts_;
         std::string output_type_;

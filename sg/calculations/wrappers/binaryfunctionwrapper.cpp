@@ -22,20 +22,20 @@ namespace scenariogenerator {
 
     void BinaryFunctionWrapperCalc::calculate_path(const QuantLib::Array& source1,
                                                    const QuantLib::Array& source2,
-                                                   const QuantLib::TimeGrid& grid,
+                                                   const QuantLib::DatedTimeGrid& grid,
                                                    QuantLib::Array& out) const {
         impl_->impl_calc(source1, source2, grid, out);
     }
 
     void MinBinaryFunctionImpl::impl_calc(const QuantLib::Array& source1,
-                                          const QuantLib::Array& source2, const QuantLib::TimeGrid&,
+                                          const QuantLib::Array& source2, const QuantLib::DatedTimeGrid&,
                                           QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = source2[i] < source1[i] ? source2[i] : source1[i];
     }
 
     void MaxBinaryFunctionImpl::impl_calc(const QuantLib::Array& source1,
-                                          const QuantLib::Array& source2, const QuantLib::TimeGrid&,
+                                          const QuantLib::Array& source2, const QuantLib::DatedTimeGrid&,
                                           QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = source1[i] < source2[i] ? source2[i] : source1[i];

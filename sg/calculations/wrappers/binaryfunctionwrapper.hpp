@@ -2,7 +2,7 @@
 #define kestrova_sg_calculations_wrappers_binaryfunctionwrapper_hpp
 
 #include <ql/math/array.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
 #include <boost/shared_ptr.hpp>
@@ -18,7 +18,7 @@ namespace scenariogenerator {
           public:
             virtual ~IFunctionImpl() = default;
             virtual void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                                   const QuantLib::TimeGrid& grid, QuantLib::Array& out) const = 0;
+                                   const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const = 0;
         };
 
         BinaryFunctionWrapperCalc(const std::string& name,
@@ -28,7 +28,7 @@ namespace scenariogenerator {
 
         std::string type() const override { return "binaryfunction_" + func_type_; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
 
         const std::string& func_type() const { return func_type_; }
 
@@ -40,13 +40,13 @@ namespace scenariogenerator {
     class MinBinaryFunctionImpl : public BinaryFunctionWrapperCalc::IFunctionImpl {
       public:
         void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                       const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                       const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
     class MaxBinaryFunctionImpl : public BinaryFunctionWrapperCalc::IFunctionImpl {
       public:
         void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                       const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                       const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
 }

@@ -269,7 +269,9 @@ namespace scenariogenerator {
         for (Size j = 0; j < n; ++j)
             sources[j] = &probe[j];
         const std::vector<QuantLib::Time> times = {0.0, 0.25, 0.5};
-        const QuantLib::TimeGrid grid(times.begin(), times.end());
+        // the probe reads times only
+        const QuantLib::DatedTimeGrid grid(times.begin(), times.end(),
+                                           std::vector<QuantLib::Date>(times.size()));
         Array byPoint(3), byBlock(3);
         evaluate_points(sources, grid, byPoint);
         evaluate_blocks(sources, grid, byBlock);
@@ -281,7 +283,7 @@ namespace scenariogenerator {
     }
 
     void MathExprFunctionWrapperCalc::calculate_path(const std::vector<const Array*>& sources,
-                                                     const QuantLib::TimeGrid& grid,
+                                                     const QuantLib::DatedTimeGrid& grid,
                                                      Array& out) const {
         const Size n = inputs_.size();
         QL_REQUIRE(sources.size() == n, "array size(" << sources.size()
@@ -294,7 +296,7 @@ namespace scenariogenerator {
     }
 
     void MathExprFunctionWrapperCalc::evaluate_points(const std::vector<const Array*>& sources,
-                                                      const QuantLib::TimeGrid& grid,
+                                                      const QuantLib::DatedTimeGrid& grid,
                                                       Array& out) const {
         const Size n = inputs_.size();
         for (Size i = 0; i < out.size(); ++i) {
@@ -307,7 +309,7 @@ namespace scenariogenerator {
     }
 
     void MathExprFunctionWrapperCalc::evaluate_blocks(const std::vector<const Array*>& sources,
-                                                      const QuantLib::TimeGrid& grid,
+                                                      const QuantLib::DatedTimeGrid& grid,
                                                       Array& out) const {
         const Size size = out.size();
         const double** operand = operands_.data();
@@ -516,7 +518,7 @@ namespace scenariogenerator {
         }
     }
 
-    void MathExprFunctionWrapperCalc::calc_addi_arr(const QuantLib::TimeGrid& grid) {
+    void MathExprFunctionWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid& grid) {
         for (Size j = 0; j < pv_list_.size(); ++j)
             current_sources_[j] = &pv_list_[j]->current_path_arr();
         calculate_path(current_sources_, grid, current_path_arr_);

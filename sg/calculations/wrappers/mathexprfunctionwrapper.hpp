@@ -2,7 +2,7 @@
 #define kestrova_sg_calculations_wrappers_mathexprfunctionwrapper_hpp
 
 #include <ql/math/array.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <ql/types.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
@@ -34,9 +34,9 @@ namespace scenariogenerator {
         MathExprFunctionWrapperCalc& operator=(const MathExprFunctionWrapperCalc&) = delete;
 
         std::string type() const override { return "mathexprfunction_[" + expr_ + "]"; }
-        void calc_addi_arr(const QuantLib::TimeGrid& grid) override;
+        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                            const QuantLib::TimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
 
         const std::string& expression() const { return expr_; }
 
@@ -47,9 +47,9 @@ namespace scenariogenerator {
         void initialize();
         void translate();
         void evaluate_points(const std::vector<const QuantLib::Array*>& sources,
-                             const QuantLib::TimeGrid& grid, QuantLib::Array& out) const;
+                             const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const;
         void evaluate_blocks(const std::vector<const QuantLib::Array*>& sources,
-                             const QuantLib::TimeGrid& grid, QuantLib::Array& out) const;
+                             const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const;
 
         struct Step {
             int code;

@@ -25,13 +25,13 @@ namespace scenariogenerator {
     }
 
     void MultaryFunctionWrapperCalc::calculate_path(const std::vector<const Array*>& sources,
-                                                    const QuantLib::TimeGrid& grid,
+                                                    const QuantLib::DatedTimeGrid& grid,
                                                     Array& out) const {
         impl_->impl_calc(sources, grid, out);
     }
 
     void MinMultaryFunctionImpl::impl_calc(const std::vector<const Array*>& sources,
-                                           const QuantLib::TimeGrid&, Array& out) const {
+                                           const QuantLib::DatedTimeGrid&, Array& out) const {
         const Size n = out.size();
         std::copy(sources[0]->begin(), sources[0]->begin() + n, out.begin());
         for (Size j = 1; j < sources.size(); ++j) {
@@ -43,7 +43,7 @@ namespace scenariogenerator {
     }
 
     void MaxMultaryFunctionImpl::impl_calc(const std::vector<const Array*>& sources,
-                                           const QuantLib::TimeGrid&, Array& out) const {
+                                           const QuantLib::DatedTimeGrid&, Array& out) const {
         const Size n = out.size();
         std::copy(sources[0]->begin(), sources[0]->begin() + n, out.begin());
         for (Size j = 1; j < sources.size(); ++j) {

@@ -22,18 +22,18 @@ namespace scenariogenerator {
     }
 
     void UnaryFunctionWrapperCalc::calculate_path(const QuantLib::Array& source,
-                                                  const QuantLib::TimeGrid& grid,
+                                                  const QuantLib::DatedTimeGrid& grid,
                                                   QuantLib::Array& out) const {
         impl_->impl_calc(source, grid, out);
     }
 
-    void LogUnaryFunctionImpl::impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid&,
+    void LogUnaryFunctionImpl::impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid&,
                                          QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = std::log(source[i]);
     }
 
-    void ExpUnaryFunctionImpl::impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid&,
+    void ExpUnaryFunctionImpl::impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid&,
                                          QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = std::exp(source[i]);

@@ -2,7 +2,7 @@
 #define kestrova_sg_calculations_wrappers_unaryfunctionwrapper_hpp
 
 #include <ql/math/array.hpp>
-#include <ql/timegrid.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
 #include <boost/shared_ptr.hpp>
@@ -16,7 +16,7 @@ namespace scenariogenerator {
         class IFunctionImpl {
           public:
             virtual ~IFunctionImpl() = default;
-            virtual void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+            virtual void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                                    QuantLib::Array& out) const = 0;
         };
 
@@ -25,7 +25,7 @@ namespace scenariogenerator {
                                  const std::string& func_type);
 
         std::string type() const override { return "unaryfunction_" + func_type_; }
-        void calculate_path(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
         const std::string& func_type() const { return func_type_; }
@@ -37,13 +37,13 @@ namespace scenariogenerator {
 
     class LogUnaryFunctionImpl : public UnaryFunctionWrapperCalc::IFunctionImpl {
       public:
-        void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                        QuantLib::Array& out) const override;
     };
 
     class ExpUnaryFunctionImpl : public UnaryFunctionWrapperCalc::IFunctionImpl {
       public:
-        void impl_calc(const QuantLib::Array& source, const QuantLib::TimeGrid& grid,
+        void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                        QuantLib::Array& out) const override;
     };
 

@@ -54,15 +54,19 @@ namespace {
         return boost::make_shared<ConstantArrayCalc>(name, path);
     }
 
-    TimeGrid gridOf(Size points, Time step = 0.5) {
+    DatedTimeGrid gridOf(Size points, Time step = 0.5) {
         std::vector<Time> times;
         for (Size i = 0; i < points; ++i)
             times.push_back(i * step);
-        return TimeGrid(times.begin(), times.end());
+        // the calculations here read times only; the dates just follow them
+        std::vector<Date> dates;
+        for (Time t : times)
+            dates.push_back(Date(15, January, 2025) + Integer(t * 365.0 + 0.5));
+        return DatedTimeGrid(times.begin(), times.end(), dates);
     }
 
     // the path a calculation writes inside a generation: layout, then evaluation on demand
-    std::vector<Real> generated(const PV& calc, const TimeGrid& grid) {
+    std::vector<Real> generated(const PV& calc, const DatedTimeGrid& grid) {
         calc->set_array(grid);
         calc->calc_arr(grid);
         // the generator's reset after each simulation
@@ -73,7 +77,7 @@ namespace {
     }
 
     std::vector<Real> calculated(const PV& calc, const std::vector<std::vector<double> >& inputs,
-                                 const TimeGrid& grid) {
+                                 const DatedTimeGrid& grid) {
         Array a = calc->test_calc_arr(inputs, grid);
         return std::vector<Real>(a.begin(), a.end());
     }
@@ -94,7 +98,7 @@ namespace {
     const Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
     Array calcOn(ProcessValue& pv, const std::vector<std::vector<double> >& inputs,
-                 const TimeGrid& grid) {
+                 const DatedTimeGrid& grid) {
         return pv.test_calc_arr(inputs, grid);
     }
 
@@ -106,7 +110,7 @@ TEST_F(CalcWrappersTest, FormulaTable) {
     const std::vector<Real> r1 = {0.03, 0.01, 0.02, -0.01};
     const std::vector<Real> r2 = {0.01, 0.02, 0.02, 0.01};
     const std::vector<Real> r3 = {2.0, 4.0, 1.0, 9.0};
-    const TimeGrid grid = gridOf(4, 0.5); // 0, 0.5, 1, 1.5
+    const DatedTimeGrid grid = gridOf(4, 0.5); // 0, 0.5, 1, 1.5
     struct Case {
         std::string formula;
         Size sources;
@@ -200,7 +204,7 @@ TEST_F(CalcWrappersTest, FormulaErrorsAtConstruction) {
 }
 
 TEST_F(CalcWrappersTest, FormulaChecksPathCount) {
-    const TimeGrid grid = gridOf(3);
+    const DatedTimeGrid grid = gridOf(3);
     PV calc = boost::make_shared<MathExprFunctionWrapperCalc>(
         "f", std::vector<PV>{source("a", {1, 2, 3}), source("b", {1, 2, 3})}, "x1 + x2");
     EXPECT_EQ("array size(3) must be same to inputs size(2)",
@@ -226,7 +230,7 @@ TEST_F(CalcWrappersTest, FormulaMatchesArithmeticWrappers) {
         xc[i] = 0.5 + 0.01 * i;
     }
     PV a = source("a", xa), b = source("b", xb), c = source("c", xc);
-    const TimeGrid grid = gridOf(points, 1.0 / 12);
+    const DatedTimeGrid grid = gridOf(points, 1.0 / 12);
     struct Case {
         std::string formula;
         PV built;
@@ -255,7 +259,7 @@ TEST_F(CalcWrappersTest, FormulaMatchesArithmeticWrappers) {
 // ---- wrappers -----------------------------------------------------------------------------
 
 TEST_F(CalcWrappersTest, PointWrappers) {
-    const TimeGrid grid = gridOf(4);
+    const DatedTimeGrid grid = gridOf(4);
     PV a = source("a", {0.03, -1.0, 0.0, kNaN});
     PV b = source("b", {0.01, -1.0, 2.0, 1.0});
     PV c = source("c", {0.02, 5.0, -3.0, 1.0});
@@ -331,7 +335,7 @@ TEST_F(CalcWrappersTest, FunctionAndFundErrors) {
 
 TEST_F(CalcWrappersTest, Shift) {
     const std::vector<Real> x = {1, 2, 3, 4, 5}; // a, b, c, d, e
-    const TimeGrid grid = gridOf(5);
+    const DatedTimeGrid grid = gridOf(5);
     PV a = source("a", x);
     const Real none = Null<Real>();
     struct Case {
@@ -388,7 +392,7 @@ TEST_F(CalcWrappersTest, Overwrite) {
     };
     for (const Case& c : cases) {
         PV calc = boost::make_shared<OverwriteWrapperCalc>("o", a, c.start, c.values);
-        const TimeGrid grid = gridOf(c.gridSize);
+        const DatedTimeGrid grid = gridOf(c.gridSize);
         const std::string what = "overwrite at " + std::to_string(c.start);
         expectPath(c.expected, generated(calc, grid), what);
         expectPath(c.expected, calculated(calc, {x}, grid), what + " on a given path");
@@ -412,7 +416,7 @@ TEST_F(CalcWrappersTest, Overwrite) {
 TEST_F(CalcWrappersTest, ReturnRules) {
     const std::vector<Real> x = {100, 110, 99};
     PV a = source("a", x);
-    const TimeGrid grid = gridOf(3);
+    const DatedTimeGrid grid = gridOf(3);
     struct Case {
         std::string rule;
         std::vector<Real> expected;
@@ -459,7 +463,7 @@ TEST_F(CalcWrappersTest, YieldCurveValues) {
     const Date today(15, January, 2025);
     Settings::instance().evaluationDate() = today;
     auto flat = boost::make_shared<FlatForward>(today, 0.03, Actual365Fixed(), Continuous);
-    const TimeGrid grid = gridOf(5, 0.25);
+    const DatedTimeGrid grid = gridOf(5, 0.25);
     struct Case {
         std::string output;
         Compounding comp;
@@ -599,7 +603,7 @@ TEST_F(CalcWrappersTest, Constants) {
     Array onGrid = v.test_calc_arr(std::vector<Array>{Array()}, gridOf(3));
     EXPECT_EQ(3U, onGrid.size());
 
-    const TimeGrid five = gridOf(5);
+    const DatedTimeGrid five = gridOf(5);
     PV three = source("c", {1, 2, 3});
     PV seven = source("c", {1, 2, 3, 4, 5, 6, 7});
     expectPath({1, 2, 3, 0, 0}, generated(three, five), "three values on five points");
