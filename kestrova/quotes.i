@@ -35,6 +35,9 @@ namespace QuantLib {
 
 }
 
-kestrova_handles(QuantLib::Quote, Quote)
+namespace QuantLib {
+    %template(QuoteHandle) Handle<Quote>;
+    %template(RelinkableQuoteHandle) RelinkableHandle<Quote>;
+}
 
 #endif

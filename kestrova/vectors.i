@@ -17,6 +17,7 @@
 #include <ql/time/calendar.hpp>
 #include <ql/quote.hpp>
 #include <qle/time/periodinterval.hpp>
+#include <sg/processvalue.hpp>
 %}
 
 %shared_ptr(QuantLib::Quote)
@@ -25,6 +26,11 @@ namespace QuantLib {
     class Calendar;
     class Quote;
     class PeriodInterval;
+}
+
+%shared_ptr(scenariogenerator::ProcessValue)
+namespace scenariogenerator {
+    class ProcessValue;
 }
 
 %template(DoubleVector) std::vector<double>;
@@ -46,5 +52,6 @@ namespace QuantLib {
 %template(RelinkableQuoteHandleVector) std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> >;
 %template(RelinkableQuoteHandleVectorVector)
     std::vector<std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> > >;
+%template(ProcessValueVector) std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >;
 
 #endif

@@ -7,6 +7,7 @@
 %include "linearalgebra.i"
 %include "vectors.i"
 %include "quotes.i"
+%include "interpolation.i"
 
 %{
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
@@ -28,12 +29,13 @@ static QuantLibExt::BlackVarianceCurve*
 kestrova_blackVarianceCurve(const QuantLib::Date& referenceDate,
                             const std::vector<QuantLib::Period>& tenors,
                             const std::vector<QuantLib::Volatility>& volatilities,
-                            int interpolatorID, const QuantLib::Calendar& cal,
+                            QuantLib::Interpolator1D::Type interpolatorID,
+                            const QuantLib::Calendar& cal,
                             const QuantLib::DayCounter& dayCounter,
                             QuantLib::BusinessDayConvention bdc) {
     return new QuantLibExt::BlackVarianceCurve(
         referenceDate, QuantLib::volatilityNodeDates(referenceDate, tenors, cal, bdc),
-        volatilities, dayCounter, QuantLib::Interpolator1D::Type(interpolatorID));
+        volatilities, dayCounter, interpolatorID);
 }
 
 static QuantLib::BlackVarianceSurface*
@@ -244,12 +246,14 @@ namespace QuantLibExt {
 
     class BlackVarianceCurve : public QuantLib::BlackVolTermStructure {
       public:
+        QuantLib::Interpolator1D::Type interpolatorType() const;
         %extend {
             //! \p interpolatorID is an Interpolator1D value, e.g. Interpolator1D_Linear
             BlackVarianceCurve(const QuantLib::Date& referenceDate,
                                const std::vector<QuantLib::Period>& tenors,
                                const std::vector<QuantLib::Volatility>& volatilities,
-                               int interpolatorID, const std::string& family_name) {
+                               QuantLib::Interpolator1D::Type interpolatorID,
+                               const std::string& family_name) {
                 return kestrova_blackVarianceCurve(
                     referenceDate, tenors, volatilities, interpolatorID,
                     QuantLib::marketConvension::get_calendar(family_name),
@@ -259,7 +263,8 @@ namespace QuantLibExt {
             BlackVarianceCurve(const QuantLib::Date& referenceDate,
                                const std::vector<QuantLib::Period>& tenors,
                                const std::vector<QuantLib::Volatility>& volatilities,
-                               int interpolatorID, const QuantLib::Calendar& cal,
+                               QuantLib::Interpolator1D::Type interpolatorID,
+                            const QuantLib::Calendar& cal,
                                const QuantLib::DayCounter& dayCounter,
                                QuantLib::BusinessDayConvention bdc) {
                 return kestrova_blackVarianceCurve(referenceDate, tenors, volatilities,
@@ -268,18 +273,23 @@ namespace QuantLibExt {
             BlackVarianceCurve(const QuantLib::Date& referenceDate,
                                const std::vector<QuantLib::Date>& dates,
                                const std::vector<QuantLib::Volatility>& volatilities,
-                               int interpolatorID, const QuantLib::DayCounter& dayCounter) {
+                               QuantLib::Interpolator1D::Type interpolatorID,
+                               const QuantLib::DayCounter& dayCounter) {
                 return new QuantLibExt::BlackVarianceCurve(
                     referenceDate, dates, volatilities, dayCounter,
-                    QuantLib::Interpolator1D::Type(interpolatorID));
+                    interpolatorID);
             }
-            int interpolatorType() const { return self->interpolatorType(); }
         }
     };
 
 }
 
-kestrova_handles(QuantLib::BlackVolTermStructure, BlackVolTermStructure)
-kestrova_handles(QuantLib::SwaptionVolatilityStructure, SwaptionVolatilityStructure)
+namespace QuantLib {
+    %template(BlackVolTermStructureHandle) Handle<BlackVolTermStructure>;
+    %template(RelinkableBlackVolTermStructureHandle) RelinkableHandle<BlackVolTermStructure>;
+    %template(SwaptionVolatilityStructureHandle) Handle<SwaptionVolatilityStructure>;
+    %template(RelinkableSwaptionVolatilityStructureHandle)
+        RelinkableHandle<SwaptionVolatilityStructure>;
+}
 
 #endif

@@ -233,3 +233,14 @@ def test_parsers_and_printers():
     assert k.dateParse_yyyymmdd("20200229") == k.Date(29, 2, 2020)
     with pytest.raises(RuntimeError, match="invalid format"):
         k.dateParseISO("2020-2-29")
+
+
+def test_lives_beside_quantlibs_own_module():
+    # both are SWIG modules: their type tables must stay apart
+    import QuantLib as ql
+
+    v = k.StrVector(["a", "b"])
+    v.append("c")
+    assert list(v[0:2]) == ["a", "b"]
+    assert list(ql.StrVector(["x", "y"])[0:1]) == ["x"]
+    assert list(k.DoubleVector([1.0, 2.0])) == [1.0, 2.0]

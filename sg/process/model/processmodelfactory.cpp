@@ -39,19 +39,25 @@ namespace scenariogenerator {
                                                                  rfCurve, volTs);
     }
 
+    ConstantGbmInputs ProcessModelFactory::gbm_const_inputs(Real rf, Real div, Real vol) {
+        const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
+        const QuantLib::Actual365Fixed dc;
+        ConstantGbmInputs in;
+        in.riskFree = boost::make_shared<QuantLib::FlatForward>(ref, rf, dc, QuantLib::Compounded,
+                                                                QuantLib::Annual);
+        in.dividend = boost::make_shared<QuantLib::FlatForward>(ref, div, dc, QuantLib::Compounded,
+                                                                QuantLib::Annual);
+        in.volatility = boost::make_shared<QuantLib::BlackConstantVol>(
+            ref, QuantLib::NullCalendar(), quote(vol), dc);
+        return in;
+    }
+
     boost::shared_ptr<ProcessModel> ProcessModelFactory::gbm_const(const std::string& name,
                                                                    Real x0, Real rf, Real div,
                                                                    Real vol) {
-        const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
-        const QuantLib::Actual365Fixed dc;
-        auto rfCurve = boost::make_shared<QuantLib::FlatForward>(ref, rf, dc, QuantLib::Compounded,
-                                                                 QuantLib::Annual);
-        auto divCurve = boost::make_shared<QuantLib::FlatForward>(
-            ref, div, dc, QuantLib::Compounded, QuantLib::Annual);
-        auto volTs = boost::make_shared<QuantLib::BlackConstantVol>(ref, QuantLib::NullCalendar(),
-                                                                    quote(vol), dc);
-        return boost::make_shared<GeneralizedBlackScholes_Model>(name, "GBMCONST", x0, divCurve,
-                                                                 rfCurve, volTs);
+        const ConstantGbmInputs in = gbm_const_inputs(rf, div, vol);
+        return boost::make_shared<GeneralizedBlackScholes_Model>(name, "GBMCONST", x0, in.dividend,
+                                                                 in.riskFree, in.volatility);
     }
 
     boost::shared_ptr<ProcessModel>

@@ -1,0 +1,86 @@
+#ifndef kestrova_processvalue_i
+#define kestrova_processvalue_i
+
+%include "common.i"
+%include "vectors.i"
+%include "linearalgebra.i"
+%include "timegrid.i"
+
+%{
+#include <sg/process/model/processmodel.hpp>
+#include <sg/processvalue.hpp>
+
+namespace kestrova_pv {
+    // Model operations reach the object through its process-value handle.
+    inline const scenariogenerator::ProcessModel&
+    asModel(const scenariogenerator::ProcessValue& v) {
+        auto* m = dynamic_cast<const scenariogenerator::ProcessModel*>(&v);
+        QL_REQUIRE(m, "ProcessModel class is required");
+        return *m;
+    }
+}
+%}
+
+%shared_ptr(scenariogenerator::ProcessModel)
+
+// The two calculatePath forms share a precedence rank, but their list typechecks tell a
+// list of numbers from a list of lists, so both stay reachable.
+%warnfilter(509) scenariogenerator::ProcessValue::calculatePath;
+
+namespace scenariogenerator {
+
+    %rename(core_ProcessValue) ProcessValue;
+    class ProcessValue {
+      private:
+        ProcessValue();
+      public:
+        %extend {
+            std::string getName() const { return self->name(); }
+            void setName(const std::string& name) { self->set_name(name); }
+            std::string modelType() const { return self->model_type(); }
+            std::string outputType() const { return self->type(); }
+            std::string sourceName() const { return self->source_name(); }
+            Size sourceNum() const { return self->source_num(); }
+            QuantLib::Array analyticPath(const QuantLib::DatedTimeGrid& timeGrid) {
+                self->set_array(timeGrid);
+                return self->analytic_path(timeGrid);
+            }
+            QuantLib::Array calculatePath(const std::vector<double>& arr,
+                                          const QuantLib::DatedTimeGrid& timeGrid) {
+                return self->test_calc_arr(std::vector<std::vector<double> >(1, arr), timeGrid);
+            }
+            QuantLib::Array calculatePath(const std::vector<std::vector<double> >& arr2d,
+                                          const QuantLib::DatedTimeGrid& timeGrid) {
+                return self->test_calc_arr(arr2d, timeGrid);
+            }
+        }
+    };
+
+    %rename(core_ProcessModel) ProcessModel;
+    class ProcessModel : public ProcessValue {
+      private:
+        ProcessModel();
+      public:
+        %extend {
+            Size factors() const {
+                return kestrova_pv::asModel(*self).factors();
+            }
+            // Bond prices of the model apply to the one-factor affine interest-rate models,
+            // which provide them; every other model refuses.
+            Real model_discount(Real) const { QL_FAIL("not support function"); }
+            Real model_discountBond(Real, Real, Real) const {
+                QL_FAIL("not support function");
+            }
+            Real model_spot(Real, Real, Real) const { QL_FAIL("not support function"); }
+            Real model_forward(Real, Real, Real, Real) const {
+                QL_FAIL("not support function");
+            }
+        }
+    };
+}
+
+%pythoncode %{
+ProcessValue = core_ProcessValue
+%}
+
+#endif
