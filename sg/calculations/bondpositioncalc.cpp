@@ -32,7 +32,7 @@ namespace scenariogenerator {
         const Real periods = maturity_t_ / tau_;
         n_ = static_cast<Size>(std::trunc(periods * (1.0 + 1e-12)));
         QL_REQUIRE(n_ > 0, "no cashflow exist : " << n_);
-        QL_REQUIRE(discountCurve_, "discount curve is empty - " << name);
+        QL_REQUIRE(discountCurve_, "discount curve is required - " << name);
     }
 
     Real FixedRateCMBondPositionCalc::value(Real s) const {

@@ -15,10 +15,11 @@ namespace scenariogenerator {
     YieldCurveValueCalc::YieldCurveValueCalc(
         const std::string& name, const boost::shared_ptr<QuantLib::YieldTermStructure>& ts,
         const std::string& output_type, QuantLib::Compounding compounding)
-    : WrapperCalc(name), ts_(ts), output_type_(output_type), compounding_(compounding) {}
+    : WrapperCalc(name), ts_(ts), output_type_(output_type), compounding_(compounding) {
+        QL_REQUIRE(ts_, "yield curve is required - " << name);
+    }
 
     void YieldCurveValueCalc::fill(const DatedTimeGrid& grid, Array& out) const {
-        QL_REQUIRE(ts_, "yield curve is empty - " << name_);
         const std::string upper = boost::algorithm::to_upper_copy(output_type_);
         const Size n = std::min(out.size(), grid.size());
         if (upper == "SPOT") {
