@@ -55,8 +55,9 @@ int main() {
     std::vector<double> times(points);
     for (std::size_t i = 0; i < points; ++i)
         times[i] = i / 12.0;
-    const QuantLib::DatedTimeGrid grid = QuantLib::class_util::build_timeGrid(
-        QuantLib::Date(15, QuantLib::January, 2025), std::vector<double>(times.begin() + 1, times.end()));
+    const QuantLib::DatedTimeGrid grid =
+        QuantLib::class_util::build_timeGrid(QuantLib::Date(15, QuantLib::January, 2025),
+                                             std::vector<double>(times.begin() + 1, times.end()));
     const PV a = randomSource("a", points, 1), b = randomSource("b", points, 2),
              c = randomSource("c", points, 3);
     using namespace scenariogenerator;

@@ -109,7 +109,8 @@ namespace scenariogenerator {
     class core_LinearOperWrapperCalc : public ProcessValue {
       public:
         core_LinearOperWrapperCalc(const std::string& name,
-                                   const boost::shared_ptr<ProcessValue>& pv, QuantLib::Real multiple,
+                                   const boost::shared_ptr<ProcessValue>& pv,
+                                   QuantLib::Real multiple,
                                    QuantLib::Real spread);
     };
 
@@ -188,12 +189,15 @@ namespace scenariogenerator {
     class core_FixedRateCMBondPositionCalc : public ProcessValue {
       public:
         core_FixedRateCMBondPositionCalc(
-            const std::string& name, const boost::shared_ptr<ProcessValue>& pv, QuantLib::Real notional,
-            QuantLib::Real fixedRate, const QuantLib::Period& couponTenor, const QuantLib::Period& maturity,
+            const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+            QuantLib::Real notional,
+            QuantLib::Real fixedRate, const QuantLib::Period& couponTenor,
+            const QuantLib::Period& maturity,
             const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
         // the tenors as text ("3M", "5Y")
         core_FixedRateCMBondPositionCalc(
-            const std::string& name, const boost::shared_ptr<ProcessValue>& pv, QuantLib::Real notional,
+            const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+            QuantLib::Real notional,
             QuantLib::Real fixedRate, const std::string& couponTenor, const std::string& maturity,
             const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
         %extend {

@@ -52,7 +52,8 @@ namespace scenariogenerator {
     }
 
     void FixedRateCMBondPositionCalc::calculate_path(const std::vector<const Array*>& sources,
-                                                     const QuantLib::DatedTimeGrid&, Array& out) const {
+                                                     const QuantLib::DatedTimeGrid&,
+                                                     Array& out) const {
         QL_REQUIRE(sources.size() == 1,
                    "array size(" << sources.size() << ") must be same to inputs size(1)");
         const Array& x = *sources[0];

@@ -32,20 +32,21 @@ namespace scenariogenerator {
         notional at T, with n = trunc(T / tau). */
     class FixedRateCMBondPositionCalc : public PositionCalc {
       public:
-        FixedRateCMBondPositionCalc(const std::string& name,
-                                    const boost::shared_ptr<ProcessValue>& pv,
-                                    QuantLib::Real notional, QuantLib::Real fixedRate,
-                                    const QuantLib::Period& couponTenor,
-                                    const QuantLib::Period& maturity,
-                                    const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
+        FixedRateCMBondPositionCalc(
+            const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+            QuantLib::Real notional, QuantLib::Real fixedRate, const QuantLib::Period& couponTenor,
+            const QuantLib::Period& maturity,
+            const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
 
         std::string type() const override { return "fixedratecmbond"; }
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
         //! "duration" -> 1, "convexity" -> 2 (any case)
         int get_output_map(const std::string& output) override;
         //! the duration and convexity outputs are named but not computed: out is left as is
-        void output_calc(int output, const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
+        void output_calc(int output, const QuantLib::Array& source,
+                         const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) override;
 
         //! the bond's value when the simulated rate has moved by s since the first point

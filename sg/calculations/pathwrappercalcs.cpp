@@ -40,7 +40,8 @@ namespace scenariogenerator {
         check_size(grid.size());
     }
 
-    void ShiftWrapperCalc::calculate_path(const Array& source, const DatedTimeGrid&, Array& out) const {
+    void ShiftWrapperCalc::calculate_path(const Array& source, const DatedTimeGrid&,
+                                          Array& out) const {
         const Size n = out.size();
         // caller-supplied paths may be shorter than the grid checked at layout
         check_size(n);
@@ -96,10 +97,12 @@ namespace scenariogenerator {
                                      const std::vector<boost::shared_ptr<ProcessValue> >& pv_list)
     : MultaryWrapperCalc(name, pv_list), weights_(std::move(weights)) {
         QL_REQUIRE(!weights_.empty(), "weights is empty");
-        QL_REQUIRE(weights_.size() == pv_list_.size(), "processvalues and weights must be same size");
+        QL_REQUIRE(weights_.size() == pv_list_.size(),
+                   "processvalues and weights must be same size");
     }
 
-    void FundWrapperCalc::calculate_path(const std::vector<const Array*>& sources, const DatedTimeGrid&,
+    void FundWrapperCalc::calculate_path(const std::vector<const Array*>& sources,
+                                         const DatedTimeGrid&,
                                          Array& out) const {
         QL_REQUIRE(sources.size() == weights_.size(),
                    "array size(" << sources.size() << ") must be same to weights size("

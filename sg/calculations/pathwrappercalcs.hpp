@@ -82,7 +82,8 @@ namespace scenariogenerator {
 
         std::string type() const override { return "fund"; }
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
 
         const std::vector<QuantLib::Real>& weights() const { return weights_; }
 

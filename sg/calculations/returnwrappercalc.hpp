@@ -18,7 +18,8 @@ namespace scenariogenerator {
         class IReturnImpl {
           public:
             virtual ~IReturnImpl() = default;
-            virtual void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
+            virtual void impl_calc(const QuantLib::Array& source,
+                                   const QuantLib::DatedTimeGrid& grid,
                                    QuantLib::Array& out) const = 0;
         };
 

@@ -28,14 +28,16 @@ namespace scenariogenerator {
     }
 
     void MinBinaryFunctionImpl::impl_calc(const QuantLib::Array& source1,
-                                          const QuantLib::Array& source2, const QuantLib::DatedTimeGrid&,
+                                          const QuantLib::Array& source2,
+                                          const QuantLib::DatedTimeGrid&,
                                           QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = source2[i] < source1[i] ? source2[i] : source1[i];
     }
 
     void MaxBinaryFunctionImpl::impl_calc(const QuantLib::Array& source1,
-                                          const QuantLib::Array& source2, const QuantLib::DatedTimeGrid&,
+                                          const QuantLib::Array& source2,
+                                          const QuantLib::DatedTimeGrid&,
                                           QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = source1[i] < source2[i] ? source2[i] : source1[i];

@@ -18,7 +18,8 @@ namespace scenariogenerator {
           public:
             virtual ~IFunctionImpl() = default;
             virtual void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                                   const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const = 0;
+                                   const QuantLib::DatedTimeGrid& grid,
+                                   QuantLib::Array& out) const = 0;
         };
 
         BinaryFunctionWrapperCalc(const std::string& name,
@@ -28,7 +29,8 @@ namespace scenariogenerator {
 
         std::string type() const override { return "binaryfunction_" + func_type_; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
 
         const std::string& func_type() const { return func_type_; }
 

@@ -36,7 +36,8 @@ namespace scenariogenerator {
         std::string type() const override { return "mathexprfunction_[" + expr_ + "]"; }
         void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
 
         const std::string& expression() const { return expr_; }
 

@@ -19,7 +19,8 @@ namespace scenariogenerator {
           public:
             virtual ~IFunctionImpl() = default;
             virtual void impl_calc(const std::vector<const QuantLib::Array*>& sources,
-                                   const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const = 0;
+                                   const QuantLib::DatedTimeGrid& grid,
+                                   QuantLib::Array& out) const = 0;
         };
 
         MultaryFunctionWrapperCalc(const std::string& name,
@@ -28,7 +29,8 @@ namespace scenariogenerator {
 
         std::string type() const override { return "multaryfunction_" + func_type_; }
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
 
         const std::string& func_type() const { return func_type_; }
 

@@ -27,13 +27,15 @@ namespace scenariogenerator {
         impl_->impl_calc(source, grid, out);
     }
 
-    void LogUnaryFunctionImpl::impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid&,
+    void LogUnaryFunctionImpl::impl_calc(const QuantLib::Array& source,
+                                         const QuantLib::DatedTimeGrid&,
                                          QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = std::log(source[i]);
     }
 
-    void ExpUnaryFunctionImpl::impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid&,
+    void ExpUnaryFunctionImpl::impl_calc(const QuantLib::Array& source,
+                                         const QuantLib::DatedTimeGrid&,
                                          QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = std::exp(source[i]);

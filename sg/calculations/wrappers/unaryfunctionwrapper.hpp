@@ -16,7 +16,8 @@ namespace scenariogenerator {
         class IFunctionImpl {
           public:
             virtual ~IFunctionImpl() = default;
-            virtual void impl_calc(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
+            virtual void impl_calc(const QuantLib::Array& source,
+                                   const QuantLib::DatedTimeGrid& grid,
                                    QuantLib::Array& out) const = 0;
         };
 

@@ -144,7 +144,8 @@ TEST_F(CalcWrappersTest, FormulaTable) {
                       -std::numeric_limits<Real>::infinity(),
                       -std::numeric_limits<Real>::infinity()}},
         {"x1 / 0", 1, {std::numeric_limits<Real>::infinity(), std::numeric_limits<Real>::infinity(),
-                        std::numeric_limits<Real>::infinity(), -std::numeric_limits<Real>::infinity()}},
+                        std::numeric_limits<Real>::infinity(),
+                        -std::numeric_limits<Real>::infinity()}},
         {"log(x1)", 1, {std::log(0.03), std::log(0.01), std::log(0.02), kNaN}},
     };
     const std::vector<PV> all = {source("r1", r1), source("r2", r2), source("r3", r3)};
@@ -575,11 +576,14 @@ TEST_F(CalcWrappersTest, BondPositionMovesWithTheRate) {
     EXPECT_EQ("unknown output : dv01\navailable - duration, convexity",
               errorOf([&] { bond.get_output_map("dv01"); }));
     EXPECT_EQ("compoundFactor is not positive : 0",
-              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 0 * Months, 1 * Years, flat); }));
+              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 0 * Months, 1 * Years,
+                                                        flat); }));
     EXPECT_EQ("maturity_t is not positive : 0",
-              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 3 * Months, 0 * Years, flat); }));
+              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 3 * Months, 0 * Years,
+                                                        flat); }));
     EXPECT_EQ("no cashflow exist : 0",
-              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 1 * Years, 6 * Months, flat); }));
+              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 1 * Years, 6 * Months,
+                                                        flat); }));
     // 7Y / 7W is 52 periods, which floating point puts a hair below 52
     EXPECT_EQ(52U, FixedRateCMBondPositionCalc("b", r, 1, 1, 7 * Weeks, 7 * Years, flat)
                        .cashflowCount());
