@@ -56,6 +56,8 @@
 %include "equitymodels.i"
 %include "evolver.i"
 %include "conventions.i"
+%include "irmodels.i"
+%include "calculations.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

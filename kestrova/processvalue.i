@@ -7,6 +7,7 @@
 %include "timegrid.i"
 
 %{
+#include <sg/process/model/irmodel.hpp>
 #include <sg/process/model/processmodel.hpp>
 #include <sg/processvalue.hpp>
 
@@ -40,7 +41,7 @@ namespace scenariogenerator {
             std::string modelType() const { return self->model_type(); }
             std::string outputType() const { return self->type(); }
             std::string sourceName() const { return self->source_name(); }
-            Size sourceNum() const { return self->source_num(); }
+            QuantLib::Size sourceNum() const { return self->source_num(); }
             QuantLib::Array analyticPath(const QuantLib::DatedTimeGrid& timeGrid) {
                 self->set_array(timeGrid);
                 return self->analytic_path(timeGrid);
@@ -62,18 +63,23 @@ namespace scenariogenerator {
         ProcessModel();
       public:
         %extend {
-            Size factors() const {
+            QuantLib::Size factors() const {
                 return kestrova_pv::asModel(*self).factors();
             }
             // Bond prices of the model apply to the one-factor affine interest-rate models,
             // which provide them; every other model refuses.
-            Real model_discount(Real) const { QL_FAIL("not support function"); }
-            Real model_discountBond(Real, Real, Real) const {
-                QL_FAIL("not support function");
+            double model_discount(double t) const {
+                return scenariogenerator::model_discount(*self, t);
             }
-            Real model_spot(Real, Real, Real) const { QL_FAIL("not support function"); }
-            Real model_forward(Real, Real, Real, Real) const {
-                QL_FAIL("not support function");
+            double model_discountBond(double now, double maturity, double rate) const {
+                return scenariogenerator::model_discountBond(*self, now, maturity, rate);
+            }
+            double model_spot(double now, double spot_maturity_t, double rate) const {
+                return scenariogenerator::model_spot(*self, now, spot_maturity_t, rate);
+            }
+            double model_forward(double now, double start_t, double forward_period_t, double rate) const {
+                return scenariogenerator::model_forward(*self, now, start_t, forward_period_t,
+                                                        rate);
             }
         }
     };

@@ -599,4 +599,44 @@ namespace scenariogenerator {
         return out;
     }
 
+    // ------------------------------------------------------- model surface
+
+    namespace {
+        const IR_1FactorModel& one_factor(const ProcessValue& pv) {
+            const IR_1FactorModel* m = dynamic_cast<const IR_1FactorModel*>(&pv);
+            QL_REQUIRE(m && dynamic_cast<const QuantLib::OneFactorAffineModel*>(&pv),
+                       "not support function");
+            return *m;
+        }
+    }
+
+    Real model_discount(const ProcessValue& pv, Time t) {
+        one_factor(pv);
+        return dynamic_cast<const QuantLib::OneFactorAffineModel&>(pv).discount(t);
+    }
+
+    Real model_discountBond(const ProcessValue& pv, Time now, Time maturity, Real rate) {
+        const IR_1FactorModel& m = one_factor(pv);
+        QL_REQUIRE(now <= maturity,
+                   "time interval(maturity - now) must be positive - " << maturity - now);
+        return m.onefactor_discountBond(now, maturity, rate);
+    }
+
+    Real model_spot(const ProcessValue& pv, Time now, Time spot_maturity_t, Real rate) {
+        const IR_1FactorModel& m = one_factor(pv);
+        // spot_maturity_t is the tenor of the rate (the bond matures at now + spot_maturity_t),
+        // so the interval to check is the tenor itself, not its difference from now
+        QL_REQUIRE(spot_maturity_t > 0.0,
+                   "time interval(spot_maturity_t - now) must be positive - " << spot_maturity_t);
+        return m.onefactor_spot(now, spot_maturity_t, rate);
+    }
+
+    Real model_forward(const ProcessValue& pv, Time now, Time start_t, Time forward_period_t,
+                       Real rate) {
+        const IR_1FactorModel& m = one_factor(pv);
+        // start_t is counted from now (the period starts at now + start_t)
+        QL_REQUIRE(start_t >= 0.0, "time interval(now - start_t) must be positive - " << start_t);
+        return m.onefactor_forward(now, start_t, forward_period_t, rate);
+    }
+
 }

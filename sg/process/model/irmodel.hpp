@@ -323,6 +323,18 @@ namespace scenariogenerator {
         mutable QuantLib::Array random_arr2_;
     };
 
+    /*! Bond prices and rates of a one-factor affine model from a short rate; any other value
+        fails with "not support function". */
+    QuantLib::Real model_discount(const ProcessValue& pv, QuantLib::Time t);
+    QuantLib::Real model_discountBond(const ProcessValue& pv, QuantLib::Time now,
+                                      QuantLib::Time maturity, QuantLib::Real rate);
+    //! zero rate from now over spot_maturity_t
+    QuantLib::Real model_spot(const ProcessValue& pv, QuantLib::Time now,
+                              QuantLib::Time spot_maturity_t, QuantLib::Real rate);
+    //! forward rate from now + start_t over forward_period_t
+    QuantLib::Real model_forward(const ProcessValue& pv, QuantLib::Time now, QuantLib::Time start_t,
+                                 QuantLib::Time forward_period_t, QuantLib::Real rate);
+
 }
 
 #endif

@@ -1,0 +1,97 @@
+#ifndef kestrova_irmodels_i
+#define kestrova_irmodels_i
+
+%include "common.i"
+%include "vectors.i"
+%include "linearalgebra.i"
+%include "processvalue.i"
+%include "yieldcurves.i"
+
+%{
+#include <qle/models/piecewiseconstantparameter2.hpp>
+#include <sg/process/model/hullwhite1factor_model.hpp>
+
+namespace scenariogenerator {
+
+    // The Python model class: the model that ProcessModelFactory::hw1f builds.
+    class core_HullWhite1FModel : public HullWhite1Factor_Model {
+      public:
+        core_HullWhite1FModel(const std::string& name,
+                              const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+                              const QuantLib::Parameter& alphaPara,
+                              const QuantLib::Parameter& sigmaPara)
+        : HullWhite1Factor_Model(name, "HullWhite1F", curve(fittingCurve, name), alphaPara,
+                                 sigmaPara, std::vector<QuantLib::Date>()) {}
+        std::vector<double> alphaPara() const { return values(alphaParameter()); }
+        std::vector<double> sigmaPara() const { return values(sigmaParameter()); }
+
+      private:
+        static QuantLib::Handle<QuantLib::YieldTermStructure>
+        curve(const boost::shared_ptr<QuantLib::YieldTermStructure>& c, const std::string& name) {
+            QL_REQUIRE(c, "fitting curve of model " << name << " is null");
+            return QuantLib::Handle<QuantLib::YieldTermStructure>(c);
+        }
+        static std::vector<double> values(const QuantLib::Parameter& p) {
+            return std::vector<double>(p.params().begin(), p.params().end());
+        }
+    };
+
+}
+%}
+
+namespace QuantLib {
+
+    // QuantLib's model argument; a value, copied into the models that use it.
+    class Parameter {
+      public:
+        Parameter();
+        const Array& params() const;
+        void setParam(Size i, QuantLib::Real x);
+        Size size() const;
+        %extend {
+            QuantLib::Real __call__(Time t) const { return (*self)(t); }
+        }
+    };
+
+    // Times and tenors are told apart by the lists' element typechecks.
+    %warnfilter(509) PiecewiseConstantParameter2::PiecewiseConstantParameter2;
+    %rename(core_DeterministicParameter) PiecewiseConstantParameter2;
+    class PiecewiseConstantParameter2 : public Parameter {
+      public:
+        PiecewiseConstantParameter2(const std::vector<double>& times,
+                                    const std::vector<double>& values,
+                                    const std::vector<bool>& fixParameters = std::vector<bool>());
+        PiecewiseConstantParameter2(const std::vector<std::string>& tenors,
+                                    const std::vector<double>& values,
+                                    const std::vector<bool>& fixParameters = std::vector<bool>());
+        QuantLib::Real avg(Time t) const;
+        %extend {
+            std::vector<double> times() const { return QuantLib::ParameterExt::times(*self); }
+            std::vector<std::string> tenors() const {
+                return QuantLib::ParameterExt::tenors(*self);
+            }
+            std::vector<bool> fixParameters() const {
+                return QuantLib::ParameterExt::fixedParameters(*self);
+            }
+        }
+    };
+
+}
+
+%shared_ptr(scenariogenerator::core_HullWhite1FModel)
+
+namespace scenariogenerator {
+
+    class core_HullWhite1FModel : public ProcessModel {
+      public:
+        core_HullWhite1FModel(const std::string& name,
+                              const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+                              const QuantLib::Parameter& alphaPara,
+                              const QuantLib::Parameter& sigmaPara);
+        std::vector<double> alphaPara() const;
+        std::vector<double> sigmaPara() const;
+    };
+
+}
+
+#endif
