@@ -56,6 +56,7 @@ def test_formula_table(formula, n, expected):
         expected = expected(grid().times())
     assert calc.outputType() == "mathexprfunction_[" + formula + "]"
     assert calc.expression() == formula
+    assert calc.sourceNum() == n
     assert calc.sourceName() == ", ".join(["r1", "r2", "r3"][:n])
     same(expected, calc.calculatePath([R1, R2, R3][:n], grid()))
     # the analytic path is the formula over the sources' own (fixed) paths
@@ -215,6 +216,7 @@ def test_yield_curve_values(output, comp, value):
     calc = k.core_YieldCurveValueCalc("y", flat_curve(), output, comp)
     assert calc.outputType() == output
     assert calc.modelType() == "yieldcurve" and calc.sourceName() == "yieldcurve"
+    assert calc.sourceNum() == 0
     same([value(t) for t in g.times()], calc.analyticPath(g))
     same([value(t) for t in g.times()][:3], calc.calculatePath([9, 9, 9], g))
 
@@ -268,8 +270,8 @@ def test_bond_position_errors():
 
 def test_constants():
     v = k.core_ConstantValueCalc("v", 0.03)
-    assert (v.sourceName(), v.outputType(), v.modelType()) == \
-        ("0.030000", "constantvalue", "constantvalue")
+    assert (v.sourceName(), v.outputType(), v.modelType(), v.sourceNum()) == \
+        ("0.030000", "constantvalue", "constantvalue", 0)
     same([0.03] * 5, v.analyticPath(grid()))
     same([0.03] * 2, v.calculatePath([7, 8], grid()))
     c = k.core_ConstantArrayCalc("c", [1, 2, 3])
