@@ -118,11 +118,14 @@ def test_point_wrappers():
 
 def test_wrapper_errors():
     a, b = src("a", R1), src("b", R2)
-    with pytest.raises(RuntimeError, match="^unknown unary function type : sqrt\navailable - log, exp$"):
+    with pytest.raises(RuntimeError,
+                       match="^unknown unary function type : sqrt\navailable - log, exp$"):
         k.core_UnaryFunctionWrapperCalc("u", a, "sqrt")
-    with pytest.raises(RuntimeError, match="^unknown unary function type : avg\navailable - min, max$"):
+    with pytest.raises(RuntimeError,
+                       match="^unknown unary function type : avg\navailable - min, max$"):
         k.core_BinaryFunctionWrapperCalc("u", a, b, "avg")
-    with pytest.raises(RuntimeError, match="^unknown multary function type : sum\navailable - min, max$"):
+    with pytest.raises(RuntimeError,
+                       match="^unknown multary function type : sum\navailable - min, max$"):
         k.core_MultaryFunctionWrapperCalc("u", [a, b], "sum")
     with pytest.raises(RuntimeError, match="^processvalues and weights must be same size$"):
         k.core_FundWrapperCalc("f", [0.2, 0.3, 0.5], [a, b])
@@ -265,7 +268,8 @@ def test_bond_position_errors():
     with pytest.raises(RuntimeError, match="^no cashflow exist : 0$"):
         k.core_FixedRateCMBondPositionCalc("b", r, 1, 1, "1Y", "6M", curve)
     with pytest.raises(RuntimeError, match="^compoundFactor is not positive : 0$"):
-        k.core_FixedRateCMBondPositionCalc("b", r, 1, 1, k.Period(0, k.Months), k.Period(1, k.Years), curve)
+        k.core_FixedRateCMBondPositionCalc("b", r, 1, 1, k.Period(0, k.Months),
+                                           k.Period(1, k.Years), curve)
 
 
 def test_constants():
@@ -280,3 +284,58 @@ def test_constants():
     same([1, 2, 3, 4, 5], k.core_ConstantArrayCalc("c", list(range(1, 8))).analyticPath(grid()))
     with pytest.raises(RuntimeError, match="^values is empty$"):
         k.core_ConstantArrayCalc("c", [])
+
+
+# ---- in a generation -----------------------------------------------------------------------
+
+def test_calculations_in_a_generation(tmp_path):
+    np = pytest.importorskip("numpy")
+    today = k.Date(15, k.January, 2025)
+    k.setEvaluationDate(today)
+    curve = flat_curve(0.03)
+    model = k.core_HullWhite1FModel("hw", curve, k.core_DeterministicParameter([1.0], [0.1]),
+                                    k.core_DeterministicParameter([1.0], [0.01]))
+    spot = k.core_SpotRateCalc("spot", model, 1.0, k.Continuous)
+    spread = k.core_SubtractionOperCalc(spot, model)  # a source outside the list
+    calcs = [
+        # listed before the spot rate it reads; the result file keeps output types of at most
+        # 30 bytes, so the formula is short
+        k.core_MathExprFunctionWrapperCalc("formula", [spot, model], "x1>x2?t:x2"),
+        spot,
+        k.core_ReturnWrapperCalc("diff", spread, "diff"),
+        k.core_ShiftWrapperCalc("lag", model, 1),
+        k.core_OverwriteWrapperCalc("over", model, 2, [0.5, 0.6]),
+        k.core_FundWrapperCalc("fund", [2.0, -1.0], [spot, model]),
+        k.core_YieldCurveValueCalc("curve", curve, "discount", k.Continuous),
+        k.core_FixedRateCMBondPositionCalc("bond", spot, 100.0, 0.05, "1Y", "2Y", curve),
+        k.core_ConstantValueCalc("const", 0.25),
+    ]
+    grid = k.core_TimeEqualGrid(today, 2, 4)
+    n = 20
+    rsg = k.core_Rsg(n, len(grid) - 1, 7, 0, False, "pseudo", "mersennetwister",
+                     "boxmullernormal")
+    path = str(tmp_path / "calcs.npz")
+    k.core_ScenarioGenerator2([model], calcs, k.IdentityMatrix(1), grid, rsg, path, False, "",
+                              "{}").generate()
+    reader = k.core_ScenarioResult(path)
+    names = list(reader.columnNames())
+    assert names == ["hw"] + [c.getName() for c in calcs]
+    paths = np.asarray(reader.pathsArray())
+    col = {name: paths[:, j, :] for j, name in enumerate(names)}
+    t = np.asarray(grid.times())
+    r, s = col["hw"], col["spot"]
+    assert np.ptp(r[:, 1:], axis=0).min() > 0  # the scenarios differ
+    np.testing.assert_allclose(col["formula"], np.where(s > r, t, r), atol=1e-15)
+    assert 0 < (s > r).sum() < s.size
+    np.testing.assert_allclose(col["diff"][:, 1:], np.diff(s - r, axis=1), atol=1e-15)
+    assert (col["diff"][:, 0] == 0).all()
+    np.testing.assert_array_equal(col["lag"], np.column_stack([r[:, 0], r[:, :-1]]))
+    over = r.copy()
+    over[:, 2:4] = [0.5, 0.6]
+    np.testing.assert_array_equal(col["over"], over)
+    np.testing.assert_allclose(col["fund"], 2 * s - r, atol=1e-15)
+    np.testing.assert_allclose(col["curve"], np.tile(np.exp(-0.03 * t), (n, 1)), rtol=1e-12)
+    shift = s - s[:, :1]
+    np.testing.assert_allclose(
+        col["bond"], 5 * np.exp(-(shift + 0.03)) + 105 * np.exp(-2 * (shift + 0.03)), rtol=1e-12)
+    assert (col["const"] == 0.25).all()
