@@ -32,7 +32,8 @@ namespace scenariogenerator {
 
     /*! The source moved along the grid: a positive shift lags it (y(i) = x(i - s)), a
         negative one leads it (y(i) = x(i + |s|)). Points with no source value take the fill
-        value; without one (null) they take the nearest source value that was written. */
+        value; without one (null), a lag fills with the source's first value and a lead with
+        the source's value at the first filled point. */
     class ShiftWrapperCalc : public UnaryWrapperCalc {
       public:
         ShiftWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
