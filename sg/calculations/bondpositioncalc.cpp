@@ -35,22 +35,6 @@ namespace scenariogenerator {
         QL_REQUIRE(discountCurve_, "discount curve is required - " << name);
     }
 
-    Real FixedRateCMBondPositionCalc::value(Real s) const {
-        const Real f = notional_ * fixedRate_ * tau_;
-        Real result = 0.0;
-        for (Size k = 1; k < n_; ++k) {
-            const Time t = k * tau_;
-            const Real z =
-                discountCurve_->zeroRate(t, QuantLib::Continuous, QuantLib::Annual, false).rate();
-            result += f * std::exp(-(s + z) * t);
-        }
-        const Real zT = discountCurve_
-                            ->zeroRate(maturity_t_, QuantLib::Continuous, QuantLib::Annual, false)
-                            .rate();
-        result += (notional_ + f) * std::exp(-(s + zT) * maturity_t_);
-        return result;
-    }
-
     void FixedRateCMBondPositionCalc::calculate_path(const std::vector<const Array*>& sources,
                                                      const QuantLib::DatedTimeGrid&,
                                                      Array& out) const {

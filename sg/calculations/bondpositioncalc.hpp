@@ -49,9 +49,6 @@ namespace scenariogenerator {
                          const QuantLib::DatedTimeGrid& grid,
                          QuantLib::Array& out) override;
 
-        //! the bond's value when the simulated rate has moved by s since the first point
-        QuantLib::Real value(QuantLib::Real s) const;
-
         QuantLib::Real notional() const { return notional_; }
         QuantLib::Real fixedRate() const { return fixedRate_; }
         QuantLib::Time couponTime() const { return tau_; }
