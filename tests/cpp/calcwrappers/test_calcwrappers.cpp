@@ -190,6 +190,8 @@ TEST_F(CalcWrappersTest, FormulaErrorsAtConstruction) {
         // '=' would assign to an input in the parser; a formula only reads its inputs
         {"x1 = 2", "assignment is not allowed at position 3; compare with \"==\""},
         {"x1 += 2", ""},
+        // muParser reads a comma list as several results; a path has one value per point
+        {"x1, x2", "one value is expected, the formula gives 2"},
     };
     for (const Case& c : cases) {
         const std::string msg = errorOf(
