@@ -58,7 +58,7 @@ namespace scenariogenerator {
             double a, b;         // constants of the step
             mu::generic_callable_type fn;
         };
-        static const std::size_t block_ = 64;
+        static constexpr std::size_t block_ = 64;
 
         std::string expr_;
         // evaluation state bound into the compiled formula
