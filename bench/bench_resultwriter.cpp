@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
             for (Size k = 0; k < A; ++k) {
                 column[0] = double(s);
                 std::fwrite(column.begin(), sizeof(Real), T, fp);
-                crc = crc32_z(crc, reinterpret_cast<const Bytef*>(column.begin()), T * sizeof(Real));
+                crc = crc32_z(crc, reinterpret_cast<const Bytef*>(column.begin()),
+                              T * sizeof(Real));
             }
         std::fclose(fp);
         double t2 = seconds();

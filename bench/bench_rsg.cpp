@@ -1,5 +1,9 @@
 // Draw cost per value of every generator kind, through IRsgWrapper, against
 // QuantLib's bare sequence generator of the same composition.
+//
+//   bench_rsg [dimension = 120] [sequences per timing = 200] [timings = 200]
+//
+// Many short timings, of which the best counts, keep the figures steady on a shared machine.
 #include <qle/factories/rsgfactory.hpp>
 #include <qle/math/randomnumbers/boxmullergaussianrsg.hpp>
 
@@ -72,10 +76,10 @@ namespace {
                 tb = std::min(tb, timeOnce(b, draws, dim));
         }
         if (b)
-            std::printf("%-40s %9.2f %9.2f %+8.1f%%\n", name.c_str(), tw, tb,
+            std::printf("%-44s %9.2f %9.2f %+8.1f%%\n", name.c_str(), tw, tb,
                         100.0 * (tw - tb) / tb);
         else
-            std::printf("%-40s %9.2f %9s %9s\n", name.c_str(), tw, "-", "-");
+            std::printf("%-44s %9.2f %9s %9s\n", name.c_str(), tw, "-", "-");
         std::fflush(stdout);
     }
 
@@ -122,11 +126,11 @@ namespace {
 
 int main(int argc, char **argv) {
     const Size dim = argc > 1 ? Size(std::atol(argv[1])) : 120;
-    const Size draws = argc > 2 ? Size(std::atol(argv[2])) : 2000;
-    const int reps = argc > 3 ? std::atoi(argv[3]) : 25;
+    const Size draws = argc > 2 ? Size(std::atol(argv[2])) : 200;
+    const int reps = argc > 3 ? std::atoi(argv[3]) : 200;
     std::printf("dimension %zu, %zu sequences, best of %d\n", dim, draws, reps);
-    std::printf("%-40s %9s %9s %9s\n", "kind", "wrapper", "bare QL", "overhead");
-    std::printf("%-40s %9s %9s\n", "", "ns/value", "ns/value");
+    std::printf("%-44s %9s %9s %9s\n", "kind", "wrapper", "bare QL", "overhead");
+    std::printf("%-44s %9s %9s\n", "", "ns/value", "ns/value");
     pseudoRows<MersenneTwisterUniformRng>("MersenneTwister", dim, draws, reps);
     pseudoRows<KnuthUniformRng>("Knuth", dim, draws, reps);
     pseudoRows<Ranlux3UniformRng>("Ranlux3", dim, draws, reps);

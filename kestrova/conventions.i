@@ -80,8 +80,7 @@ namespace QuantLib {
                              QuantLib::Handle<QuantLib::YieldTermStructure>()) {
                 return new QuantLib::IborIndexExt(
                     familyName, tenor, settlementDays, currency, calendar, convention,
-                    endOfMonth, dayCounter,
-                    QuantLib::RelinkableHandle<QuantLib::YieldTermStructure>(h.currentLink()));
+                    endOfMonth, dayCounter, QuantLib::IborIndexExt::relinkableOn(h));
             }
             //! a built-in index ("krwcd" or "default") with its tenor as text, e.g. "3M"
             IborIndexExt(const std::string& builtin_familyName, const std::string& tenor_str) {

@@ -28,20 +28,24 @@ namespace scenariogenerator {
       public:
         core_GBMConstModel(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
                            QuantLib::Real div, QuantLib::Real vol)
-        : core_GBMConstModel(name, x0, ProcessModelFactory::gbm_const_inputs(rf, div, vol)) {}
-        QuantLib::Real rf() const {
-            return riskFreeTS()->zeroRate(0.0, QuantLib::Compounded, QuantLib::Annual, false).rate();
+        : core_GBMConstModel(name, x0, ProcessModelFactory::gbm_const_inputs(rf, div, vol)) {
+            rf_ = rf;
+            div_ = div;
+            vol_ = vol;
         }
-        QuantLib::Real div() const {
-            return dividendTS()->zeroRate(0.0, QuantLib::Compounded, QuantLib::Annual, false).rate();
-        }
-        QuantLib::Real vol() const { return blackVolTS()->blackVol(0.0, 0.0, false); }
+        // The zero rates at time 0 of the flat annually compounded curves and the constant
+        // volatility are the constructor's inputs; they are returned as given rather than
+        // recovered from the curves, which would only return them up to rounding.
+        QuantLib::Real rf() const { return rf_; }
+        QuantLib::Real div() const { return div_; }
+        QuantLib::Real vol() const { return vol_; }
 
       private:
         core_GBMConstModel(const std::string& name, QuantLib::Real x0,
                            const ConstantGbmInputs& in)
         : GeneralizedBlackScholes_Model(name, "GBMCONST", x0, in.dividend, in.riskFree,
                                         in.volatility) {}
+        QuantLib::Real rf_, div_, vol_;
     };
 
     class core_HestonModel : public Heston_Model {
@@ -78,36 +82,36 @@ namespace scenariogenerator {
 
     class core_GBMModel : public ProcessModel {
       public:
-        core_GBMModel(const std::string& name, Real x0,
+        core_GBMModel(const std::string& name, QuantLib::Real x0,
                       const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
                       const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
                       const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
-        Real x0() const;
+        QuantLib::Real x0() const;
     };
 
     class core_GBMConstModel : public ProcessModel {
       public:
-        core_GBMConstModel(const std::string& name, Real x0, Real rf, Real div, Real vol);
-        Real x0() const;
-        Real rf() const;
-        Real div() const;
-        Real vol() const;
+        core_GBMConstModel(const std::string& name, QuantLib::Real x0, QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol);
+        QuantLib::Real x0() const;
+        QuantLib::Real rf() const;
+        QuantLib::Real div() const;
+        QuantLib::Real vol() const;
     };
 
     class core_HestonModel : public ProcessModel {
       public:
-        core_HestonModel(const std::string& name, Real x0,
+        core_HestonModel(const std::string& name, QuantLib::Real x0,
                          const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
                          const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
-                         Real v0, Real volRevertingSpeed, Real longTermVol, Real volOfVol,
-                         Real rho);
-        Real x0() const;
-        Real v0() const;
-        Real rho() const;
+                         QuantLib::Real v0, QuantLib::Real volRevertingSpeed, QuantLib::Real longTermVol, QuantLib::Real volOfVol,
+                         QuantLib::Real rho);
+        QuantLib::Real x0() const;
+        QuantLib::Real v0() const;
+        QuantLib::Real rho() const;
         %extend {
-            Real volRevertingSpeed() const { return self->kappa(); }
-            Real longTermVol() const { return self->theta(); }
-            Real volOfVol() const { return self->sigma(); }
+            QuantLib::Real volRevertingSpeed() const { return self->kappa(); }
+            QuantLib::Real longTermVol() const { return self->theta(); }
+            QuantLib::Real volOfVol() const { return self->sigma(); }
         }
     };
 

@@ -70,7 +70,7 @@ namespace scenariogenerator {
         void generate();
         bool generated() const;
         std::string timeStamp() const;
-        Size simulNum() const;
+        QuantLib::Size simulNum() const;
         std::string hashCode() const;
         std::string jsonInput() const;
     };

@@ -1,16 +1,15 @@
 #ifndef kestrova_handles_i
 #define kestrova_handles_i
 
-// QuantLib's handles: a shared, possibly relinkable link to a term structure or a quote.
-// Each area instantiates the handles of its own classes with kestrova_handles(T, Name), which
-// gives NameHandle and RelinkableNameHandle.
-
 %include "common.i"
 
 %{
 #include <ql/handle.hpp>
 %}
 
+// QuantLib's handles. Each area instantiates the ones it needs (YieldTermStructureHandle, ...).
+// A handle answers the methods of the object it points to, as in QuantLib; the forwarding is
+// done on the Python side because SWIG cannot chain operator-> through a shared pointer.
 namespace QuantLib {
 
     template <class T>
@@ -18,15 +17,13 @@ namespace QuantLib {
       public:
         Handle(const boost::shared_ptr<T>& p = boost::shared_ptr<T>(),
                bool registerAsObserver = true);
-        const boost::shared_ptr<T>& currentLink() const;
+        boost::shared_ptr<T> currentLink();
         bool empty() const;
-        %extend {
-            bool __bool__() const { return !self->empty(); }
-        }
-        // The linked object's methods are the handle's, as through QuantLib's operator->.
         %pythoncode %{
+        def __bool__(self):
+            return not self.empty()
         def __getattr__(self, name):
-            if name.startswith("__") or name in ("this", "thisown"):
+            if name.startswith("_") or name == "this":
                 raise AttributeError(name)
             link = self.currentLink()
             if link is None:
@@ -40,17 +37,11 @@ namespace QuantLib {
       public:
         RelinkableHandle(const boost::shared_ptr<T>& p = boost::shared_ptr<T>(),
                          bool registerAsObserver = true);
-        void linkTo(const boost::shared_ptr<T>& p, bool registerAsObserver = true);
+        void linkTo(const boost::shared_ptr<T>& h, bool registerAsObserver = true);
         %extend {
             void reset() { self->linkTo(boost::shared_ptr<T>()); }
         }
     };
-
 }
-
-%define kestrova_handles(T, Name)
-%template(Name##Handle) QuantLib::Handle<T>;
-%template(Relinkable##Name##Handle) QuantLib::RelinkableHandle<T>;
-%enddef
 
 #endif

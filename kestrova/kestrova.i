@@ -2,13 +2,6 @@
 // one guarded interface file per area.
 %module kestrova
 
-// A private SWIG type table: another SWIG module in the same process (QuantLib's own Python
-// wheel, say) would otherwise share type descriptors by name, e.g. for std::vector<std::string>,
-// and each would handle the other's objects as its own.
-%begin %{
-#define SWIG_TYPE_TABLE kestrova
-%}
-
 %{
 #include <stdexcept>
 #include <string>

@@ -24,6 +24,12 @@ namespace kestrova_pv {
 
 %shared_ptr(scenariogenerator::ProcessModel)
 
+// A process value handed over by reference must exist.
+%typemap(check) const boost::shared_ptr<scenariogenerator::ProcessValue>& {
+    if (!$1 || !*$1)
+        %argument_nullref("$1_type", $symname, $argnum);
+}
+
 // The two calculatePath forms share a precedence rank, but their list typechecks tell a
 // list of numbers from a list of lists, so both stay reachable.
 %warnfilter(509) scenariogenerator::ProcessValue::calculatePath;

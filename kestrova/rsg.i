@@ -95,8 +95,12 @@ namespace QuantLib {
                          const std::vector<std::vector<double> >& arr2d);
     };
 
-    /*! Latin-hypercube stratification of a uniform generator; transforms "Uniform" and
-        "InvNormal". */
+    %feature("docstring") core_RsgLatinHs
+    "Latin-hypercube stratification of a uniform generator.
+
+core_RsgLatinHs(baseRsg, dimension, randomTransformType): dimension equal to the base's, or
+a whole multiple of it (one stratified block per base sequence); randomTransformType
+\"Uniform\" or \"InvNormal\".";
     class core_RsgLatinHs : public IRsgWrapper {
       public:
         core_RsgLatinHs(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,

@@ -26,6 +26,13 @@
 %shared_ptr(QuantLib::ZeroSpreadedTermStructure)
 %shared_ptr(QuantLib::ForwardSpreadedTermStructure)
 
+// A curve argument that the callee reads at once must not be None.
+%typemap(check) const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve %{
+    if (!$1 || !*$1)
+        SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '$symname', "
+                                             "argument $argnum of type '$1_type'");
+%}
+
 namespace QuantLib {
 
     class YieldTermStructure {
@@ -119,7 +126,6 @@ namespace QuantLib {
             ZeroSpreadedTermStructure(const boost::shared_ptr<YieldTermStructure>& yieldCurve,
                                       Spread spread, Compounding compounding = Continuous,
                                       Frequency frequency = NoFrequency) {
-                QL_REQUIRE(yieldCurve, "yield curve is null");
                 return new QuantLib::ZeroSpreadedTermStructure(
                     QuantLib::Handle<QuantLib::YieldTermStructure>(yieldCurve),
                     QuantLib::Handle<QuantLib::Quote>(
@@ -137,7 +143,6 @@ namespace QuantLib {
         %extend {
             ForwardSpreadedTermStructure(const boost::shared_ptr<YieldTermStructure>& yieldCurve,
                                          Spread spread) {
-                QL_REQUIRE(yieldCurve, "yield curve is null");
                 return new QuantLib::ForwardSpreadedTermStructure(
                     QuantLib::Handle<QuantLib::YieldTermStructure>(yieldCurve),
                     QuantLib::Handle<QuantLib::Quote>(

@@ -47,7 +47,8 @@ namespace QuantLib {
             bool same = h.structured && h.fields.size() == fields.size() && h.shape.size() == 1 &&
                         h.shape[0] == count;
             for (std::size_t i = 0; same && i < fields.size(); ++i)
-                same = h.fields[i].first == fields[i].name && h.fields[i].second == typeOf(fields[i]);
+                same = h.fields[i].first == fields[i].name &&
+                       h.fields[i].second == typeOf(fields[i]);
             QL_REQUIRE(same, "entry '" << e.name << ".npy' holds " << describe(h) << "; expected "
                                        << count << " records of the " << e.name << " layout");
             std::uint64_t need = npz::checkedAdd(
@@ -133,7 +134,8 @@ namespace QuantLib {
             times[i] = items[i].time;
             // The grid constructor sorts and thins its input: anything but a strictly
             // increasing list from 0 would silently separate times from dates.
-            QL_REQUIRE(std::isfinite(times[i]) && (i == 0 ? times[i] == 0.0 : times[i] > times[i - 1]),
+            QL_REQUIRE(std::isfinite(times[i]) &&
+                           (i == 0 ? times[i] == 0.0 : times[i] > times[i - 1]),
                        "timegrid of " << filename_ << " is not increasing from 0 at point " << i
                                       << " (time " << times[i] << ")");
             std::int64_t serial = items[i].date;
@@ -201,7 +203,8 @@ namespace QuantLib {
     }
 
     void ScenarioResultReader::checkScenario(Size s) const {
-        QL_REQUIRE(s < simulNum(), "scenario is not exist - scenCount must be smaller than simul_num");
+        QL_REQUIRE(s < simulNum(),
+                   "scenario is not exist - scenCount must be smaller than simul_num");
     }
 
     void ScenarioResultReader::gather(const npz::InputFile& f, std::uint64_t first,
@@ -280,8 +283,8 @@ namespace QuantLib {
         return out;
     }
 
-    std::vector<ext::shared_ptr<Array>> ScenarioResultReader::multiPath_ptr(Size scenCount,
-                                                                            std::istream& in) const {
+    std::vector<ext::shared_ptr<Array>>
+    ScenarioResultReader::multiPath_ptr(Size scenCount, std::istream& in) const {
         checkScenario(scenCount);
         checkValid();
         const Size A = assetNum(), T = timegridNum();
@@ -407,7 +410,8 @@ namespace QuantLib {
         return out;
     }
 
-    std::vector<std::vector<Real>> ScenarioResultReader::multiPathAllTPosInterpolateTime(Time t) const {
+    std::vector<std::vector<Real>>
+    ScenarioResultReader::multiPathAllTPosInterpolateTime(Time t) const {
         QL_REQUIRE(t >= 0.0, "t must be positive");
         QL_REQUIRE(t <= maxTime(),
                    "t must be smaller than or equal to scenario maxTime(" << maxTime() << ")");
@@ -487,7 +491,9 @@ namespace QuantLib {
         return std::string();
     }
 
-    std::string ScenarioResultReader::randomType() const { return fieldText(gen_info_.random_type); }
+    std::string ScenarioResultReader::randomType() const {
+        return fieldText(gen_info_.random_type);
+    }
     std::string ScenarioResultReader::randomSubtype() const {
         return fieldText(gen_info_.random_subtype);
     }

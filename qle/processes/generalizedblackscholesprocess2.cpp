@@ -1,5 +1,9 @@
 #include <qle/processes/generalizedblackscholesprocess2.hpp>
 #include <ql/errors.hpp>
+#include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <ql/termstructures/volatility/equityfx/blackvariancecurve.hpp>
+#include <ql/termstructures/volatility/equityfx/localconstantvol.hpp>
+#include <ql/termstructures/volatility/equityfx/localvolcurve.hpp>
 #include <cmath>
 
 namespace QuantLib {
@@ -12,6 +16,29 @@ namespace QuantLib {
     void BlackScholesGridProcess::set_timeGrid(const TimeGrid& grid) const {
         riskFreeGrid_.set_timeGrid(grid);
         dividendGrid_.set_timeGrid(grid);
+        stepStart_.clear();
+        stepLength_.clear();
+        stepMuDt_.clear();
+        stepSigmaSqrtDt_.clear();
+        if (!volatilityIndependentOfPrice() || grid.empty())
+            return;
+        // exactly the terms a step computes, once per generation instead of once per path
+        const Size n = grid.size();
+        stepStart_.assign(n, 0.0);
+        stepLength_.assign(n, 0.0);
+        stepMuDt_.assign(n, 0.0);
+        stepSigmaSqrtDt_.assign(n, 0.0);
+        const Real x = x0();
+        for (Size i = 1; i < n; ++i) {
+            const Time t0 = grid[i - 1], dt = grid.dt(i - 1);
+            const Real sigma = diffusion(t0, x);
+            const Real mu = (riskFreeGrid_.forwards()[i] - dividendGrid_.forwards()[i]) -
+                            0.5 * sigma * sigma;
+            stepStart_[i] = t0;
+            stepLength_[i] = dt;
+            stepMuDt_[i] = mu * dt;
+            stepSigmaSqrtDt_[i] = sigma * std::sqrt(dt);
+        }
     }
 
     void BlackScholesGridProcess::set_mutable_value_preset(const TimeGrid& grid) {
@@ -20,11 +47,16 @@ namespace QuantLib {
         stepSigma_ = Array(grid.size(), 0.0);
     }
 
+    // steps on precomputed terms store nothing; their drift and sigma are read back
     Real BlackScholesGridProcess::debug_drift(Size, Size t) const {
+        if (t < stepMuDt_.size() && stepLength_[t] > 0.0)
+            return stepMuDt_[t] / stepLength_[t];
         return t < stepDrift_.size() ? stepDrift_[t] : 0.0;
     }
 
     Real BlackScholesGridProcess::debug_sigma(Size, Size t) const {
+        if (t < stepSigmaSqrtDt_.size() && stepLength_[t] > 0.0)
+            return stepSigmaSqrtDt_[t] / std::sqrt(stepLength_[t]);
         return t < stepSigma_.size() ? stepSigma_[t] : 0.0;
     }
 
@@ -48,6 +80,11 @@ namespace QuantLib {
     }
 
     Real BlackScholesGridProcess::evolve(Time t0, Real x0, Time dt, Real dw) const {
+        const Size i = step_index_;
+        if (i < stepMuDt_.size() && t0 == stepStart_[i] && dt == stepLength_[i]) {
+            store_random(0, i, dw);
+            return apply(x0, stepMuDt_[i] + stepSigmaSqrtDt_[i] * dw);
+        }
         const Real sigma = diffusion(t0, x0);
         const Real mu = forwardDifference(t0) - 0.5 * sigma * sigma;
         if (step_index_ < stepDrift_.size()) {
@@ -76,6 +113,11 @@ namespace QuantLib {
         registerWith(blackVolatility_);
     }
 
+    bool GeneralizedBlackScholesProcess3::volatilityIndependentOfPrice() const {
+        return ext::dynamic_pointer_cast<BlackConstantVol>(blackVolatility_) ||
+               ext::dynamic_pointer_cast<BlackVarianceCurve>(blackVolatility_);
+    }
+
     Real GeneralizedBlackScholesProcess3::diffusion(Time t, Real x) const {
         return blackVolatility_->blackVol(t, x, true);
     }
@@ -100,6 +142,12 @@ namespace QuantLib {
 
     const Handle<LocalVolTermStructure>& GeneralizedBlackScholesProcess2::localVolatility() const {
         return localVolSource_->localVolatility();
+    }
+
+    bool GeneralizedBlackScholesProcess2::volatilityIndependentOfPrice() const {
+        const ext::shared_ptr<LocalVolTermStructure> local = localVolatility().currentLink();
+        return ext::dynamic_pointer_cast<LocalConstantVol>(local) ||
+               ext::dynamic_pointer_cast<LocalVolCurve>(local);
     }
 
     Real GeneralizedBlackScholesProcess2::diffusion(Time t, Real x) const {

@@ -38,6 +38,10 @@ namespace QuantLib {
         const PrecalculatedCurve& precalculatedRiskFree() const { return riskFreeGrid_; }
         const PrecalculatedCurve& precalculatedDividend() const { return dividendGrid_; }
 
+        /*! true when sigma depends on time only (constant volatility, variance curve): the
+            steps' exponents are then fixed by the grid and precomputed with the forwards */
+        virtual bool volatilityIndependentOfPrice() const { return false; }
+
       protected:
         BlackScholesGridProcess(const Handle<YieldTermStructure>& dividendTS,
                                 const Handle<YieldTermStructure>& riskFreeTS,
@@ -48,6 +52,9 @@ namespace QuantLib {
       private:
         mutable PrecalculatedCurve riskFreeGrid_, dividendGrid_;
         mutable Array stepDrift_, stepSigma_;
+        // per grid step ending at point i, when the volatility is price-free: the step's start
+        // time and length, and the two terms of the exponent, mu dt and sigma sqrt(dt)
+        mutable std::vector<Real> stepStart_, stepLength_, stepMuDt_, stepSigmaSqrtDt_;
     };
 
     //! Black-Scholes process on plain curves and a Black surface; sigma is the implied
@@ -64,6 +71,7 @@ namespace QuantLib {
         Real x0() const override { return x0_; }
         Real diffusion(Time t, Real x) const override;
         Time time(const Date& d) const override;
+        bool volatilityIndependentOfPrice() const override;
 
         const ext::shared_ptr<YieldTermStructure>& dividendYield() const { return dividendYield_; }
         const ext::shared_ptr<YieldTermStructure>& riskFreeRate() const { return riskFreeRate_; }
@@ -91,6 +99,7 @@ namespace QuantLib {
         Real x0() const override { return x0_->value(); }
         Real diffusion(Time t, Real x) const override;
         Time time(const Date& d) const override;
+        bool volatilityIndependentOfPrice() const override;
 
         const Handle<Quote>& stateVariable() const { return x0_; }
         const Handle<YieldTermStructure>& dividendYield() const { return dividendYield_; }

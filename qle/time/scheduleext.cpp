@@ -5,8 +5,8 @@ namespace QuantLib {
 
     namespace {
 
-        Schedule generate(const Date& effectiveDate, const Period& endTenor, const Period& tenor,
-                          const Calendar& calendar, BusinessDayConvention convention,
+        Schedule generate(const Date &effectiveDate, const Period &endTenor, const Period &tenor,
+                          const Calendar &calendar, BusinessDayConvention convention,
                           DateGeneration::Rule rule) {
             QL_REQUIRE(endTenor.length() != 0, "null period for enddate");
             QL_REQUIRE(!(endTenor < tenor),
@@ -43,8 +43,7 @@ namespace QuantLib {
                     Date d = calendar.advance(effectiveDate, k * tenor, convention, false);
                     if (d > terminationDate)
                         break;
-                    if (calendar.adjust(d, convention) ==
-                        calendar.adjust(dates.back(), convention))
+                    if (calendar.adjust(d, convention) == calendar.adjust(dates.back(), convention))
                         continue;
                     dates.push_back(d);
                     isRegular.push_back(true);
@@ -74,25 +73,23 @@ namespace QuantLib {
                 QL_FAIL("not support use schedule");
             }
 
-            QL_REQUIRE(dates.size() >= 2, "degenerate single date ("
-                                              << dates.front() << ") schedule"
-                                              << "\n seed date: " << seed
-                                              << "\n exit date: " << exit
-                                              << "\n effective date: " << effectiveDate
-                                              << "\n termination date: " << terminationDate
-                                              << "\n generation rule: " << rule
-                                              << "\n end of month: " << false);
+            QL_REQUIRE(dates.size() >= 2,
+                       "degenerate single date ("
+                           << dates.front() << ") schedule"
+                           << "\n seed date: " << seed << "\n exit date: " << exit
+                           << "\n effective date: " << effectiveDate
+                           << "\n termination date: " << terminationDate
+                           << "\n generation rule: " << rule << "\n end of month: " << false);
 
-            return Schedule(dates, calendar, convention, convention, tenor, rule, false,
-                            isRegular);
+            return Schedule(dates, calendar, convention, convention, tenor, rule, false, isRegular);
         }
 
-    }
+    } // namespace
 
-    ScheduleExt::ScheduleExt(Date effectiveDate, const Period& endTenor, const Period& tenor,
-                             const Calendar& calendar, BusinessDayConvention convention,
+    ScheduleExt::ScheduleExt(Date effectiveDate, const Period &endTenor, const Period &tenor,
+                             const Calendar &calendar, BusinessDayConvention convention,
                              DateGeneration::Rule rule)
-    : Schedule(generate(effectiveDate, endTenor, tenor, calendar, convention, rule)),
-      endTenor_(endTenor) {}
+        : Schedule(generate(effectiveDate, endTenor, tenor, calendar, convention, rule)),
+          endTenor_(endTenor) {}
 
-}
+} // namespace QuantLib

@@ -272,7 +272,8 @@ namespace QuantLib {
             };
             bool ok = fileSize >= 22 && readAt(std::uint64_t(fileSize) - 22, end, 22) &&
                       get32(end) == endSig;
-            std::uint64_t count = 0, cdSize = 0, cdOffset = 0, endPos = std::uint64_t(fileSize) - 22;
+            std::uint64_t count = 0, cdSize = 0, cdOffset = 0;
+            std::uint64_t endPos = std::uint64_t(fileSize) - 22;
             if (ok) {
                 count = get16(end + 10);
                 cdSize = get32(end + 12);
@@ -674,8 +675,9 @@ namespace QuantLib {
             if (entry.contentsLength < 10)
                 throw shortRead;
             unsigned char pre[12];
-            std::size_t got = file.readSome(entry.contentsOffset, pre,
-                                            std::size_t(std::min<std::uint64_t>(12, entry.contentsLength)));
+            std::size_t got = file.readSome(
+                entry.contentsOffset, pre,
+                std::size_t(std::min<std::uint64_t>(12, entry.contentsLength)));
             if (got < 10)
                 throw shortRead;
             QL_REQUIRE(pre[0] == 0x93 && std::memcmp(pre + 1, "NUMPY", 5) == 0,
@@ -685,7 +687,8 @@ namespace QuantLib {
             QL_REQUIRE(major >= 1 && major <= 3,
                        "entry '" << entry.name << ".npy' has unsupported NPY version " << major);
             std::uint64_t prefix = major == 1 ? 10 : 12;
-            QL_REQUIRE(got >= prefix, "entry '" << entry.name << ".npy' is too short for its header");
+            QL_REQUIRE(got >= prefix,
+                       "entry '" << entry.name << ".npy' is too short for its header");
             std::uint64_t len = major == 1 ? get16(pre + 8) : get32(pre + 8);
             QL_REQUIRE(prefix + len <= entry.contentsLength,
                        "entry '" << entry.name << ".npy' declares an NPY header of " << len
@@ -742,7 +745,8 @@ namespace QuantLib {
             }
             QL_REQUIRE(haveDescr && haveOrder && haveShape,
                        "entry '" << entry.name
-                                 << ".npy' has an NPY header without descr, fortran_order or shape");
+                                 << ".npy' has an NPY header without descr, fortran_order or "
+                                    "shape");
             return h;
         }
     }

@@ -27,7 +27,8 @@ namespace QuantLib {
     //! NPY 1.0 header (magic, version, length, padded text) of a plain little-endian
     //! array of type `typeCode` (e.g. "f8"), or of a structured array when `descr` is
     //! a full descr as built by build_complex_descr.
-    std::vector<char> npy_header(const std::string& typeCode, const std::vector<std::uint64_t>& shape);
+    std::vector<char> npy_header(const std::string& typeCode,
+                                 const std::vector<std::uint64_t>& shape);
     std::vector<char> npy_header_structured(const std::string& descr,
                                             const std::vector<std::uint64_t>& shape);
 

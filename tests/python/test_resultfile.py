@@ -123,9 +123,12 @@ def test_reader_errors(result, tmp_path):
     path, _ = result
     r = k.core_ScenarioResult(str(path))
     cases = [
-        (lambda: r._multiPath(S), "scenario is not exist - scenCount must be smaller than simul_num"),
-        (lambda: r._assetPath(3), "asset is not exist - assetCount must be smaller than asset_num"),
-        (lambda: r._multiPathAllTPos(T), "t_pos is not exist - t_pos must be smaller than timegrid_num"),
+        (lambda: r._multiPath(S),
+         "scenario is not exist - scenCount must be smaller than simul_num"),
+        (lambda: r._assetPath(3),
+         "asset is not exist - assetCount must be smaller than asset_num"),
+        (lambda: r._multiPathAllTPos(T),
+         "t_pos is not exist - t_pos must be smaller than timegrid_num"),
         (lambda: r._multiPathTPosInterpolateTime(0, -1.0), "t must be positive"),
         (lambda: r._multiPathTPosInterpolateDate(0, k.Date(14, 1, 2025)),
          "date must be greater than or equal to refDate"),
@@ -134,7 +137,8 @@ def test_reader_errors(result, tmp_path):
         with pytest.raises(RuntimeError) as e:
             call()
         assert str(e.value) == message
-    with pytest.raises(RuntimeError, match=r"^t must be smaller than or equal to scenario maxTime\("):
+    with pytest.raises(RuntimeError,
+                       match=r"^t must be smaller than or equal to scenario maxTime\("):
         r._multiPathAllTPosInterpolateTime(2.5)
     with pytest.raises(RuntimeError, match="^npz_load: Unable to open file "):
         k.core_ScenarioResult(str(tmp_path / "none.npz"))
@@ -220,4 +224,4 @@ def test_zip64_records_are_standard(tmp_path):
     assert np.array_equal(npz["data"], values())
     r = k.core_ScenarioResult(str(path))
     assert np.array_equal(np.array(r._multiPathAllTPos(3)), values()[:, :, 3].T)
-    assert npz["input_json"].dtype.descr == [("contents", "|S0")] or npz["input_json"].size == 1
+    assert npz["input_json"].shape == (1,)

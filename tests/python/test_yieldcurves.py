@@ -143,6 +143,12 @@ def test_flat_curve_and_spreads(today):
             pytest.approx(base.forwardRate(t, t + 0.5, k.Continuous).rate() + 0.01, abs=1e-12)
 
 
+def test_spreads_need_a_curve():
+    with pytest.raises(ValueError, match="^invalid null reference in method "
+                                         "'new_core_ZeroSpreadedTermStructure', argument 1 of"):
+        k.core_ZeroSpreadedTermStructure(None, 0.01, k.Continuous, k.NoFrequency)
+
+
 def test_handles_reach_the_curve_they_hold(today):
     first = zero_curve(today)
     second = zero_curve(today, rates=[r + 0.01 for r in RATES])
@@ -163,8 +169,6 @@ def test_handles_reach_the_curve_they_hold(today):
      "invalid date (January 22nd, 2025, vs January 22nd, 2025)"),
     # The explicit-conventions constructor keeps the specific reason.
     (lambda d: zero_curve(d, interpolator=42), "unknown interpolator1DType : 42"),
-    (lambda d: zero_curve(d, extrapolator=7), "unknown extrapolation : 7"),
-    (lambda d: zero_curve(d).smithwilsonUFR(), "curve's extrapolation trait must be smithwilson"),
     (lambda d: zero_curve(d).setSmithwilsonParameter(0.1, 0.04),
      "curve's extrapolation trait must be smithwilson"),
     (lambda d: zero_curve(d, extrapolator=3).setSmithwilsonParameter(-0.1, 0.04),

@@ -5,8 +5,8 @@
 
 namespace QuantLib {
 
-    USDLiborFamily::USDLiborFamily(const Handle<YieldTermStructure>& h)
-    : Libor("USDLibor", Period(6, Months), 2, USDCurrency(),
-            UnitedStates(UnitedStates::Settlement), Actual360(), h) {}
+    USDLiborFamily::USDLiborFamily(const Handle<YieldTermStructure> &h)
+        : Libor("USDLibor", Period(6, Months), 2, USDCurrency(),
+                UnitedStates(UnitedStates::Settlement), Actual360(), h) {}
 
-}
+} // namespace QuantLib

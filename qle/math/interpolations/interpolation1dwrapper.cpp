@@ -46,19 +46,19 @@ namespace QuantLib {
         It xb = x_.begin(), xe = x_.end(), yb = y_.begin();
         CubicInterpolatorSettings cubic;
         switch (interpolator1DType_) {
-          case Interpolator1D::BackwardFlat:
+        case Interpolator1D::BackwardFlat:
             interpolation_ = BackwardFlatInterpolation(xb, xe, yb);
             break;
-          case Interpolator1D::ForwardFlat:
+        case Interpolator1D::ForwardFlat:
             interpolation_ = ForwardFlatInterpolation(xb, xe, yb);
             break;
-          case Interpolator1D::Linear:
+        case Interpolator1D::Linear:
             interpolation_ = LinearInterpolation(xb, xe, yb);
             break;
-          case Interpolator1D::LogLinear:
+        case Interpolator1D::LogLinear:
             interpolation_ = LogLinearInterpolation(xb, xe, yb);
             break;
-          default:
+        default:
             QL_REQUIRE(cubicInterpolatorSettings(interpolator1DType_, cubic),
                        "unknown Interpolator1D (" << int(interpolator1DType_) << ")");
             if (cubic.logCubic)

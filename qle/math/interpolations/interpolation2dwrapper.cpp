@@ -50,16 +50,16 @@ namespace QuantLib {
         typedef std::vector<Real>::const_iterator It;
         It b1 = x1_.begin(), e1 = x1_.end(), b2 = x2_.begin(), e2 = x2_.end();
         switch (interpolator2DType_) {
-          case Interpolator2D::BackwardflatLinear:
+        case Interpolator2D::BackwardflatLinear:
             interpolation_ = BackwardflatLinearInterpolation(b1, e1, b2, e2, zByX2_);
             break;
-          case Interpolator2D::Bilinear:
+        case Interpolator2D::Bilinear:
             interpolation_ = BilinearInterpolation(b1, e1, b2, e2, zByX2_);
             break;
-          case Interpolator2D::Bicubic:
+        case Interpolator2D::Bicubic:
             interpolation_ = BicubicSpline(b1, e1, b2, e2, zByX2_);
             break;
-          default:
+        default:
             QL_FAIL("unknown Interpolator2D (" << int(interpolator2DType_) << ")");
         }
         interpolation_.update();

@@ -110,43 +110,43 @@ namespace QuantLib {
     bool cubicInterpolatorSettings(Interpolator1D::Type t, CubicInterpolatorSettings& settings) {
         typedef CubicInterpolation CI;
         switch (t) {
-          case Interpolator1D::CubicNaturalSpline:
+        case Interpolator1D::CubicNaturalSpline:
             settings = {CI::Spline, false, false};
             return true;
-          case Interpolator1D::LogcubicNaturalSpline:
+        case Interpolator1D::LogcubicNaturalSpline:
             settings = {CI::Spline, false, true};
             return true;
-          case Interpolator1D::MonotonicCubicNaturalSpline:
+        case Interpolator1D::MonotonicCubicNaturalSpline:
             settings = {CI::Spline, true, false};
             return true;
-          case Interpolator1D::MonotonicLogCubicNaturalSpline:
+        case Interpolator1D::MonotonicLogCubicNaturalSpline:
             settings = {CI::Spline, true, true};
             return true;
-          case Interpolator1D::KrugerCubic:
+        case Interpolator1D::KrugerCubic:
             settings = {CI::Kruger, false, false};
             return true;
-          case Interpolator1D::KrugerlogCubic:
+        case Interpolator1D::KrugerlogCubic:
             settings = {CI::Kruger, true, true};
             return true;
-          case Interpolator1D::FritschButlandCubic:
+        case Interpolator1D::FritschButlandCubic:
             settings = {CI::FritschButland, false, false};
             return true;
-          case Interpolator1D::FritschButlandlogCubic:
+        case Interpolator1D::FritschButlandlogCubic:
             settings = {CI::FritschButland, true, true};
             return true;
-          case Interpolator1D::Parabolic:
+        case Interpolator1D::Parabolic:
             settings = {CI::Parabolic, false, false};
             return true;
-          case Interpolator1D::LogParabolic:
+        case Interpolator1D::LogParabolic:
             settings = {CI::Parabolic, false, true};
             return true;
-          case Interpolator1D::MonotonicParabolic:
+        case Interpolator1D::MonotonicParabolic:
             settings = {CI::Parabolic, true, false};
             return true;
-          case Interpolator1D::MonotonicLogParabolic:
+        case Interpolator1D::MonotonicLogParabolic:
             settings = {CI::Parabolic, true, true};
             return true;
-          default:
+        default:
             return false;
         }
     }

@@ -16,10 +16,10 @@ namespace QuantLibExt {
     */
     class BlackVarianceCurve : public QuantLib::BlackVarianceCurve {
       public:
-        BlackVarianceCurve(const QuantLib::Date& referenceDate,
-                           const std::vector<QuantLib::Date>& dates,
-                           const std::vector<QuantLib::Volatility>& blackVolCurve,
-                           const QuantLib::DayCounter& dayCounter,
+        BlackVarianceCurve(const QuantLib::Date &referenceDate,
+                           const std::vector<QuantLib::Date> &dates,
+                           const std::vector<QuantLib::Volatility> &blackVolCurve,
+                           const QuantLib::DayCounter &dayCounter,
                            QuantLib::Interpolator1D::Type interpolatorType,
                            bool forceMonotoneVariance = true);
 
@@ -36,20 +36,20 @@ namespace QuantLibExt {
       public:
         explicit NamedInterpolator1D(QuantLib::Interpolator1D::Type type) : type_(type) {}
         template <class I1, class I2>
-        QuantLib::Interpolation interpolate(const I1& xBegin, const I1& xEnd,
-                                            const I2& yBegin) const;
+        QuantLib::Interpolation interpolate(const I1 &xBegin, const I1 &xEnd,
+                                            const I2 &yBegin) const;
 
       private:
         QuantLib::Interpolator1D::Type type_;
     };
 
-}
+} // namespace QuantLibExt
 
 namespace QuantLibExt {
 
     template <class I1, class I2>
-    QuantLib::Interpolation NamedInterpolator1D::interpolate(const I1& xBegin, const I1& xEnd,
-                                                             const I2& yBegin) const {
+    QuantLib::Interpolation NamedInterpolator1D::interpolate(const I1 &xBegin, const I1 &xEnd,
+                                                             const I2 &yBegin) const {
         using namespace QuantLib;
         switch (type_) {
         case Interpolator1D::BackwardFlat:
@@ -68,13 +68,13 @@ namespace QuantLibExt {
                    "unknown Interpolator1D (" << int(type_) << ")");
         if (cubic.logCubic)
             return LogCubicInterpolation(xBegin, xEnd, yBegin, cubic.derivativeApprox,
-                                         cubic.monotonic, CubicInterpolation::SecondDerivative,
-                                         0.0, CubicInterpolation::SecondDerivative, 0.0);
+                                         cubic.monotonic, CubicInterpolation::SecondDerivative, 0.0,
+                                         CubicInterpolation::SecondDerivative, 0.0);
         return CubicInterpolation(xBegin, xEnd, yBegin, cubic.derivativeApprox, cubic.monotonic,
                                   CubicInterpolation::SecondDerivative, 0.0,
                                   CubicInterpolation::SecondDerivative, 0.0);
     }
 
-}
+} // namespace QuantLibExt
 
 #endif

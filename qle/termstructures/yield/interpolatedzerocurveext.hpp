@@ -125,33 +125,33 @@ namespace QuantLib {
         Time tMax = this->times_.back();
         Rate zMax = this->data_.back();
         switch (e->type()) {
-          case Extrapolator1D::FlatForward: {
-              auto flat = ext::dynamic_pointer_cast<FlatForwardExtrapolation>(e);
-              QL_REQUIRE(flat, "extrapolation of type FlatForward must be a "
-                               "FlatForwardExtrapolation");
-              flat->initialize(tMax, std::exp(-zMax * tMax),
-                               zMax + tMax * this->interpolation_.derivative(tMax, true));
-              break;
-          }
-          case Extrapolator1D::FlatSpot: {
-              auto flat = ext::dynamic_pointer_cast<FlatSpotExtrapolation>(e);
-              QL_REQUIRE(flat, "extrapolation of type FlatSpot must be a FlatSpotExtrapolation");
-              flat->initialize(zeroRate(tMax, Continuous, Annual, false).rate());
-              break;
-          }
-          case Extrapolator1D::SmithWilson: {
-              auto sw = ext::dynamic_pointer_cast<SmithWilsonExtrapolation>(e);
-              QL_REQUIRE(sw, "extrapolation of type SmithWilson must be a "
-                             "SmithWilsonExtrapolation");
-              std::vector<Time> times(this->times_.begin() + 1, this->times_.end());
-              std::vector<DiscountFactor> dfs;
-              dfs.reserve(times.size());
-              for (Time t : times)
-                  dfs.push_back(discount(t, false));
-              sw->initialize(times, dfs);
-              break;
-          }
-          default:
+        case Extrapolator1D::FlatForward: {
+            auto flat = ext::dynamic_pointer_cast<FlatForwardExtrapolation>(e);
+            QL_REQUIRE(flat, "extrapolation of type FlatForward must be a "
+                             "FlatForwardExtrapolation");
+            flat->initialize(tMax, std::exp(-zMax * tMax),
+                             zMax + tMax * this->interpolation_.derivative(tMax, true));
+            break;
+        }
+        case Extrapolator1D::FlatSpot: {
+            auto flat = ext::dynamic_pointer_cast<FlatSpotExtrapolation>(e);
+            QL_REQUIRE(flat, "extrapolation of type FlatSpot must be a FlatSpotExtrapolation");
+            flat->initialize(zeroRate(tMax, Continuous, Annual, false).rate());
+            break;
+        }
+        case Extrapolator1D::SmithWilson: {
+            auto sw = ext::dynamic_pointer_cast<SmithWilsonExtrapolation>(e);
+            QL_REQUIRE(sw, "extrapolation of type SmithWilson must be a "
+                           "SmithWilsonExtrapolation");
+            std::vector<Time> times(this->times_.begin() + 1, this->times_.end());
+            std::vector<DiscountFactor> dfs;
+            dfs.reserve(times.size());
+            for (Time t : times)
+                dfs.push_back(discount(t, false));
+            sw->initialize(times, dfs);
+            break;
+        }
+        default:
             QL_FAIL("unknown extrapolation : " << int(e->type()));
         }
         extrapolation_ = e;

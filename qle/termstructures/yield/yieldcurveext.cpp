@@ -37,13 +37,13 @@ namespace QuantLib {
 
         ext::shared_ptr<Extrapolation> newExtrapolation(Extrapolator1D::Type type) {
             switch (type) {
-              case Extrapolator1D::FlatForward:
+            case Extrapolator1D::FlatForward:
                 return ext::make_shared<FlatForwardExtrapolation>();
-              case Extrapolator1D::FlatSpot:
+            case Extrapolator1D::FlatSpot:
                 return ext::make_shared<FlatSpotExtrapolation>();
-              case Extrapolator1D::SmithWilson:
+            case Extrapolator1D::SmithWilson:
                 return ext::make_shared<SmithWilsonExtrapolation>(0.14, 0.042);
-              default:
+            default:
                 QL_FAIL("unknown extrapolation : " << int(type));
             }
         }
@@ -154,41 +154,41 @@ namespace QuantLib {
 
         std::vector<Rate> rates;
         switch (d.curveType_) {
-          case Zero:
+        case Zero:
             rates = d.data_;
             break;
-          case Discount: {
-              rates.assign(d.data_.size(), Null<Rate>());
-              for (Size i = 0; i < dates.size(); ++i) {
-                  Time T = dc.yearFraction(dates[0], dates[i]);
-                  // A discount factor at no distance from the first node says nothing about
-                  // the rate there; such nodes take the rate of the next node instead.
-                  if (close(T, 0.0))
-                      continue;
-                  Real P = d.data_[i];
-                  QL_REQUIRE(P > 0.0, "non-positive discount factor (" << P << ") at node "
-                                                                       << dates[i]);
-                  Rate continuous = -std::log(P) / T;
-                  rates[i] = InterestRate(continuous, dc, Continuous, NoFrequency)
-                                 .equivalentRate(d.compounding_, Annual, T)
-                                 .rate();
-              }
-              for (Size i = rates.size(); i-- > 0;) {
-                  if (rates[i] == Null<Rate>()) {
-                      QL_REQUIRE(i + 1 < rates.size(),
-                                 "discount factors need a node after the first date");
-                      rates[i] = rates[i + 1];
-                  }
-              }
-              break;
-          }
-          case Forward:
+        case Discount: {
+            rates.assign(d.data_.size(), Null<Rate>());
+            for (Size i = 0; i < dates.size(); ++i) {
+                Time T = dc.yearFraction(dates[0], dates[i]);
+                // A discount factor at no distance from the first node says nothing about
+                // the rate there; such nodes take the rate of the next node instead.
+                if (close(T, 0.0))
+                    continue;
+                Real P = d.data_[i];
+                QL_REQUIRE(P > 0.0, "non-positive discount factor (" << P << ") at node "
+                                                                     << dates[i]);
+                Rate continuous = -std::log(P) / T;
+                rates[i] = InterestRate(continuous, dc, Continuous, NoFrequency)
+                               .equivalentRate(d.compounding_, Annual, T)
+                               .rate();
+            }
+            for (Size i = rates.size(); i-- > 0;) {
+                if (rates[i] == Null<Rate>()) {
+                    QL_REQUIRE(i + 1 < rates.size(),
+                               "discount factors need a node after the first date");
+                    rates[i] = rates[i + 1];
+                }
+            }
+            break;
+        }
+        case Forward:
             QL_FAIL("zero or discount only" << wordingGap << "(forward) : " << d.curveType_
                                             << ", data[0] : " << d.data_[0]);
-          case Swap:
+        case Swap:
             QL_FAIL("zero or discount only" << wordingGap << "(swap) : " << d.curveType_
                                             << ", data[0] : " << d.data_[0]);
-          default:
+        default:
             QL_FAIL("unknown curve type : " << int(d.curveType_));
         }
 
@@ -196,19 +196,19 @@ namespace QuantLib {
         const Compounding comp = d.compounding_;
         CubicInterpolatorSettings cubic;
         switch (d.interpolator1DType_) {
-          case Interpolator1D::BackwardFlat:
+        case Interpolator1D::BackwardFlat:
             curve = zeroCurve(d.refDate_, dates, rates, dc, cal, BackwardFlat(), comp);
             break;
-          case Interpolator1D::ForwardFlat:
+        case Interpolator1D::ForwardFlat:
             curve = zeroCurve(d.refDate_, dates, rates, dc, cal, ForwardFlat(), comp);
             break;
-          case Interpolator1D::Linear:
+        case Interpolator1D::Linear:
             curve = zeroCurve(d.refDate_, dates, rates, dc, cal, Linear(), comp);
             break;
-          case Interpolator1D::LogLinear:
+        case Interpolator1D::LogLinear:
             curve = zeroCurve(d.refDate_, dates, rates, dc, cal, LogLinear(), comp);
             break;
-          default:
+        default:
             QL_REQUIRE(cubicInterpolatorSettings(d.interpolator1DType_, cubic),
                        "unknown interpolator1DType : " << int(d.interpolator1DType_));
             if (cubic.logCubic)

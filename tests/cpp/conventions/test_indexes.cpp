@@ -21,10 +21,10 @@ using namespace QuantLib;
 
 namespace {
 
-    std::string message(const std::function<void()>& f) {
+    std::string message(const std::function<void()> &f) {
         try {
             f();
-        } catch (std::exception& e) {
+        } catch (std::exception &e) {
             return e.what();
         }
         return "<no error>";
@@ -61,7 +61,7 @@ namespace {
         DayCounter dayCounter;
     };
 
-    void expectFields(const IndexCase& c) {
+    void expectFields(const IndexCase &c) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(c.index);
         EXPECT_EQ(c.index->familyName(), c.familyName);
@@ -74,7 +74,7 @@ namespace {
         EXPECT_EQ(c.index->dayCounter(), c.dayCounter);
     }
 
-}
+} // namespace
 
 TEST_F(IndexTest, BuiltInIndexes) {
     const Calendar krx = SouthKorea(SouthKorea::KRX);
@@ -99,7 +99,7 @@ TEST_F(IndexTest, BuiltInIndexes) {
         {"DEFAULT 2W", MakeIborIndexExt("DEFAULT", "2W", h), "Default", Period(2, Weeks), 1,
          KRWCurrency(), NullCalendar(), ModifiedFollowing, false, Actual365Fixed()},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         expectFields(c);
 
     EXPECT_EQ(message([] { KrwCD(Period(1, Hours)); }), "invalid time units");
@@ -141,8 +141,7 @@ TEST_F(IndexTest, RelinkingMovesEveryHolder) {
               index->forwardingTermStructure().currentLink());
 
     // the same as a swap built from scratch on the new curve
-    auto fresh = MakeIborIndexExt("krwcd", "3M",
-                                  RelinkableHandle<YieldTermStructure>(flat(0.04)));
+    auto fresh = MakeIborIndexExt("krwcd", "3M", RelinkableHandle<YieldTermStructure>(flat(0.04)));
     VanillaSwap check(Swap::Payer, 1.0e6, schedule, 0.02, Actual365Fixed(), schedule, fresh, 0.0,
                       Actual365Fixed());
     check.setPricingEngine(ext::make_shared<DiscountingSwapEngine>(discount));
@@ -172,6 +171,10 @@ TEST_F(IndexTest, Clones) {
     EXPECT_EQ(cloned->forwardingTermStructure().currentLink(), plain.currentLink());
     cloned->setYieldCurve(flat(0.01));
     EXPECT_EQ(index->forwardingTermStructure().currentLink(), original_curve);
+
+    // an empty handle gives an unlinked clone
+    auto unlinked = index->clone(Handle<YieldTermStructure>());
+    EXPECT_TRUE(unlinked->forwardingTermStructure().empty());
 }
 
 TEST_F(IndexTest, Conventions) {
@@ -182,8 +185,8 @@ TEST_F(IndexTest, Conventions) {
     EXPECT_EQ(dflt.familyname_, "dummy");
 
     auto bond = marketConvension::getMarketConvension_fixedbond(
-        SouthKorea(SouthKorea::KRX), Actual365Fixed(), Following, 1, Period(6, Months),
-        Compounded, "KTB");
+        SouthKorea(SouthKorea::KRX), Actual365Fixed(), Following, 1, Period(6, Months), Compounded,
+        "KTB");
     EXPECT_EQ(bond->calendar_, SouthKorea(SouthKorea::KRX));
     EXPECT_EQ(bond->businessDayConvention_, Following);
     EXPECT_EQ(bond->settlementDays_, 1u);
@@ -208,8 +211,8 @@ TEST_F(IndexTest, Conventions) {
               }),
               "IborIndexExt is required");
 
-    auto bare = marketConvension::getMarketConvension_index(NullCalendar(), Actual360(),
-                                                            Preceding, "mine");
+    auto bare =
+        marketConvension::getMarketConvension_index(NullCalendar(), Actual360(), Preceding, "mine");
     EXPECT_FALSE(bare->iborIndex_);
     EXPECT_EQ(bare->dayCounter_, Actual360());
     EXPECT_EQ(bare->businessDayConvention_, Preceding);

@@ -1,29 +1,15 @@
 #include <functional>
 #include <gtest/gtest.h>
-#include <ql/currencies/asia.hpp>
-#include <ql/indexes/iborindex.hpp>
-#include <ql/settings.hpp>
-#include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/calendars/southkorea.hpp>
 #include <ql/time/calendars/unitedstates.hpp>
 #include <ql/time/daycounters/actual360.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
-#include <qle/indexes/iborindexext.hpp>
 #include <qle/marketconvension.hpp>
 
 using namespace QuantLib;
 
 namespace {
-
-    class SavedEvaluationDate : public ::testing::Test {
-      protected:
-        void SetUp() override { saved_ = Settings::instance().evaluationDate(); }
-        void TearDown() override { Settings::instance().evaluationDate() = saved_; }
-
-      private:
-        Date saved_;
-    };
 
     struct FamilyCase {
         std::string name;
@@ -32,16 +18,16 @@ namespace {
         Compounding compounding;
     };
 
-    std::string message(const std::function<void()>& f) {
+    std::string message(const std::function<void()> &f) {
         try {
             f();
-        } catch (std::exception& e) {
+        } catch (std::exception &e) {
             return e.what();
         }
         return "<no error>";
     }
 
-}
+} // namespace
 
 TEST(FamilyLookups, EveryFamilyInAnyCase) {
     const std::vector<FamilyCase> cases = {
@@ -54,7 +40,7 @@ TEST(FamilyLookups, EveryFamilyInAnyCase) {
         {"NULL", NullCalendar(), Actual365Fixed(), Compounded},
         {"null", NullCalendar(), Actual365Fixed(), Compounded},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(marketConvension::get_calendar(c.name), c.calendar);
         EXPECT_EQ(marketConvension::get_daycounter(c.name), c.dayCounter);
@@ -71,7 +57,7 @@ TEST(FamilyLookups, UnknownFamilyListsTheFamilies) {
     EXPECT_EQ(message([] { marketConvension::get_businessDayConvention("KRX"); }), expected);
     EXPECT_EQ(message([] { marketConvension::get_compounding("KRX"); }), expected);
     // a prefixed family name is not a family
-    EXPECT_NE(message([] { marketConvension::get_calendar("X.KTB"); })
-                  .find("unknown familyname :X.KTB"),
-              std::string::npos);
+    EXPECT_NE(
+        message([] { marketConvension::get_calendar("X.KTB"); }).find("unknown familyname :X.KTB"),
+        std::string::npos);
 }

@@ -269,3 +269,74 @@ TEST_F(EquityModelTest, CurveSharedByModelsOnDifferentGridsKeepsEachGridsValues)
             EXPECT_NEAR(path[i], 100 * std::exp((0.03 - q) * grid[i]), 1e-9);
     }
 }
+
+namespace {
+
+    // A Black surface QuantLib cannot tell apart from a strike-dependent one: the step
+    // evaluates it at every step for the current price.
+    class SkewVol : public BlackVolatilityTermStructure {
+      public:
+        SkewVol(const Date& ref, Real base, Real slope)
+        : BlackVolatilityTermStructure(ref, NullCalendar(), Following, Actual365Fixed()),
+          base_(base), slope_(slope) {}
+        Date maxDate() const override { return Date::maxDate(); }
+        Real minStrike() const override { return 0.0; }
+        Real maxStrike() const override { return QL_MAX_REAL; }
+        mutable std::vector<Real> strikes;
+
+      protected:
+        Volatility blackVolImpl(Time, Real strike) const override {
+            strikes.push_back(strike);
+            return base_ + slope_ * strike;
+        }
+
+      private:
+        Real base_, slope_;
+    };
+
+}
+
+TEST_F(EquityModelTest, StepVolatilityIsTakenAtTheCurrentPrice) {
+    DatedTimeGrid grid = TimeEqualGrid(ref_, 1, 12);
+    const Size n = grid.size() - 1;
+    auto run = [&](const boost::shared_ptr<BlackVolTermStructure>& v) {
+        auto m = ProcessModelFactory::gbm("g", 100, flat(0.03), flat(0.01), v);
+        EsgModel esg({m}, Matrix(1, 1, 1.0), false);
+        esg.set_location_and_random(grid, 1);
+        esg.set_timeGrid(grid);
+        m->set_array(grid);
+        auto rsg = RsgFactory::rsg(16, long(n), 3, 0, false, "sobol", "jaeckel", "invnormal");
+        MultiPath path(1, grid);
+        std::vector<Array> out;
+        for (int s = 0; s < 5; ++s) {
+            m->evolve_all(grid, rsg->nextSequence(), 1, path);
+            out.push_back(m->current_path_arr());
+        }
+        return std::make_pair(out, m);
+    };
+    // a flat skew evaluated step by step gives exactly the precomputed constant-volatility path
+    auto fast = run(vol(0.2)).first;
+    auto flatSkew = boost::make_shared<SkewVol>(ref_, 0.2, 0.0);
+    auto slow = run(flatSkew).first;
+    for (Size s = 0; s < fast.size(); ++s)
+        for (Size i = 0; i <= n; ++i)
+            EXPECT_EQ(fast[s][i], slow[s][i]);
+    EXPECT_EQ(flatSkew->strikes.size(), 5 * n);
+    // with a real skew every step uses the volatility at the price it starts from
+    auto skew = boost::make_shared<SkewVol>(ref_, 0.05, 0.002);
+    auto [paths, model] = run(skew);
+    const Array& last = paths.back();
+    const Array& z = model->random_arr();
+    for (Size i = 0; i < n; ++i) {
+        const Real sigma = 0.05 + 0.002 * last[i];
+        const Real fr = flat(0.03)->forwardRate(grid[i + 1], grid[i + 1], Continuous, NoFrequency,
+                                                true).rate();
+        const Real fq = flat(0.01)->forwardRate(grid[i + 1], grid[i + 1], Continuous, NoFrequency,
+                                                true).rate();
+        const Real expected =
+            last[i] * std::exp((fr - fq - 0.5 * sigma * sigma) * grid.dt(i) +
+                               sigma * std::sqrt(grid.dt(i)) * z[i + 1]);
+        EXPECT_NEAR(last[i + 1], expected, 1e-12 * expected);
+        EXPECT_EQ(skew->strikes[skew->strikes.size() - n + i], last[i]);
+    }
+}

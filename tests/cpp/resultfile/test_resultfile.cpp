@@ -9,7 +9,9 @@
 #include "../../fuzz/resultreaderfuzz.hpp"
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -504,7 +506,8 @@ TEST_F(ResultFileTest, DamagedFilesFailCleanly) {
         {std::size_t(g.dataOffset + 12), hugeBytes, "timegrid"},
         {std::size_t(g.dataOffset + 0), hugeBytes, "inconsistent"},
         {shapeAt, "(900, 3, 61)", "expected <f8 shape (100, 3, 61)"},
-        {std::size_t(entries[3].contentsOffset - 30 - 8 + 18), hugeBytes + hugeBytes, "is truncated"},
+        {std::size_t(entries[3].contentsOffset - 30 - 8 + 18), hugeBytes + hugeBytes,
+         "is truncated"},
         {std::size_t(entries[1].contentsOffset - 30 - 12), "XXXX", "no ZIP entry header"},
         {std::size_t(dh.dataOffset - 40), "'>f8'", ""},
         {std::size_t(entries[0].contentsOffset + 12), "\xff\xff", ""},
@@ -556,8 +559,8 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
     // numpy.savez of the entries of a file we wrote: ZIP64 local headers, 64-byte
     // aligned NPY headers, '|S' byte strings; one copy in Fortran order.
     const std::string dir = "../../fuzz/corpus/";
-    ScenarioResultReader ours(dir + "ours_plain.npz");
-    for (const char* name : {"numpy_rebuilt.npz", "numpy_fortran.npz"}) {
+    ScenarioResultReader ours(dir + "ours_plain");
+    for (const char* name : {"numpy_rebuilt", "numpy_fortran"}) {
         ScenarioResultReader r(dir + name);
         SCOPED_TRACE(name);
         EXPECT_TRUE(r.isValid());
@@ -567,7 +570,7 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
         EXPECT_EQ(r.analytic_multiPath(), ours.analytic_multiPath());
         for (Size s = 0; s < ours.simulNum(); ++s) {
             EXPECT_EQ(r.multiPath(s), ours.multiPath(s));
-            std::ifstream a(dir + name, std::ios::binary), b(dir + "ours_plain.npz",
+            std::ifstream a(dir + name, std::ios::binary), b(dir + "ours_plain",
                                                             std::ios::binary);
             auto pa = r.multiPath_ptr(s, a), pb = ours.multiPath_ptr(s, b);
             for (Size k = 0; k < pa.size(); ++k)
@@ -579,9 +582,30 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
             EXPECT_EQ(r.assetPath(k), ours.assetPath(k));
         for (Size i = 0; i < ours.timegridNum(); ++i)
             EXPECT_EQ(r.multiPathAllTPos(i), ours.multiPathAllTPos(i));
-        EXPECT_EQ(r.multiPathAllTPosInterpolateTime(0.3), ours.multiPathAllTPosInterpolateTime(0.3));
+        EXPECT_EQ(r.multiPathAllTPosInterpolateTime(0.3),
+                  ours.multiPathAllTPosInterpolateTime(0.3));
     }
-    EXPECT_NE(errorOf([&] { ScenarioResultReader r(dir + "numpy_compressed.npz"); })
+    EXPECT_NE(errorOf([&] { ScenarioResultReader r(dir + "numpy_compressed"); })
                   .find("is compressed (method 8)"),
               std::string::npos);
+}
+
+TEST_F(ResultFileTest, MappedCrossSectionsHoldOffWriters) {
+    const std::string file = path("run.npz");
+    writeFile(file, Layout());
+    npz::InputFile f(file);
+    auto map = npz::LeasedMap::tryMap(f, 100, 1000);
+    if (!map)
+        GTEST_SKIP() << "no file leases here; the reader uses positioned reads";
+    EXPECT_EQ(std::memcmp(map->data(), readAll(file).data() + 100, 1000), 0);
+    // While the map exists nobody can open the file for writing (or truncate it);
+    // a non-blocking open says so instead of waiting for the lease to go.
+    int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    map.reset();
+    fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        ::close(fd);
 }

@@ -11,10 +11,10 @@ using namespace QuantLib;
 
 namespace {
 
-    std::string message(const std::function<void()>& f) {
+    std::string message(const std::function<void()> &f) {
         try {
             f();
-        } catch (std::exception& e) {
+        } catch (std::exception &e) {
             return e.what();
         }
         return "<no error>";
@@ -29,7 +29,7 @@ namespace {
         DateGeneration::Rule rule;
     };
 
-}
+} // namespace
 
 // Where the end tenor is a whole number of tenors and the effective date is a business day,
 // QuantLib's own rule-based schedule to the same termination date must agree date by date.
@@ -39,18 +39,18 @@ TEST(ScheduleExt, AgreesWithQuantLibOnWholeTenors) {
          ModifiedFollowing, DateGeneration::Forward},
         {Date(15, January, 2021), Period(1, Years), Period(3, Months), NullCalendar(),
          ModifiedFollowing, DateGeneration::Backward},
-        {Date(29, January, 2021), Period(3, Years), Period(3, Months),
-         SouthKorea(SouthKorea::KRX), ModifiedFollowing, DateGeneration::Forward},
-        {Date(29, January, 2021), Period(3, Years), Period(6, Months),
-         SouthKorea(SouthKorea::KRX), Following, DateGeneration::Backward},
+        {Date(29, January, 2021), Period(3, Years), Period(3, Months), SouthKorea(SouthKorea::KRX),
+         ModifiedFollowing, DateGeneration::Forward},
+        {Date(29, January, 2021), Period(3, Years), Period(6, Months), SouthKorea(SouthKorea::KRX),
+         Following, DateGeneration::Backward},
         {Date(31, March, 2022), Period(2, Years), Period(1, Months),
          UnitedStates(UnitedStates::Settlement), ModifiedFollowing, DateGeneration::Forward},
-        {Date(6, January, 2021), Period(10, Years), Period(1, Years),
-         SouthKorea(SouthKorea::KRX), ModifiedFollowing, DateGeneration::Backward},
-        {Date(4, January, 2021), Period(18, Months), Period(6, Months),
-         SouthKorea(SouthKorea::KRX), Preceding, DateGeneration::Forward},
+        {Date(6, January, 2021), Period(10, Years), Period(1, Years), SouthKorea(SouthKorea::KRX),
+         ModifiedFollowing, DateGeneration::Backward},
+        {Date(4, January, 2021), Period(18, Months), Period(6, Months), SouthKorea(SouthKorea::KRX),
+         Preceding, DateGeneration::Forward},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.effective << " " << c.endTenor << " " << c.tenor
                                           << " " << c.calendar.name() << " " << c.rule);
         ScheduleExt s(c.effective, c.endTenor, c.tenor, c.calendar, c.convention, c.rule);
@@ -84,8 +84,7 @@ TEST(ScheduleExt, UnevenEndTenor) {
     ScheduleExt forward(effective, Period(1, Years), Period(5, Months), NullCalendar(),
                         ModifiedFollowing, DateGeneration::Forward);
     // the forward schedule stops at the last whole step, short of the termination date
-    std::vector<Date> expectedForward = {effective, Date(15, June, 2021),
-                                         Date(15, November, 2021)};
+    std::vector<Date> expectedForward = {effective, Date(15, June, 2021), Date(15, November, 2021)};
     EXPECT_EQ(forward.dates(), expectedForward);
     EXPECT_TRUE(forward.isRegular(1));
     EXPECT_TRUE(forward.isRegular(2));
@@ -112,7 +111,7 @@ TEST(ScheduleExt, EffectiveDateIsKeptAsGiven) {
 TEST(ScheduleExt, Failures) {
     const Date d(15, January, 2021);
     const Calendar nullCal = NullCalendar();
-    const auto build = [&](const Period& end, const Period& tenor, DateGeneration::Rule rule) {
+    const auto build = [&](const Period &end, const Period &tenor, DateGeneration::Rule rule) {
         return [=] { ScheduleExt(d, end, tenor, nullCal, ModifiedFollowing, rule); };
     };
     EXPECT_EQ(message(build(Period(0, Months), Period(3, Months), DateGeneration::Forward)),
@@ -141,8 +140,8 @@ TEST(ScheduleExt, DegenerateSchedule) {
     for (Date d(30, January, 2021); d <= Date(31, January, 2022); ++d)
         cal.addHoliday(d);
     EXPECT_EQ(message([&] {
-                  ScheduleExt(Date(29, January, 2021), Period(13, Months), Period(12, Months),
-                              cal, Preceding, DateGeneration::Forward);
+                  ScheduleExt(Date(29, January, 2021), Period(13, Months), Period(12, Months), cal,
+                              Preceding, DateGeneration::Forward);
               }),
               "degenerate single date (January 29th, 2021) schedule"
               "\n seed date: January 29th, 2021"

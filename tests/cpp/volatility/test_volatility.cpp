@@ -15,10 +15,10 @@ using namespace QuantLib;
 
 namespace {
 
-    std::string message(const std::function<void()>& f) {
+    std::string message(const std::function<void()> &f) {
         try {
             f();
-        } catch (std::exception& e) {
+        } catch (std::exception &e) {
             return e.what();
         }
         return "<no error>";
@@ -45,7 +45,7 @@ namespace {
         return {0.0, 0.1, 0.25, 0.6, 1.0, 1.7, 2.0, 3.3, 5.0, 6.5, 12.0};
     }
 
-}
+} // namespace
 
 TEST_F(VolatilityTest, ConstantVol) {
     auto byFamily = MakeBlackConstantVol(today_, 0.2, "NULL");
@@ -59,39 +59,40 @@ TEST_F(VolatilityTest, ConstantVol) {
     auto given = MakeBlackConstantVol(today_, 0.3, SouthKorea(), Actual360());
     EXPECT_EQ(given->calendar(), SouthKorea());
     EXPECT_DOUBLE_EQ(given->blackVariance(2.0, 1.0), 0.09 * 2.0);
-    EXPECT_NE(message([&] { MakeBlackConstantVol(today_, 0.3, "KRX"); })
-                  .find("unknown familyname :KRX"),
-              std::string::npos);
+    EXPECT_NE(
+        message([&] { MakeBlackConstantVol(today_, 0.3, "KRX"); }).find("unknown familyname :KRX"),
+        std::string::npos);
 }
 
 // Each named interpolation of the variance must agree with QuantLib's own curve over the same
 // nodes with the same interpolator, inside the nodes and beyond the last one.
 TEST_F(VolatilityTest, CurveInterpolationsMatchQuantLib) {
-    typedef std::function<void(QuantLib::BlackVarianceCurve&)> Setter;
+    typedef std::function<void(QuantLib::BlackVarianceCurve &)> Setter;
     const auto cubic = [](CubicInterpolation::DerivativeApprox da, bool monotonic) {
         return Cubic(da, monotonic, CubicInterpolation::SecondDerivative, 0.0,
                      CubicInterpolation::SecondDerivative, 0.0);
     };
     const std::vector<std::pair<Interpolator1D::Type, Setter>> cases = {
-        {Interpolator1D::BackwardFlat, [](auto& c) { c.template setInterpolation<BackwardFlat>(); }},
-        {Interpolator1D::ForwardFlat, [](auto& c) { c.template setInterpolation<ForwardFlat>(); }},
-        {Interpolator1D::Linear, [](auto& c) { c.template setInterpolation<Linear>(); }},
+        {Interpolator1D::BackwardFlat,
+         [](auto &c) { c.template setInterpolation<BackwardFlat>(); }},
+        {Interpolator1D::ForwardFlat, [](auto &c) { c.template setInterpolation<ForwardFlat>(); }},
+        {Interpolator1D::Linear, [](auto &c) { c.template setInterpolation<Linear>(); }},
         {Interpolator1D::CubicNaturalSpline,
-         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Spline, false)); }},
+         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Spline, false)); }},
         {Interpolator1D::MonotonicCubicNaturalSpline,
-         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Spline, true)); }},
+         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Spline, true)); }},
         {Interpolator1D::KrugerCubic,
-         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Kruger, false)); }},
+         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Kruger, false)); }},
         {Interpolator1D::FritschButlandCubic,
-         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::FritschButland, false)); }},
+         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::FritschButland, false)); }},
         {Interpolator1D::Parabolic,
-         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Parabolic, false)); }},
+         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Parabolic, false)); }},
         {Interpolator1D::MonotonicParabolic,
-         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Parabolic, true)); }},
+         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Parabolic, true)); }},
     };
     const Calendar cal = SouthKorea(SouthKorea::KRX);
     const std::vector<Date> dates = volatilityNodeDates(today_, tenors_, cal, ModifiedFollowing);
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.first);
         auto ours = MakeBlackVarianceCurve(today_, tenors_, vols_, c.first, cal, Actual365Fixed(),
                                            ModifiedFollowing);
@@ -100,7 +101,9 @@ TEST_F(VolatilityTest, CurveInterpolationsMatchQuantLib) {
         EXPECT_EQ(ours->interpolatorType(), c.first);
         EXPECT_EQ(ours->maxDate(), dates.back());
         for (Time t : probeTimes())
-            EXPECT_NEAR(ours->blackVariance(t, 1.0, true), theirs.blackVariance(t, 1.0, true), 1e-14) << t;
+            EXPECT_NEAR(ours->blackVariance(t, 1.0, true), theirs.blackVariance(t, 1.0, true),
+                        1e-14)
+                << t;
         // strike-independent
         EXPECT_DOUBLE_EQ(ours->blackVol(1.3, 50.0), ours->blackVol(1.3, 150.0));
     }
@@ -108,20 +111,22 @@ TEST_F(VolatilityTest, CurveInterpolationsMatchQuantLib) {
 
 TEST_F(VolatilityTest, CurveForms) {
     const Calendar krx = SouthKorea(SouthKorea::KRX);
-    auto byFamily = MakeBlackVarianceCurve(today_, tenors_, vols_, Interpolator1D::Linear,
-                                           "IRSKRW_KRCCP");
+    auto byFamily =
+        MakeBlackVarianceCurve(today_, tenors_, vols_, Interpolator1D::Linear, "IRSKRW_KRCCP");
     auto byTenors = MakeBlackVarianceCurve(today_, tenors_, vols_, Interpolator1D::Linear, krx,
                                            Actual365Fixed(), ModifiedFollowing);
-    auto byDates = MakeBlackVarianceCurve(
-        today_, volatilityNodeDates(today_, tenors_, krx, ModifiedFollowing), vols_,
-        Interpolator1D::Linear, Actual365Fixed());
+    auto byDates =
+        MakeBlackVarianceCurve(today_, volatilityNodeDates(today_, tenors_, krx, ModifiedFollowing),
+                               vols_, Interpolator1D::Linear, Actual365Fixed());
     for (Time t : probeTimes()) {
-        EXPECT_DOUBLE_EQ(byFamily->blackVariance(t, 1.0, true), byTenors->blackVariance(t, 1.0, true));
-        EXPECT_DOUBLE_EQ(byDates->blackVariance(t, 1.0, true), byTenors->blackVariance(t, 1.0, true));
+        EXPECT_DOUBLE_EQ(byFamily->blackVariance(t, 1.0, true),
+                         byTenors->blackVariance(t, 1.0, true));
+        EXPECT_DOUBLE_EQ(byDates->blackVariance(t, 1.0, true),
+                         byTenors->blackVariance(t, 1.0, true));
     }
     // the variance at a node is vol squared times the node time; growth is linear beyond
-    Time t2 = Actual365Fixed().yearFraction(today_, krx.advance(today_, Period(2, Years),
-                                                                ModifiedFollowing));
+    Time t2 = Actual365Fixed().yearFraction(
+        today_, krx.advance(today_, Period(2, Years), ModifiedFollowing));
     EXPECT_NEAR(byTenors->blackVariance(t2, 1.0), 0.21 * 0.21 * t2, 1e-15);
     Time t5 = byTenors->timeFromReference(byTenors->maxDate());
     EXPECT_NEAR(byTenors->blackVariance(2.0 * t5, 1.0, true), 2.0 * 0.04 * t5, 1e-14);

@@ -210,9 +210,12 @@ TEST_F(YieldCurveExtTest, SmithWilsonReproducesTheNodesAndReachesTheUltimateForw
         EXPECT_NEAR(sw->discount(t), curve.discount(d), 1e-12) << tenors_[i];
     }
 
+    // Observers of a curve hear when its values beyond the last node change; a copy shares
+    // the held curve with the original.
+    auto shared = ext::make_shared<ZeroYieldCurveExt>(curve);
     Flag flag;
-    flag.registerWith(ext::shared_ptr<Observable>(curve.curve()));
-    curve.set_smithwilson_parameter(0.1, 0.035);
+    flag.registerWith(shared);
+    shared->set_smithwilson_parameter(0.1, 0.035);
     EXPECT_TRUE(flag.raised);
     EXPECT_DOUBLE_EQ(curve.smithwilson_alpha(), 0.1);
     EXPECT_DOUBLE_EQ(curve.smithwilson_ufr(), 0.035);

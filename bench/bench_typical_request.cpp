@@ -1,0 +1,147 @@
+// The typical request in C++, timed in one process: the generator (Hull-White model, 3Y spot
+// rate, monthly ten-year grid, Sobol draws, result file) against a hand-fused loop of the same
+// work (the same draws, the exact step, the spot rate as -ln(A exp(-B r)) / T with one
+// exponential and one logarithm per point, the bytes written with their CRC).
+//
+//     bench_typical_request [samples ...]     (default 10000 100000)
+
+#include <qle/factories/rsgfactory.hpp>
+#include <qle/models/piecewiseconstantparameter2.hpp>
+#include <qle/time/timegrid.hpp>
+#include <qle/utilities/dataparsers.hpp>
+#include <sg/calculations/ratecalcs.hpp>
+#include <sg/evolver/evolverbase.hpp>
+#include <sg/evolver/evolverfactory.hpp>
+#include <sg/process/model/hullwhite1factor_model.hpp>
+
+#include <ql/math/matrix.hpp>
+#include <ql/settings.hpp>
+#include <ql/termstructures/yield/zerocurve.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
+#include <boost/make_shared.hpp>
+#include <zlib.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace QuantLib;
+using namespace scenariogenerator;
+
+namespace {
+
+    const Real a = 0.05, sigma = 0.01, spotT = 3.0;
+
+    template <class F>
+    double best_of(int runs, F f) {
+        double best = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            f();
+            std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+            best = std::min(best, d.count());
+        }
+        return best;
+    }
+
+    boost::shared_ptr<IRsgWrapper> sobol(Size samples, Size dim) {
+        return RsgFactory::rsg(long(samples), long(dim), 1, 0, false, "sobol", "jaeckel",
+                               "invnormal");
+    }
+
+    // Everything the fused loop needs, taken from the same model once.
+    struct Fused {
+        std::vector<Real> decay, shift, stdDev, A, B;
+        Real r0;
+        unsigned long checksum = 0;
+
+        void run(Size samples, const TimeGrid& grid, const std::string& file) {
+            const Size n = grid.size() - 1;
+            boost::shared_ptr<IRsgWrapper> rsg = sobol(samples, n);
+            std::FILE* fp = std::fopen(file.c_str(), "wb");
+            std::vector<double> row(2 * grid.size());
+            uLong crc = crc32(0L, Z_NULL, 0);
+            for (Size s = 0; s < samples; ++s) {
+                const std::vector<Real> z = rsg->nextSequence();
+                Real r = r0;
+                double* rates = row.data();
+                double* spots = row.data() + grid.size();
+                rates[0] = r;
+                spots[0] = -std::log(A[0] * std::exp(-B[0] * r)) / spotT;
+                for (Size i = 0; i < n; ++i) {
+                    r = decay[i] * r + shift[i] + stdDev[i] * z[i];
+                    rates[i + 1] = r;
+                    spots[i + 1] = -std::log(A[i + 1] * std::exp(-B[i + 1] * r)) / spotT;
+                }
+                const Size bytes = row.size() * sizeof(double);
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(row.data()), uInt(bytes));
+                std::fwrite(row.data(), 1, bytes, fp);
+            }
+            std::fclose(fp);
+            checksum = crc;
+        }
+    };
+
+}
+
+int main(int argc, char** argv) {
+    std::vector<Size> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(Size(std::atol(argv[i])));
+    if (sizes.empty())
+        sizes = {10000, 100000};
+
+    const Date today(15, January, 2025);
+    Settings::instance().evaluationDate() = today;
+    const std::vector<std::string> tenors = {"3M", "6M", "1Y", "2Y", "3Y",
+                                             "5Y", "7Y", "10Y", "15Y", "20Y"};
+    const std::vector<Rate> rates = {0.0310, 0.0305, 0.0298, 0.0295, 0.0301,
+                                     0.0315, 0.0327, 0.0340, 0.0352, 0.0358};
+    std::vector<Date> dates = {today};
+    std::vector<Rate> zeros = {rates[0]};
+    for (Size i = 0; i < tenors.size(); ++i) {
+        dates.push_back(NullCalendar().advance(today, QuantLibExt::PeriodParser::parse(tenors[i])));
+        zeros.push_back(rates[i]);
+    }
+    auto curve = boost::make_shared<ZeroCurve>(dates, zeros, Actual365Fixed(), NullCalendar(),
+                                               Linear(), Continuous);
+    curve->enableExtrapolation();
+    auto hw = boost::make_shared<HullWhite1Factor_Model>(
+        "hw", "HullWhite1F", Handle<YieldTermStructure>(curve),
+        PiecewiseConstantParameter2(std::vector<Time>{1.0}, {a}),
+        PiecewiseConstantParameter2(std::vector<Time>{1.0}, {sigma}), std::vector<Date>());
+    auto spot = boost::make_shared<SpotRateCalc>("spot3y", hw, spotT, Continuous);
+    const DatedTimeGrid grid = TimeEqualGrid(today, 10, 12);
+
+    // the fused loop's coefficients: the model's own exact-step coefficients and A, B
+    hw->set_timeGrid(grid);
+    Fused fused;
+    fused.decay = hw->decay();
+    fused.shift = hw->shift();
+    fused.stdDev = hw->stepStdDev();
+    fused.r0 = hw->r0();
+    for (Size i = 0; i < grid.size(); ++i) {
+        fused.A.push_back(hw->A(grid[i], grid[i] + spotT));
+        fused.B.push_back(hw->B(grid[i], grid[i] + spotT));
+    }
+
+    const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    std::printf("%9s  %12s  %12s  %9s\n", "scenarios", "generate s", "fused s", "fused/gen");
+    for (Size samples : sizes) {
+        const double ours = best_of(3, [&] {
+            boost::shared_ptr<IEvolverBase> g = EvolverFactory::scenario_generator2(
+                {hw}, {spot}, Matrix(1, 1, 1.0), grid, sobol(samples, grid.size() - 1),
+                dir + "/bench_typical_kestrova.npz", false);
+            g->generate();
+        });
+        const double hand = best_of(
+            3, [&] { fused.run(samples, grid, dir + "/bench_typical_fused.bin"); });
+        std::printf("%9zu  %12.4f  %12.4f  %9.2f   (crc %08lx)\n", samples, ours, hand,
+                    hand / ours, fused.checksum);
+    }
+    return 0;
+}
