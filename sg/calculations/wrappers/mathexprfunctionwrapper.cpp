@@ -63,16 +63,16 @@ namespace scenariogenerator {
 
         // steps of the block program
         enum StepCode {
-            kConst,   // b
-            kLoad,    // variable * a + b
-            kLoadPow, // variable ^ arg2 (2, 3 or 4), kept in a
+            kConst,    // b
+            kLoad,     // variable * a + b
+            kLoadPow,  // variable ^ a, a being 2, 3 or 4
             kLE, kGE, kNEQ, kEQ, kLT, kGT, kADD, kSUB, kMUL, kDIV, kPOW, kLAND, kLOR,
             kIf, kElse, kEndIf,
-            kFun,     // fixed number of arguments, in arg
-            kMultiFun, // variable number of arguments, in arg
+            kFun,      // a function of arg arguments (0 to 3)
+            kMultiFun, // a function of any number of arguments, arg of them here
             kSelect,   // if(c, a, b)
-            kMin,      // min of arg operands
-            kMax       // max of arg operands
+            kMin,      // the smallest of arg operands
+            kMax       // the largest of arg operands
         };
 
         const int kVarTime = -1;
