@@ -14,20 +14,20 @@
 #include <sg/evolver/evolverfactory.hpp>
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
-#include <ql/math/matrix.hpp>
-#include <ql/settings.hpp>
-#include <ql/termstructures/yield/zerocurve.hpp>
-#include <ql/time/calendars/nullcalendar.hpp>
-#include <ql/time/daycounters/actual365fixed.hpp>
 #include <boost/make_shared.hpp>
-#include <zlib.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <ql/math/matrix.hpp>
+#include <ql/settings.hpp>
+#include <ql/termstructures/yield/zerocurve.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 using namespace QuantLib;
 using namespace scenariogenerator;
@@ -36,8 +36,7 @@ namespace {
 
     const Real a = 0.05, sigma = 0.01, spotT = 3.0;
 
-    template <class F>
-    double best_of(int runs, F f) {
+    template <class F> double best_of(int runs, F f) {
         double best = 1e300;
         for (int i = 0; i < runs; ++i) {
             auto start = std::chrono::steady_clock::now();
@@ -86,7 +85,7 @@ namespace {
         }
     };
 
-}
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<Size> sizes;
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
 
     const Date today(15, January, 2025);
     Settings::instance().evaluationDate() = today;
-    const std::vector<std::string> tenors = {"3M", "6M", "1Y", "2Y", "3Y",
+    const std::vector<std::string> tenors = {"3M", "6M", "1Y",  "2Y",  "3Y",
                                              "5Y", "7Y", "10Y", "15Y", "20Y"};
     const std::vector<Rate> rates = {0.0310, 0.0305, 0.0298, 0.0295, 0.0301,
                                      0.0315, 0.0327, 0.0340, 0.0352, 0.0358};
@@ -138,10 +137,10 @@ int main(int argc, char** argv) {
                 dir + "/bench_typical_kestrova.npz", false);
             g->generate();
         });
-        const double hand = best_of(
-            3, [&] { fused.run(samples, grid, dir + "/bench_typical_fused.bin"); });
-        std::printf("%9zu  %12.4f  %12.4f  %9.2f   (crc %08lx)\n", samples, ours, hand,
-                    hand / ours, fused.checksum);
+        const double hand =
+            best_of(3, [&] { fused.run(samples, grid, dir + "/bench_typical_fused.bin"); });
+        std::printf("%9zu  %12.4f  %12.4f  %9.2f   (crc %08lx)\n", samples, ours, hand, hand / ours,
+                    fused.checksum);
     }
     return 0;
 }

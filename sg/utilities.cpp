@@ -1,8 +1,8 @@
 #include <sg/utilities.hpp>
 
+#include <boost/pointer_cast.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/process/model/processmodel.hpp>
-#include <boost/pointer_cast.hpp>
 
 namespace scenariogenerator {
 
@@ -11,7 +11,7 @@ namespace scenariogenerator {
         namespace {
 
             void collect(const boost::shared_ptr<ProcessValue>& pv,
-                         std::vector<boost::shared_ptr<ProcessModel> >& out) {
+                         std::vector<boost::shared_ptr<ProcessModel>>& out) {
                 if (!pv)
                     return;
                 if (boost::shared_ptr<ProcessModel> model =
@@ -31,15 +31,15 @@ namespace scenariogenerator {
                 }
             }
 
-        }
+        } // namespace
 
-        std::vector<boost::shared_ptr<ProcessModel> >
+        std::vector<boost::shared_ptr<ProcessModel>>
         find_models(const boost::shared_ptr<ProcessValue>& pv) {
-            std::vector<boost::shared_ptr<ProcessModel> > out;
+            std::vector<boost::shared_ptr<ProcessModel>> out;
             collect(pv, out);
             return out;
         }
 
-    }
+    } // namespace utils
 
-}
+} // namespace scenariogenerator

@@ -37,7 +37,7 @@ namespace QuantLib {
         times.reserve(impl->tenors.size());
         for (const std::string& tenor : impl->tenors) {
             const Date d = cal.advance(referenceDate, QuantLibExt::PeriodParser::parse(tenor),
-                                            ModifiedFollowing, false);
+                                       ModifiedFollowing, false);
             times.push_back(dayCounter.yearFraction(referenceDate, d));
         }
         impl->resetTimes(times);
@@ -71,32 +71,32 @@ namespace QuantLib {
                 flags.resize(n, false);
             return flags;
         }
-    }
+    } // namespace
 
     PiecewiseConstantParameter2::PiecewiseConstantParameter2(const std::vector<Time>& times,
                                                              const std::vector<Real>& values,
                                                              const std::vector<bool>& fixParameters)
-    : ParameterExt(values.size(), ext::make_shared<Impl>(times), NoConstraint()) {
+        : ParameterExt(values.size(), ext::make_shared<Impl>(times), NoConstraint()) {
         QL_REQUIRE(!times.empty(), "times is empty");
         QL_REQUIRE(!values.empty(), "values is empty");
         QL_REQUIRE(times.size() == values.size(), "times_size(" << times.size()
-                                                                 << ") is not equal to values_size("
-                                                                 << values.size() << ")");
+                                                                << ") is not equal to values_size("
+                                                                << values.size() << ")");
         for (Time t : times)
             QL_REQUIRE(t >= 0.0, "time must be positive");
         for (Size i = 1; i < times.size(); ++i)
             QL_REQUIRE(times[i] > times[i - 1], "times must be increasing: time("
-                                                    << i << ")=" << times[i] << " <= time("
-                                                    << i - 1 << ")=" << times[i - 1]);
+                                                    << i << ")=" << times[i] << " <= time(" << i - 1
+                                                    << ")=" << times[i - 1]);
         for (Size i = 0; i < values.size(); ++i)
             params_[i] = values[i];
         extension(*this)->fixed = padded(fixParameters, values.size());
     }
 
-    PiecewiseConstantParameter2::PiecewiseConstantParameter2(
-        const std::vector<std::string>& tenors, const std::vector<Real>& values,
-        const std::vector<bool>& fixParameters)
-    : ParameterExt(values.size(), ext::make_shared<Impl>(std::vector<Time>()), NoConstraint()) {
+    PiecewiseConstantParameter2::PiecewiseConstantParameter2(const std::vector<std::string>& tenors,
+                                                             const std::vector<Real>& values,
+                                                             const std::vector<bool>& fixParameters)
+        : ParameterExt(values.size(), ext::make_shared<Impl>(std::vector<Time>()), NoConstraint()) {
         QL_REQUIRE(!tenors.empty(), "tenors is empty");
         QL_REQUIRE(!values.empty(), "values is empty");
         QL_REQUIRE(tenors.size() == values.size(), "tenors_size is not equal to values_size");
@@ -116,4 +116,4 @@ namespace QuantLib {
         return ext::static_pointer_cast<Impl>(impl_)->avg(params_, t);
     }
 
-}
+} // namespace QuantLib

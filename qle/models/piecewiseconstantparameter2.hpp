@@ -38,7 +38,7 @@ namespace QuantLib {
 
       protected:
         ParameterExt(Size size, const ext::shared_ptr<Impl>& impl, const Constraint& constraint)
-        : Parameter(size, impl, constraint) {}
+            : Parameter(size, impl, constraint) {}
         static ext::shared_ptr<Impl> extension(const Parameter& p);
     };
 
@@ -60,8 +60,7 @@ namespace QuantLib {
             std::vector<Time> times_;
         };
 
-        PiecewiseConstantParameter2(const std::vector<Time>& times,
-                                    const std::vector<Real>& values,
+        PiecewiseConstantParameter2(const std::vector<Time>& times, const std::vector<Real>& values,
                                     const std::vector<bool>& fixParameters = {});
         PiecewiseConstantParameter2(const std::vector<std::string>& tenors,
                                     const std::vector<Real>& values,
@@ -70,6 +69,6 @@ namespace QuantLib {
         Real avg(Time t) const;
     };
 
-}
+} // namespace QuantLib
 
 #endif

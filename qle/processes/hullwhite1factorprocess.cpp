@@ -1,8 +1,8 @@
 #include <qle/processes/hullwhite1factorprocess.hpp>
 
+#include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/comparison.hpp>
-#include <cmath>
 
 namespace QuantLib {
 
@@ -12,12 +12,12 @@ namespace QuantLib {
         Real instantaneousForward(const Handle<YieldTermStructure>& h, Time t) {
             return h->forwardRate(t, t, Continuous, NoFrequency, false).rate();
         }
-    }
+    } // namespace
 
     HullWhite1FactorProcess::HullWhite1FactorProcess(const Handle<YieldTermStructure>& h,
                                                      const Parameter& a, const Parameter& sigma,
                                                      const ext::shared_ptr<discretization>& d)
-    : StochasticProcess1DExt(d), h_(h), a_(a), sigma_(sigma), curve_(h) {
+        : StochasticProcess1DExt(d), h_(h), a_(a), sigma_(sigma), curve_(h) {
         QL_REQUIRE(a_(0.0) >= 0.0, "negative a given");
         QL_REQUIRE(sigma_(0.0) >= 0.0, "negative sigma given");
         x0_ = instantaneousForward(h_, 0.0);
@@ -49,11 +49,11 @@ namespace QuantLib {
         const Real a = a_(t), s = sigma_(t);
         const Real shift = 0.0001;
         const Real f = h_->forwardRate(t, t, Continuous, NoFrequency, true).rate();
-        const Real fup = h_->forwardRate(t + shift, t + shift, Continuous, NoFrequency, true).rate();
+        const Real fup =
+            h_->forwardRate(t + shift, t + shift, Continuous, NoFrequency, true).rate();
         const Real fPrime = (fup - f) / shift;
-        const Real varianceTerm = a > QL_EPSILON
-                                      ? s * s / a * (1.0 - std::exp(-a * t)) * std::exp(-a * t)
-                                      : s * s * t;
+        const Real varianceTerm =
+            a > QL_EPSILON ? s * s / a * (1.0 - std::exp(-a * t)) * std::exp(-a * t) : s * s * t;
         return fPrime + varianceTerm + a * (alpha(t) - x);
     }
 
@@ -81,7 +81,7 @@ namespace QuantLib {
     HullWhite1FactorPositiveProcess::HullWhite1FactorPositiveProcess(
         const Handle<YieldTermStructure>& h, const Parameter& a, const Parameter& sigma,
         Integer flag)
-    : HullWhite1FactorProcess(h, a, sigma), flag_(flag) {}
+        : HullWhite1FactorProcess(h, a, sigma), flag_(flag) {}
 
     Real HullWhite1FactorPositiveProcess::evolve(Time t0, Real x0, Time dt, Real dw) const {
         const Real r = HullWhite1FactorProcess::evolve(t0, x0, dt, dw);
@@ -90,4 +90,4 @@ namespace QuantLib {
         return r;
     }
 
-}
+} // namespace QuantLib

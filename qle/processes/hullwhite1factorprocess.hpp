@@ -64,6 +64,6 @@ namespace QuantLib {
         Integer flag_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

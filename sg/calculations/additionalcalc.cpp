@@ -1,7 +1,7 @@
 #include <sg/calculations/additionalcalc.hpp>
 
-#include <ql/errors.hpp>
 #include <algorithm>
+#include <ql/errors.hpp>
 #include <utility>
 
 namespace scenariogenerator {
@@ -24,7 +24,7 @@ namespace scenariogenerator {
             return std::min(input_size, grid.size());
         }
 
-        std::string joined(const std::vector<boost::shared_ptr<ProcessValue> >& list,
+        std::string joined(const std::vector<boost::shared_ptr<ProcessValue>>& list,
                            std::string (*field)(const ProcessValue&)) {
             std::string out;
             for (QuantLib::Size i = 0; i < list.size(); ++i) {
@@ -38,7 +38,7 @@ namespace scenariogenerator {
         std::string model_type_of(const ProcessValue& pv) { return pv.model_type(); }
         std::string name_of(const ProcessValue& pv) { return pv.name(); }
 
-    }
+    } // namespace
 
     AdditionalCalc::AdditionalCalc(const std::string& name) : ProcessValue(name) {}
 
@@ -48,7 +48,7 @@ namespace scenariogenerator {
 
     UnaryWrapperCalc::UnaryWrapperCalc(const std::string& name,
                                        boost::shared_ptr<ProcessValue> base_pv)
-    : WrapperCalc(name), base_pv_(std::move(base_pv)) {
+        : WrapperCalc(name), base_pv_(std::move(base_pv)) {
         require_source(base_pv_, name);
     }
 
@@ -99,7 +99,7 @@ namespace scenariogenerator {
     BinaryWrapperCalc::BinaryWrapperCalc(const std::string& name,
                                          boost::shared_ptr<ProcessValue> base_pv1,
                                          boost::shared_ptr<ProcessValue> base_pv2)
-    : WrapperCalc(name), base_pv1_(std::move(base_pv1)), base_pv2_(std::move(base_pv2)) {
+        : WrapperCalc(name), base_pv1_(std::move(base_pv1)), base_pv2_(std::move(base_pv2)) {
         require_source(base_pv1_, name);
         require_source(base_pv2_, name);
     }
@@ -160,8 +160,8 @@ namespace scenariogenerator {
     // ---------------------------------------------------------- list of sources
 
     MultaryWrapperCalc::MultaryWrapperCalc(const std::string& name,
-                                           std::vector<boost::shared_ptr<ProcessValue> > pv_list)
-    : WrapperCalc(name), pv_list_(std::move(pv_list)) {
+                                           std::vector<boost::shared_ptr<ProcessValue>> pv_list)
+        : WrapperCalc(name), pv_list_(std::move(pv_list)) {
         QL_REQUIRE(!pv_list_.empty(), "processvalue list is empty");
         for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
             require_source(pv, name);
@@ -230,8 +230,9 @@ namespace scenariogenerator {
     }
 
     void MultaryWrapperCalc::calculate_path(const std::vector<const QuantLib::Array*>&,
-                                            const QuantLib::DatedTimeGrid&, QuantLib::Array&) const {
+                                            const QuantLib::DatedTimeGrid&,
+                                            QuantLib::Array&) const {
         QL_FAIL("multarywrapper is not implemented - " << name_);
     }
 
-}
+} // namespace scenariogenerator

@@ -1,10 +1,10 @@
 #ifndef kestrova_sg_calculations_additionalcalc_hpp
 #define kestrova_sg_calculations_additionalcalc_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/processvalue.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,8 @@ namespace scenariogenerator {
         void set_array(const QuantLib::DatedTimeGrid& grid) override;
         void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
 
-        virtual void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
+        virtual void calculate_path(const QuantLib::Array& source,
+                                    const QuantLib::DatedTimeGrid& grid,
                                     QuantLib::Array& out) const = 0;
 
         const boost::shared_ptr<ProcessValue>& base_pv() const { return base_pv_; }
@@ -84,7 +85,7 @@ namespace scenariogenerator {
     class MultaryWrapperCalc : public WrapperCalc {
       public:
         MultaryWrapperCalc(const std::string& name,
-                           std::vector<boost::shared_ptr<ProcessValue> > pv_list);
+                           std::vector<boost::shared_ptr<ProcessValue>> pv_list);
 
         using ProcessValue::test_calc_arr;
         void set_calculated_flag(bool flag) override;
@@ -100,14 +101,15 @@ namespace scenariogenerator {
 
         //! the sources' paths in list order
         virtual void calculate_path(const std::vector<const QuantLib::Array*>& sources,
-                                    const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const;
+                                    const QuantLib::DatedTimeGrid& grid,
+                                    QuantLib::Array& out) const;
 
-        const std::vector<boost::shared_ptr<ProcessValue> >& pv_list() const { return pv_list_; }
+        const std::vector<boost::shared_ptr<ProcessValue>>& pv_list() const { return pv_list_; }
 
       protected:
-        std::vector<boost::shared_ptr<ProcessValue> > pv_list_;
+        std::vector<boost::shared_ptr<ProcessValue>> pv_list_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

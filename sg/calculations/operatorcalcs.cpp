@@ -1,8 +1,8 @@
 #include <sg/calculations/operatorcalcs.hpp>
 
-#include <ql/errors.hpp>
 #include <boost/make_shared.hpp>
 #include <cstdio>
+#include <ql/errors.hpp>
 
 namespace scenariogenerator {
 
@@ -19,11 +19,11 @@ namespace scenariogenerator {
             return pv;
         }
 
-    }
+    } // namespace
 
     IdentityWrapperCalc::IdentityWrapperCalc(const std::string& name,
                                              const boost::shared_ptr<ProcessValue>& pv)
-    : UnaryWrapperCalc(name, pv) {}
+        : UnaryWrapperCalc(name, pv) {}
 
     const QuantLib::Array& IdentityWrapperCalc::current_path_arr() const {
         return base_pv_->current_path_arr();
@@ -39,7 +39,8 @@ namespace scenariogenerator {
     void IdentityWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid&) {}
 
     // Caller-supplied and analytic paths still pass through, so that they are the source's.
-    void IdentityWrapperCalc::calculate_path(const QuantLib::Array& x, const QuantLib::DatedTimeGrid&,
+    void IdentityWrapperCalc::calculate_path(const QuantLib::Array& x,
+                                             const QuantLib::DatedTimeGrid&,
                                              QuantLib::Array& out) const {
         for (QuantLib::Size i = 0; i < out.size(); ++i)
             out[i] = x[i];
@@ -77,7 +78,7 @@ namespace scenariogenerator {
 
     ConstUnderlyingWrapperCalc::ConstUnderlyingWrapperCalc(
         const std::string& name, const boost::shared_ptr<ProcessValue>& pv, QuantLib::Real v)
-    : UnaryWrapperCalc(name, pv), v_(v) {}
+        : UnaryWrapperCalc(name, pv), v_(v) {}
 
     void AdditionConstUnderlyingWrapperCalc::calculate_path(const QuantLib::Array& x,
                                                             const QuantLib::DatedTimeGrid&,
@@ -201,4 +202,4 @@ namespace scenariogenerator {
             number_text(v) + "/" + operand(a)->name(), a, v);
     }
 
-}
+} // namespace scenariogenerator

@@ -1,9 +1,9 @@
 #ifndef kestrova_sg_calculations_operatorcalcs_hpp
 #define kestrova_sg_calculations_operatorcalcs_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/types.hpp>
 #include <sg/calculations/additionalcalc.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 
 namespace scenariogenerator {
@@ -29,7 +29,8 @@ namespace scenariogenerator {
         using BinaryWrapperCalc::BinaryWrapperCalc;
         std::string type() const override { return "addition"; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
     };
 
     class SubtractionWrapperCalc : public BinaryWrapperCalc {
@@ -37,7 +38,8 @@ namespace scenariogenerator {
         using BinaryWrapperCalc::BinaryWrapperCalc;
         std::string type() const override { return "subtraction"; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
     };
 
     class MultiplicationWrapperCalc : public BinaryWrapperCalc {
@@ -45,7 +47,8 @@ namespace scenariogenerator {
         using BinaryWrapperCalc::BinaryWrapperCalc;
         std::string type() const override { return "multiplication"; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
     };
 
     class DivisionWrapperCalc : public BinaryWrapperCalc {
@@ -53,7 +56,8 @@ namespace scenariogenerator {
         using BinaryWrapperCalc::BinaryWrapperCalc;
         std::string type() const override { return "division"; }
         void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                            const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
     };
 
     //! Base of the point-by-point arithmetic between a source and a constant.
@@ -153,6 +157,6 @@ namespace scenariogenerator {
     boost::shared_ptr<ProcessValue> operator/(QuantLib::Real v,
                                               const boost::shared_ptr<ProcessValue>& a);
 
-}
+} // namespace scenariogenerator
 
 #endif

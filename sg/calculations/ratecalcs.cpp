@@ -1,12 +1,12 @@
 #include <sg/calculations/ratecalcs.hpp>
 
+#include <algorithm>
+#include <boost/pointer_cast.hpp>
+#include <cmath>
 #include <ql/errors.hpp>
 #include <ql/settings.hpp>
 #include <qle/time/timegrid.hpp>
 #include <qle/utilities/dataparsers.hpp>
-#include <boost/pointer_cast.hpp>
-#include <algorithm>
-#include <cmath>
 
 using QuantLib::Array;
 using QuantLib::Real;
@@ -18,7 +18,8 @@ namespace scenariogenerator {
 
     namespace {
 
-        const boost::shared_ptr<ProcessValue>& ir_source(const boost::shared_ptr<ProcessValue>& pv) {
+        const boost::shared_ptr<ProcessValue>&
+        ir_source(const boost::shared_ptr<ProcessValue>& pv) {
             QL_REQUIRE(boost::dynamic_pointer_cast<IR_ProcessModel>(pv),
                        "interest rate model is required");
             return pv;
@@ -32,13 +33,13 @@ namespace scenariogenerator {
             return fixing == QuantLib::Null<Real>() ? Array() : Array(1, fixing);
         }
 
-    }
+    } // namespace
 
     // ------------------------------------------------------------------ base
 
     RateCalc::RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv)
-    : UnaryWrapperCalc(name, ir_source(pv)),
-      ir_model_(boost::dynamic_pointer_cast<IR_ProcessModel>(pv)) {}
+        : UnaryWrapperCalc(name, ir_source(pv)),
+          ir_model_(boost::dynamic_pointer_cast<IR_ProcessModel>(pv)) {}
 
     Array RateCalc::test_calc_arr(const std::vector<Array>& inputs, const TimeGrid& grid) {
         QL_REQUIRE(inputs.size() == 1, "1 array is required");
@@ -76,11 +77,11 @@ namespace scenariogenerator {
     SpotRateCalc::SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                                const QuantLib::Period& maturityTenor,
                                QuantLib::Compounding compounding)
-    : SpotRateCalc(name, pv, yearfrac(maturityTenor), compounding) {}
+        : SpotRateCalc(name, pv, yearfrac(maturityTenor), compounding) {}
 
     SpotRateCalc::SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                                Real maturity_t, QuantLib::Compounding compounding)
-    : RateCalc(name, pv), T_(maturity_t), compounding_(compounding) {}
+        : RateCalc(name, pv), T_(maturity_t), compounding_(compounding) {}
 
     void SpotRateCalc::set_array(const TimeGrid& grid) {
         RateCalc::set_array(grid);
@@ -111,14 +112,14 @@ namespace scenariogenerator {
                                      const QuantLib::Period& startTenor,
                                      const QuantLib::Period& maturityTenor,
                                      QuantLib::Compounding compounding)
-    : RateCalc(name, pv), s_(yearfrac(startTenor)),
-      tau_(maturityTenor.length() != 0 ? yearfrac(maturityTenor) : s_ + 0.0001),
-      compounding_(compounding) {}
+        : RateCalc(name, pv), s_(yearfrac(startTenor)),
+          tau_(maturityTenor.length() != 0 ? yearfrac(maturityTenor) : s_ + 0.0001),
+          compounding_(compounding) {}
 
     ForwardRateCalc::ForwardRateCalc(const std::string& name,
                                      const boost::shared_ptr<ProcessValue>& pv, Real start_t,
                                      Real maturity_t, QuantLib::Compounding compounding)
-    : RateCalc(name, pv), s_(start_t), tau_(maturity_t), compounding_(compounding) {}
+        : RateCalc(name, pv), s_(start_t), tau_(maturity_t), compounding_(compounding) {}
 
     void ForwardRateCalc::set_array(const TimeGrid& grid) {
         RateCalc::set_array(grid);
@@ -147,7 +148,7 @@ namespace scenariogenerator {
 
     DiscountFactorCalc::DiscountFactorCalc(const std::string& name,
                                            const boost::shared_ptr<ProcessValue>& pv)
-    : RateCalc(name, pv) {}
+        : RateCalc(name, pv) {}
 
     void DiscountFactorCalc::calculate_path(const Array& path, const TimeGrid& grid,
                                             Array& out) const {
@@ -175,11 +176,11 @@ namespace scenariogenerator {
     DiscountBondCalc::DiscountBondCalc(const std::string& name,
                                        const boost::shared_ptr<ProcessValue>& pv,
                                        const QuantLib::Period& maturityTenor)
-    : DiscountBondCalc(name, pv, yearfrac(maturityTenor)) {}
+        : DiscountBondCalc(name, pv, yearfrac(maturityTenor)) {}
 
     DiscountBondCalc::DiscountBondCalc(const std::string& name,
                                        const boost::shared_ptr<ProcessValue>& pv, Real maturity_t)
-    : RateCalc(name, pv), T_(maturity_t) {}
+        : RateCalc(name, pv), T_(maturity_t) {}
 
     void DiscountBondCalc::set_array(const TimeGrid& grid) {
         RateCalc::set_array(grid);
@@ -201,12 +202,12 @@ namespace scenariogenerator {
                                                    const boost::shared_ptr<ProcessValue>& pv,
                                                    const QuantLib::Period& maturityTenor,
                                                    bool isConstantMaturity)
-    : DiscountBondReturnCalc(name, pv, yearfrac(maturityTenor), isConstantMaturity) {}
+        : DiscountBondReturnCalc(name, pv, yearfrac(maturityTenor), isConstantMaturity) {}
 
     DiscountBondReturnCalc::DiscountBondReturnCalc(const std::string& name,
                                                    const boost::shared_ptr<ProcessValue>& pv,
                                                    Real maturity_t, bool isConstantMaturity)
-    : RateCalc(name, pv), T_(maturity_t), isConstantMaturity_(isConstantMaturity) {}
+        : RateCalc(name, pv), T_(maturity_t), isConstantMaturity_(isConstantMaturity) {}
 
     void DiscountBondReturnCalc::set_array(const TimeGrid& grid) {
         RateCalc::set_array(grid);
@@ -236,7 +237,7 @@ namespace scenariogenerator {
 
     LiborCalc::LiborCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                          const boost::shared_ptr<QuantLib::IborIndex>& iborIndex, Real fixing)
-    : RateCalc(name, pv), index_(iborIndex), fixings_(fixings_from(fixing)) {
+        : RateCalc(name, pv), index_(iborIndex), fixings_(fixings_from(fixing)) {
         QL_REQUIRE(index_, "ibor index of calc(" << name << ") is null");
     }
 
@@ -248,24 +249,22 @@ namespace scenariogenerator {
     }
 
     void LiborCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->libor_calc(grid, path, out, fixings_, index_->tenor(),
-                              index_->fixingCalendar(), index_->dayCounter(),
-                              index_->businessDayConvention(), index_->endOfMonth(),
-                              coefficients_);
+        ir_model_->libor_calc(grid, path, out, fixings_, index_->tenor(), index_->fixingCalendar(),
+                              index_->dayCounter(), index_->businessDayConvention(),
+                              index_->endOfMonth(), coefficients_);
     }
 
     void LiborCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->libor_calc(grid, path, out, fixings_, index_->tenor(),
-                              index_->fixingCalendar(), index_->dayCounter(),
-                              index_->businessDayConvention(), index_->endOfMonth());
+        ir_model_->libor_calc(grid, path, out, fixings_, index_->tenor(), index_->fixingCalendar(),
+                              index_->dayCounter(), index_->businessDayConvention(),
+                              index_->endOfMonth());
     }
 
     // ------------------------------------------------------------------- swap
 
     SwapRateCalc::SwapRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                               const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex,
-                               Real fixing)
-    : RateCalc(name, pv) {
+                               const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex, Real fixing)
+        : RateCalc(name, pv) {
         QL_REQUIRE(swapIndex, "swap index of calc(" << name << ") is null");
         maturityTenor_ = swapIndex->tenor();
         couponTenor_ = swapIndex->fixedLegTenor();
@@ -277,8 +276,8 @@ namespace scenariogenerator {
         const Size n = Size(yearfrac(maturityTenor_) / yearfrac(couponTenor_));
         const QuantLib::Date today = QuantLib::Settings::instance().evaluationDate();
         for (Size k = 1; k <= n; ++k) {
-            const QuantLib::Date d = calendar_.advance(
-                today, QuantLib::Integer(k) * couponTenor_, convention_, endOfMonth_);
+            const QuantLib::Date d = calendar_.advance(today, QuantLib::Integer(k) * couponTenor_,
+                                                       convention_, endOfMonth_);
             paymentTimes_.push_back(dayCounter_.yearFraction(today, d));
             accruals_.push_back(k == 1 ? paymentTimes_[0]
                                        : paymentTimes_[k - 1] - paymentTimes_[k - 2]);
@@ -304,4 +303,4 @@ namespace scenariogenerator {
                              paymentTimes_, finalTime_, calendar_, dayCounter_);
     }
 
-}
+} // namespace scenariogenerator

@@ -1,13 +1,13 @@
 #ifndef kestrova_sg_calculations_ratecalcs_hpp
 #define kestrova_sg_calculations_ratecalcs_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/compounding.hpp>
 #include <ql/indexes/iborindex.hpp>
 #include <ql/indexes/swapindex.hpp>
 #include <ql/time/period.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/process/model/irmodel.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -201,6 +201,6 @@ namespace scenariogenerator {
         std::vector<PreCalculatedValues_IRModel> coefficients_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,9 +1,9 @@
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
+#include <cmath>
 #include <ql/errors.hpp>
 #include <ql/pricingengines/blackformula.hpp>
 #include <qle/models/piecewiseconstantparameter2.hpp>
-#include <cmath>
 
 using QuantLib::Real;
 using QuantLib::Size;
@@ -20,20 +20,20 @@ namespace scenariogenerator {
         const QuantLib::Handle<QuantLib::YieldTermStructure>& fittingCurve,
         const QuantLib::Parameter& alpha, const QuantLib::Parameter& sigma,
         std::vector<QuantLib::Date> dates)
-    : IR_1FactorModel(name, model_type), QuantLib::OneFactorAffineModel(2),
-      QuantLib::TermStructureConsistentModel(fittingCurve), a_(arguments_[0]),
-      sigma_(arguments_[1]), dates_(std::move(dates)) {
-        r0_ = fittingCurve->forwardRate(0.0, 0.0, QuantLib::Continuous, QuantLib::NoFrequency,
-                                        false)
-                  .rate();
+        : IR_1FactorModel(name, model_type), QuantLib::OneFactorAffineModel(2),
+          QuantLib::TermStructureConsistentModel(fittingCurve), a_(arguments_[0]),
+          sigma_(arguments_[1]), dates_(std::move(dates)) {
+        r0_ =
+            fittingCurve->forwardRate(0.0, 0.0, QuantLib::Continuous, QuantLib::NoFrequency, false)
+                .rate();
         a_ = alpha;
         sigma_ = sigma;
         QuantLib::ParameterExt::resetTimes(a_, fittingCurve->referenceDate(),
                                            fittingCurve->calendar(), fittingCurve->dayCounter());
         QuantLib::ParameterExt::resetTimes(sigma_, fittingCurve->referenceDate(),
                                            fittingCurve->calendar(), fittingCurve->dayCounter());
-        hw_process_ = boost::make_shared<QuantLib::HullWhite1FactorProcess>(fittingCurve, a_,
-                                                                             sigma_);
+        hw_process_ =
+            boost::make_shared<QuantLib::HullWhite1FactorProcess>(fittingCurve, a_, sigma_);
         process_ = hw_process_;
     }
 
@@ -141,7 +141,7 @@ namespace scenariogenerator {
     }
 
     void HullWhite1Factor_Model::process_list(
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list, Size location,
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
         Size randomIndex) {
         list.push_back(process_);
         location_ = location;
@@ -152,4 +152,4 @@ namespace scenariogenerator {
         return path[location_].at(t);
     }
 
-}
+} // namespace scenariogenerator

@@ -53,7 +53,7 @@ namespace scenariogenerator {
                             int flag) const override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess> >& list,
+        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         using QuantLib::CalibratedModel::value;
@@ -79,6 +79,6 @@ namespace scenariogenerator {
         mutable std::vector<QuantLib::Real> decay_, shift_, stepStdDev_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,5 +1,8 @@
 #include <sg/process/model/irmodel.hpp>
 
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <cmath>
 #include <ql/errors.hpp>
 #include <ql/interestrate.hpp>
 #include <ql/math/interpolations/linearinterpolation.hpp>
@@ -8,30 +11,27 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/processes/gridprocess.hpp>
-#include <boost/make_shared.hpp>
-#include <algorithm>
-#include <cmath>
 
 using QuantLib::Array;
+using QuantLib::DatedTimeGrid;
 using QuantLib::Real;
 using QuantLib::Size;
 using QuantLib::Time;
-using QuantLib::DatedTimeGrid;
 
 namespace scenariogenerator {
 
     PreCalculatedValues_IRModel::PreCalculatedValues_IRModel(Size n, Size factors)
-    : discount_t_T(boost::make_shared<std::vector<double> >(n, 0.0)),
-      A_t_T(boost::make_shared<std::vector<double> >(n, 0.0)),
-      B_t_T_x(boost::make_shared<std::vector<double> >(n, 0.0)),
-      B_t_T_y(factors != 1 ? boost::make_shared<std::vector<double> >(n, 0.0) : shared_array()),
-      frac(boost::make_shared<std::vector<double> >(n, 0.0)),
-      sigma(boost::make_shared<std::vector<double> >(n, 0.0)) {}
+        : discount_t_T(boost::make_shared<std::vector<double>>(n, 0.0)),
+          A_t_T(boost::make_shared<std::vector<double>>(n, 0.0)),
+          B_t_T_x(boost::make_shared<std::vector<double>>(n, 0.0)),
+          B_t_T_y(factors != 1 ? boost::make_shared<std::vector<double>>(n, 0.0) : shared_array()),
+          frac(boost::make_shared<std::vector<double>>(n, 0.0)),
+          sigma(boost::make_shared<std::vector<double>>(n, 0.0)) {}
 
     // ------------------------------------------------------------------ interface
 
     IR_ProcessModel::IR_ProcessModel(const std::string& name, const std::string& model_type)
-    : ProcessModel(name, model_type) {}
+        : ProcessModel(name, model_type) {}
 
     void IR_ProcessModel::not_supported(const std::string& operation) const {
         QL_FAIL("not support from this model( " << operation << " ) : " << model_type_);
@@ -53,7 +53,8 @@ namespace scenariogenerator {
         not_supported("preCalculatedValues_spot_calc");
     }
 
-    void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real, Real) const {
+    void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real,
+                                       Real) const {
         not_supported("forward_calc");
     }
     void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real, Real,
@@ -65,7 +66,8 @@ namespace scenariogenerator {
         not_supported("preCalculatedValues_forward_calc");
     }
 
-    void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&, Real) const {
+    void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&,
+                                            Real) const {
         not_supported("discountBond_calc");
     }
     void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&, Real,
@@ -95,8 +97,7 @@ namespace scenariogenerator {
         not_supported("discountBondReturnConstMaturity_calc");
     }
     void IR_ProcessModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid&, const Array&,
-                                                               Array&, Real,
-                                                               const PreCalc&) const {
+                                                               Array&, Real, const PreCalc&) const {
         not_supported("discountBondReturnConstMaturity_calc");
     }
     PreCalculatedValues_IRModel
@@ -108,8 +109,7 @@ namespace scenariogenerator {
     void IR_ProcessModel::libor_calc(const QuantLib::DatedTimeGrid&, const Array&, Array&,
                                      const Array&, const QuantLib::Period&,
                                      const QuantLib::Calendar&, const QuantLib::DayCounter&,
-                                     QuantLib::BusinessDayConvention, bool,
-                                     const PreCalc&) const {
+                                     QuantLib::BusinessDayConvention, bool, const PreCalc&) const {
         not_supported("libor_calc");
     }
     void IR_ProcessModel::libor_calc(const QuantLib::DatedTimeGrid&, const Array&, Array&,
@@ -134,8 +134,7 @@ namespace scenariogenerator {
     void IR_ProcessModel::swap_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
                                     const QuantLib::Period&, const QuantLib::Period&,
                                     const std::vector<Real>&, const std::vector<Real>&, Real,
-                                    const QuantLib::Calendar&,
-                                    const QuantLib::DayCounter&) const {
+                                    const QuantLib::Calendar&, const QuantLib::DayCounter&) const {
         not_supported("swap_calc");
     }
     std::vector<PreCalculatedValues_IRModel> IR_ProcessModel::preCalculatedValues_swap_calc(
@@ -168,10 +167,10 @@ namespace scenariogenerator {
             return k;
         }
 
-    }
+    } // namespace
 
     IR_1FactorModel::IR_1FactorModel(const std::string& name, const std::string& model_type)
-    : IR_ProcessModel(name, model_type) {}
+        : IR_ProcessModel(name, model_type) {}
 
     void IR_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                      Size, QuantLib::MultiPath& multipath) const {
@@ -219,13 +218,13 @@ namespace scenariogenerator {
     }
 
     // spot: -ln(A exp(-B r)) / T = (B r - ln A) / T, linear in the short rate
-    PreCalculatedValues_IRModel IR_1FactorModel::preCalculatedValues_spot_calc(const DatedTimeGrid& grid,
-                                                                               Real T) const {
+    PreCalculatedValues_IRModel
+    IR_1FactorModel::preCalculatedValues_spot_calc(const DatedTimeGrid& grid, Real T) const {
         return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
     }
 
-    void IR_1FactorModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out, Real T,
-                                    const PreCalc& c) const {
+    void IR_1FactorModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                    Real T, const PreCalc& c) const {
         const Size n = points(grid, path, out);
         const double* lnA = c.discount_t_T->data();
         const double* b = c.B_t_T_x->data();
@@ -268,12 +267,13 @@ namespace scenariogenerator {
     }
 
     PreCalculatedValues_IRModel
-    IR_1FactorModel::preCalculatedValues_discountBond_calc(const DatedTimeGrid& grid, Real T) const {
+    IR_1FactorModel::preCalculatedValues_discountBond_calc(const DatedTimeGrid& grid,
+                                                           Real T) const {
         return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
     }
 
-    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
-                                            Real, const PreCalc& c) const {
+    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path,
+                                            Array& out, Real, const PreCalc& c) const {
         const Size n = points(grid, path, out);
         const double* a = c.A_t_T->data();
         const double* b = c.B_t_T_x->data();
@@ -281,8 +281,8 @@ namespace scenariogenerator {
             out[i] = a[i] * std::exp(-b[i] * path[i]);
     }
 
-    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
-                                            Real T) const {
+    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path,
+                                            Array& out, Real T) const {
         const Size n = points(grid, path, out);
         for (Size i = 0; i < n; ++i)
             out[i] = onefactor_discountBond(grid[i], grid[i] + T, path[i]);
@@ -309,8 +309,8 @@ namespace scenariogenerator {
         const double* b = c.B_t_T_x->data();
         out[0] = 0.0;
         for (Size i = 1; i < n; ++i)
-            out[i] = grid[i] > T ? 0.0
-                                 : path[i - 1] * grid.dt(i - 1) - random_arr_[i] * sg[i] * b[i];
+            out[i] =
+                grid[i] > T ? 0.0 : path[i - 1] * grid.dt(i - 1) - random_arr_[i] * sg[i] * b[i];
     }
 
     void IR_1FactorModel::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
@@ -320,8 +320,8 @@ namespace scenariogenerator {
     }
 
     PreCalculatedValues_IRModel
-    IR_1FactorModel::preCalculatedValues_discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
-                                                                              Real T) const {
+    IR_1FactorModel::preCalculatedValues_discountBondReturnConstMaturity_calc(
+        const DatedTimeGrid& grid, Real T) const {
         PreCalc c(grid.size(), 1);
         for (Size i = 0; i < grid.size(); ++i) {
             (*c.sigma)[i] = sigma(grid[i]);
@@ -331,8 +331,8 @@ namespace scenariogenerator {
     }
 
     void IR_1FactorModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
-                                                               const Array& path, Array& out,
-                                                               Real, const PreCalc& c) const {
+                                                               const Array& path, Array& out, Real,
+                                                               const PreCalc& c) const {
         const Size n = points(grid, path, out);
         if (n == 0)
             return;
@@ -354,9 +354,9 @@ namespace scenariogenerator {
         const QuantLib::DatedTimeGrid& grid, const QuantLib::Period& tenor,
         const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter,
         QuantLib::BusinessDayConvention convention, bool endOfMonth) const {
-        QL_REQUIRE(grid.dates().size() == grid.size(),
-                   "time grid has " << grid.dates().size() << " dates for " << grid.size()
-                                    << " points");
+        QL_REQUIRE(grid.dates().size() == grid.size(), "time grid has "
+                                                           << grid.dates().size() << " dates for "
+                                                           << grid.size() << " points");
         PreCalc c(grid.size(), 1);
         for (Size i = 0; i < grid.size(); ++i) {
             const QuantLib::Date d = grid.dates()[i];
@@ -420,16 +420,17 @@ namespace scenariogenerator {
                                     const std::vector<Real>&, Real, const QuantLib::Calendar&,
                                     const QuantLib::DayCounter&,
                                     const std::vector<PreCalc>& c) const {
-        QL_REQUIRE(c.size() == accruals.size() + 1,
-                   "swap coefficients(" << c.size() << ") must be one per accrual("
-                                        << accruals.size() << ") plus one");
+        QL_REQUIRE(c.size() == accruals.size() + 1, "swap coefficients("
+                                                        << c.size() << ") must be one per accrual("
+                                                        << accruals.size() << ") plus one");
         const Size n = points(grid, path, out);
         for (Size i = copy_fixings(fixings, out); i < n; ++i) {
             const Real r = path[i];
             const Real p0 = (*c[0].A_t_T)[i] * std::exp(-(*c[0].B_t_T_x)[i] * r);
             Real annuity = 0.0;
             for (Size k = 0; k < accruals.size(); ++k)
-                annuity += accruals[k] * (*c[k + 1].A_t_T)[i] * std::exp(-(*c[k + 1].B_t_T_x)[i] * r);
+                annuity +=
+                    accruals[k] * (*c[k + 1].A_t_T)[i] * std::exp(-(*c[k + 1].B_t_T_x)[i] * r);
             out[i] = (1.0 - p0) / annuity;
         }
     }
@@ -457,32 +458,39 @@ namespace scenariogenerator {
         const QuantLib::NullCalendar calendar;
         std::vector<QuantLib::Date> dates;
         std::vector<Real> zeros;
+        const QuantLib::Actual365Fixed dayCounter;
         for (Size k = 1; k <= 400; ++k) {
-            const Time t = 0.25 * k;
-            dates.push_back(calendar.advance(today, QuantLib::Period(3 * QuantLib::Integer(k), QuantLib::Months),
-                                             QuantLib::ModifiedFollowing, false));
+            const QuantLib::Date d = calendar.advance(
+                today, QuantLib::Period(3 * QuantLib::Integer(k), QuantLib::Months),
+                QuantLib::ModifiedFollowing, false);
+            // the rate is measured over the node's own time on the curve's day counter, so
+            // that the curve gives back P(0, t) at its nodes (0.25 k is a day or two off)
+            const Time t = dayCounter.yearFraction(today, d);
+            dates.push_back(d);
             zeros.push_back(-std::log(model.discountBond(0.0, t, r0)) / t);
         }
         // QuantLib's curve takes its reference date from the first node: E carries the first
         // node's rate, so the curve is flat before three months
         dates.insert(dates.begin(), today);
         zeros.insert(zeros.begin(), zeros.front());
-        return boost::make_shared<QuantLib::InterpolatedZeroCurve<QuantLib::Linear> >(
-            dates, zeros, QuantLib::Actual365Fixed(), calendar, QuantLib::Linear(),
-            QuantLib::Continuous, QuantLib::Annual);
+        return boost::make_shared<QuantLib::InterpolatedZeroCurve<QuantLib::Linear>>(
+            dates, zeros, dayCounter, calendar, QuantLib::Linear(), QuantLib::Continuous,
+            QuantLib::Annual);
     }
 
     namespace {
 
-        void append_fitting_series(const DatedTimeGrid& grid, const QuantLib::PrecalculatedCurve& curve,
+        void append_fitting_series(const DatedTimeGrid& grid,
+                                   const QuantLib::PrecalculatedCurve& curve,
                                    const std::set<std::string>& requested,
                                    const std::string (&names)[3],
                                    std::vector<DebugPrintInfo>& out) {
             std::vector<Real> spot, forward, discount;
             for (Size i = 0; i < grid.size(); ++i) {
-                spot.push_back(curve.curve()
-                                   ->zeroRate(grid[i], QuantLib::Compounded, QuantLib::Annual, false)
-                                   .rate());
+                spot.push_back(
+                    curve.curve()
+                        ->zeroRate(grid[i], QuantLib::Compounded, QuantLib::Annual, false)
+                        .rate());
                 forward.push_back(curve.precalculated_forward(i));
                 discount.push_back(curve.precalculated_discount(i));
             }
@@ -492,11 +500,10 @@ namespace scenariogenerator {
                     out.emplace_back(names[k], *series[k]);
         }
 
-    }
+    } // namespace
 
-    std::vector<DebugPrintInfo>
-    IR_1FactorModel::debug_value_print_termstructure(const DatedTimeGrid& grid,
-                                                     const QuantLib::PrecalculatedCurve& curve) const {
+    std::vector<DebugPrintInfo> IR_1FactorModel::debug_value_print_termstructure(
+        const DatedTimeGrid& grid, const QuantLib::PrecalculatedCurve& curve) const {
         std::vector<DebugPrintInfo> out = ProcessModel::debug_value_print(grid);
         static const std::string names[3] = {"FITTINGSPOT", "FITTINGFORWARD", "FITTINGDISCOUNT"};
         append_fitting_series(grid, curve, debug_print_list_, names, out);
@@ -506,7 +513,7 @@ namespace scenariogenerator {
     // ----------------------------------------------------------------- two factors
 
     IR_2FactorModel::IR_2FactorModel(const std::string& name, const std::string& model_type)
-    : IR_ProcessModel(name, model_type) {}
+        : IR_ProcessModel(name, model_type) {}
 
     void IR_2FactorModel::set_array(const DatedTimeGrid& grid) {
         ProcessModel::set_array(grid);
@@ -566,8 +573,8 @@ namespace scenariogenerator {
 
     Real IR_2FactorModel::value(const Array&, Size, Time) const { not_supported("value"); }
 
-    void IR_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd, Size,
-                                     QuantLib::MultiPath& multipath) const {
+    void IR_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
+                                     Size, QuantLib::MultiPath& multipath) const {
         const boost::shared_ptr<QuantLib::StochasticProcessExt> process =
             boost::dynamic_pointer_cast<QuantLib::StochasticProcessExt>(process_);
         QL_REQUIRE(process, "two-factor model " << name_ << " has no two-factor process");
@@ -590,9 +597,8 @@ namespace scenariogenerator {
         }
     }
 
-    std::vector<DebugPrintInfo>
-    IR_2FactorModel::debug_value_print_termstructure(const DatedTimeGrid& grid,
-                                                     const QuantLib::PrecalculatedCurve& curve) const {
+    std::vector<DebugPrintInfo> IR_2FactorModel::debug_value_print_termstructure(
+        const DatedTimeGrid& grid, const QuantLib::PrecalculatedCurve& curve) const {
         std::vector<DebugPrintInfo> out;
         static const std::string names[3] = {"FittingSpot", "FittingForward", "FittingDiscount"};
         append_fitting_series(grid, curve, debug_print_list_, names, out);
@@ -608,7 +614,7 @@ namespace scenariogenerator {
                        "not support function");
             return *m;
         }
-    }
+    } // namespace
 
     Real model_discount(const ProcessValue& pv, Time t) {
         one_factor(pv);
@@ -639,4 +645,4 @@ namespace scenariogenerator {
         return m.onefactor_forward(now, start_t, forward_period_t, rate);
     }
 
-}
+} // namespace scenariogenerator

@@ -1,6 +1,7 @@
 #ifndef kestrova_sg_process_model_irmodel_hpp
 #define kestrova_sg_process_model_irmodel_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/handle.hpp>
 #include <ql/models/shortrate/onefactormodel.hpp>
 #include <ql/pricingengine.hpp>
@@ -12,7 +13,6 @@
 #include <qle/termstructures/precalculatedcurve.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/process/model/processmodel.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ namespace scenariogenerator {
         simulation only combines them with the short rate. Copies share the arrays. */
     class PreCalculatedValues_IRModel {
       public:
-        typedef boost::shared_ptr<std::vector<double> > shared_array;
+        typedef boost::shared_ptr<std::vector<double>> shared_array;
 
         PreCalculatedValues_IRModel() : PreCalculatedValues_IRModel(0, 1) {}
         PreCalculatedValues_IRModel(QuantLib::Size n, QuantLib::Size factors);
@@ -64,20 +64,20 @@ namespace scenariogenerator {
                                                       QuantLib::Real T) const;
 
         virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                  QuantLib::Array& out, QuantLib::Real s,
-                                  QuantLib::Real tau) const;
+                                  QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau) const;
         virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                   QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
                                   const std::vector<PreCalc>& coefficients) const;
-        virtual std::vector<PreCalc> preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
-                                                                      QuantLib::Real s,
-                                                                      QuantLib::Real tau) const;
+        virtual std::vector<PreCalc>
+        preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid, QuantLib::Real s,
+                                         QuantLib::Real tau) const;
 
-        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                       QuantLib::Array& out, QuantLib::Real T) const;
-        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                       QuantLib::Array& out, QuantLib::Real T,
-                                       const PreCalc& coefficients) const;
+        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid,
+                                       const QuantLib::Array& path, QuantLib::Array& out,
+                                       QuantLib::Real T) const;
+        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid,
+                                       const QuantLib::Array& path, QuantLib::Array& out,
+                                       QuantLib::Real T, const PreCalc& coefficients) const;
         virtual PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
                                                               QuantLib::Real T) const;
 
@@ -87,8 +87,9 @@ namespace scenariogenerator {
         virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                              const QuantLib::Array& path, QuantLib::Array& out,
                                              QuantLib::Real T, const PreCalc& coefficients) const;
-        virtual PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
-                                                                    QuantLib::Real T) const;
+        virtual PreCalc
+        preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                                    QuantLib::Real T) const;
 
         virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                           const QuantLib::Array& path,
@@ -98,9 +99,8 @@ namespace scenariogenerator {
                                                           const QuantLib::Array& path,
                                                           QuantLib::Array& out, QuantLib::Real T,
                                                           const PreCalc& coefficients) const;
-        virtual PreCalc
-        preCalculatedValues_discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                                 QuantLib::Real T) const;
+        virtual PreCalc preCalculatedValues_discountBondReturnConstMaturity_calc(
+            const QuantLib::DatedTimeGrid& grid, QuantLib::Real T) const;
 
         virtual void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                 QuantLib::Array& out, const QuantLib::Array& fixings,
@@ -112,8 +112,7 @@ namespace scenariogenerator {
                                 QuantLib::Array& out, const QuantLib::Array& fixings,
                                 const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
                                 const QuantLib::DayCounter& dayCounter,
-                                QuantLib::BusinessDayConvention convention,
-                                bool endOfMonth) const;
+                                QuantLib::BusinessDayConvention convention, bool endOfMonth) const;
         virtual PreCalc preCalculatedValues_libor_calc(const QuantLib::DatedTimeGrid& grid,
                                                        const QuantLib::Period& tenor,
                                                        const QuantLib::Calendar& calendar,
@@ -138,14 +137,11 @@ namespace scenariogenerator {
                                const std::vector<QuantLib::Real>& paymentTimes,
                                QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
                                const QuantLib::DayCounter& dayCounter) const;
-        virtual std::vector<PreCalc>
-        preCalculatedValues_swap_calc(const QuantLib::DatedTimeGrid& grid,
-                                      const QuantLib::Period& couponTenor,
-                                      const QuantLib::Period& maturityTenor,
-                                      const std::vector<QuantLib::Real>& accruals,
-                                      const std::vector<QuantLib::Real>& paymentTimes,
-                                      QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
-                                      const QuantLib::DayCounter& dayCounter) const;
+        virtual std::vector<PreCalc> preCalculatedValues_swap_calc(
+            const QuantLib::DatedTimeGrid& grid, const QuantLib::Period& couponTenor,
+            const QuantLib::Period& maturityTenor, const std::vector<QuantLib::Real>& accruals,
+            const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
+            const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter) const;
 
         virtual boost::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
 
@@ -172,8 +168,7 @@ namespace scenariogenerator {
 
         QuantLib::Real onefactor_discountBond(QuantLib::Time t, QuantLib::Time T,
                                               QuantLib::Real r) const;
-        QuantLib::Real onefactor_spot(QuantLib::Time t, QuantLib::Time tau,
-                                      QuantLib::Real r) const;
+        QuantLib::Real onefactor_spot(QuantLib::Time t, QuantLib::Time tau, QuantLib::Real r) const;
         QuantLib::Real onefactor_forward(QuantLib::Time t, QuantLib::Time s, QuantLib::Time tau,
                                          QuantLib::Real r) const;
 
@@ -204,25 +199,24 @@ namespace scenariogenerator {
         PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
                                                       QuantLib::Real T) const override;
 
-        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                     QuantLib::Array& out, QuantLib::Real T) const override;
-        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                     QuantLib::Array& out, QuantLib::Real T,
-                                     const PreCalc& coefficients) const override;
+        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                     const QuantLib::Array& path, QuantLib::Array& out,
+                                     QuantLib::Real T) const override;
+        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                     const QuantLib::Array& path, QuantLib::Array& out,
+                                     QuantLib::Real T, const PreCalc& coefficients) const override;
         PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                                             QuantLib::Real T) const override;
 
         void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                  const QuantLib::Array& path,
-                                                  QuantLib::Array& out,
+                                                  const QuantLib::Array& path, QuantLib::Array& out,
                                                   QuantLib::Real T) const override;
         void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                  const QuantLib::Array& path,
-                                                  QuantLib::Array& out, QuantLib::Real T,
+                                                  const QuantLib::Array& path, QuantLib::Array& out,
+                                                  QuantLib::Real T,
                                                   const PreCalc& coefficients) const override;
-        PreCalc
-        preCalculatedValues_discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                                 QuantLib::Real T) const override;
+        PreCalc preCalculatedValues_discountBondReturnConstMaturity_calc(
+            const QuantLib::DatedTimeGrid& grid, QuantLib::Real T) const override;
 
         void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                         QuantLib::Array& out, const QuantLib::Array& fixings,
@@ -234,8 +228,7 @@ namespace scenariogenerator {
                         QuantLib::Array& out, const QuantLib::Array& fixings,
                         const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
                         const QuantLib::DayCounter& dayCounter,
-                        QuantLib::BusinessDayConvention convention,
-                        bool endOfMonth) const override;
+                        QuantLib::BusinessDayConvention convention, bool endOfMonth) const override;
         PreCalc preCalculatedValues_libor_calc(const QuantLib::DatedTimeGrid& grid,
                                                const QuantLib::Period& tenor,
                                                const QuantLib::Calendar& calendar,
@@ -257,14 +250,12 @@ namespace scenariogenerator {
                        const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
                        const QuantLib::Calendar& calendar,
                        const QuantLib::DayCounter& dayCounter) const override;
-        std::vector<PreCalc>
-        preCalculatedValues_swap_calc(const QuantLib::DatedTimeGrid& grid,
-                                      const QuantLib::Period& couponTenor,
-                                      const QuantLib::Period& maturityTenor,
-                                      const std::vector<QuantLib::Real>& accruals,
-                                      const std::vector<QuantLib::Real>& paymentTimes,
-                                      QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
-                                      const QuantLib::DayCounter& dayCounter) const override;
+        std::vector<PreCalc> preCalculatedValues_swap_calc(
+            const QuantLib::DatedTimeGrid& grid, const QuantLib::Period& couponTenor,
+            const QuantLib::Period& maturityTenor, const std::vector<QuantLib::Real>& accruals,
+            const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
+            const QuantLib::Calendar& calendar,
+            const QuantLib::DayCounter& dayCounter) const override;
 
         /*! The curve a one-factor model without a fitting curve reproduces: continuous zero
             rates of P(0, t) at r0 every three months for 100 years from the evaluation date,
@@ -335,6 +326,6 @@ namespace scenariogenerator {
     QuantLib::Real model_forward(const ProcessValue& pv, QuantLib::Time now, QuantLib::Time start_t,
                                  QuantLib::Time forward_period_t, QuantLib::Real rate);
 
-}
+} // namespace scenariogenerator
 
 #endif

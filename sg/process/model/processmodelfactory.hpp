@@ -1,6 +1,7 @@
 #ifndef kestrova_sg_process_model_processmodelfactory_hpp
 #define kestrova_sg_process_model_processmodelfactory_hpp
 
+#include <ql/models/parameter.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <boost/shared_ptr.hpp>
@@ -53,6 +54,12 @@ namespace scenariogenerator {
                        const boost::shared_ptr<QuantLib::YieldTermStructure>& foreignCurve,
                        const boost::shared_ptr<QuantLib::YieldTermStructure>& domesticCurve,
                        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
+
+        //! "HullWhite1F" fitted to the curve (interest-rate models, processmodelfactory_ir.cpp)
+        static boost::shared_ptr<ProcessModel>
+        hw1f(const std::string& name,
+             const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+             const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara);
     };
 
 }

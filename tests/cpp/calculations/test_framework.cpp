@@ -4,10 +4,10 @@
 #include <sg/process/model/processmodel.hpp>
 #include <sg/utilities.hpp>
 
-#include <gtest/gtest.h>
-#include <ql/settings.hpp>
 #include <boost/make_shared.hpp>
 #include <functional>
+#include <gtest/gtest.h>
+#include <ql/settings.hpp>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,8 @@ namespace {
     class CalculationFrameworkTest : public ::testing::Test {
       protected:
         SavedSettings saved_;
-        DatedTimeGrid grid_ = class_util::build_timeGrid(Date(15, March, 2024), 1, 4, "custom", 1, 1); // five points
+        DatedTimeGrid grid_ =
+            class_util::build_timeGrid(Date(15, March, 2024), 1, 4, "custom", 1, 1); // five points
     };
 
     std::string errorOf(const std::function<void()>& f) {
@@ -42,8 +43,8 @@ namespace {
             for (Size i = 0; i < out.size(); ++i)
                 out[i] = 10.0 * (base_ + i);
         }
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess> >&, Size,
-                          Size) override {}
+        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>&, Size, Size) override {
+        }
         void simulate() {
             for (Size i = 0; i < current_path_arr_.size(); ++i)
                 current_path_arr_[i] = base_ + i;
@@ -88,8 +89,8 @@ namespace {
 
     // One simulation as the generator drives it: models first, flagged, then the listed
     // calculations on demand, then the reset.
-    void simulate(const std::vector<boost::shared_ptr<FixedModel> >& models,
-                  const std::vector<boost::shared_ptr<ProcessValue> >& calcs,
+    void simulate(const std::vector<boost::shared_ptr<FixedModel>>& models,
+                  const std::vector<boost::shared_ptr<ProcessValue>>& calcs,
                   const DatedTimeGrid& grid) {
         for (const auto& m : models) {
             m->simulate();
@@ -99,15 +100,15 @@ namespace {
             c->calc_arr(grid);
     }
 
-    void reset(const std::vector<boost::shared_ptr<FixedModel> >& models,
-               const std::vector<boost::shared_ptr<ProcessValue> >& calcs) {
+    void reset(const std::vector<boost::shared_ptr<FixedModel>>& models,
+               const std::vector<boost::shared_ptr<ProcessValue>>& calcs) {
         for (const auto& m : models)
             m->set_calculated_flag(false);
         for (const auto& c : calcs)
             c->set_calculated_flag(false);
     }
 
-}
+} // namespace
 
 TEST_F(CalculationFrameworkTest, SharedSourceIsComputedOncePerSimulationInAnyOrder) {
     for (bool sourceFirst : {true, false}) {
@@ -115,9 +116,9 @@ TEST_F(CalculationFrameworkTest, SharedSourceIsComputedOncePerSimulationInAnyOrd
         auto shared = boost::make_shared<CountingDouble>("twice", model);
         boost::shared_ptr<ProcessValue> plus = shared + 1.0;
         boost::shared_ptr<ProcessValue> times = shared * shared;
-        std::vector<boost::shared_ptr<ProcessValue> > calcs =
-            sourceFirst ? std::vector<boost::shared_ptr<ProcessValue> >{shared, plus, times}
-                        : std::vector<boost::shared_ptr<ProcessValue> >{plus, times};
+        std::vector<boost::shared_ptr<ProcessValue>> calcs =
+            sourceFirst ? std::vector<boost::shared_ptr<ProcessValue>>{shared, plus, times}
+                        : std::vector<boost::shared_ptr<ProcessValue>>{plus, times};
         for (auto& c : calcs)
             c->set_array(grid_);
         model->set_array(grid_);
@@ -226,7 +227,7 @@ TEST_F(CalculationFrameworkTest, CallerSuppliedPathsAndTheirMessages) {
     EXPECT_EQ(list.test_calc_arr({Array(2, 1.0), Array(2, 2.0), Array(2, 4.0)}, grid_),
               Array(2, 7.0));
     // the Python-facing form takes plain vectors
-    EXPECT_EQ(unary->test_calc_arr(std::vector<std::vector<double> >{{1.0, 2.0}}, grid_),
+    EXPECT_EQ(unary->test_calc_arr(std::vector<std::vector<double>>{{1.0, 2.0}}, grid_),
               (Array{2.0, 4.0}));
 
     ListUnimplemented bare("bare", {r});
@@ -236,16 +237,32 @@ TEST_F(CalculationFrameworkTest, CallerSuppliedPathsAndTheirMessages) {
     };
     const std::vector<Case> cases = {
         {[&] { unary->test_calc_arr(std::vector<Array>{}, grid_); }, "1 array is required"},
-        {[&] { unary->test_calc_arr({Array(2), Array(2)}, grid_); }, "1 array is required"},
-        {[&] { unary->test_calc_arr({Array(1)}, grid_); }, "too small array size, 2 more required1"},
-        {[&] { binary.test_calc_arr({Array(3)}, grid_); }, "2 array is required"},
-        {[&] { binary.test_calc_arr({Array(1), Array(1)}, grid_); },
+        {[&] {
+             unary->test_calc_arr({Array(2), Array(2)}, grid_);
+         },
+         "1 array is required"},
+        {[&] { unary->test_calc_arr({Array(1)}, grid_); },
          "too small array size, 2 more required1"},
-        {[&] { binary.test_calc_arr({Array(3), Array(4)}, grid_); }, "each array size must be same"},
+        {[&] { binary.test_calc_arr({Array(3)}, grid_); }, "2 array is required"},
+        {[&] {
+             binary.test_calc_arr({Array(1), Array(1)}, grid_);
+         },
+         "too small array size, 2 more required1"},
+        {[&] {
+             binary.test_calc_arr({Array(3), Array(4)}, grid_);
+         },
+         "each array size must be same"},
         {[&] { list.test_calc_arr(std::vector<Array>{}, grid_); }, "array demension is empty"},
-        {[&] { list.test_calc_arr({Array(3), Array(1)}, grid_); }, "too small array size : 1"},
-        {[&] { list.test_calc_arr({Array(3), Array(4)}, grid_); }, "all array size must be same"},
-        {[&] { bare.test_calc_arr({Array(3)}, grid_); }, "multarywrapper is not implemented - bare"},
+        {[&] {
+             list.test_calc_arr({Array(3), Array(1)}, grid_);
+         },
+         "too small array size : 1"},
+        {[&] {
+             list.test_calc_arr({Array(3), Array(4)}, grid_);
+         },
+         "all array size must be same"},
+        {[&] { bare.test_calc_arr({Array(3)}, grid_); },
+         "multarywrapper is not implemented - bare"},
         {[&] { ListSum("empty", {}); }, "processvalue list is empty"},
         {[&] { r->test_calc_arr({Array(3)}, grid_); }, "not support - r"},
     };
@@ -260,7 +277,7 @@ TEST_F(CalculationFrameworkTest, LayoutSizesEverySourceAndFindModelsWalksTheGrap
     boost::shared_ptr<ProcessValue> onA1 = boost::make_shared<CountingDouble>("x", a);
     boost::shared_ptr<ProcessValue> onA2 = boost::make_shared<CountingDouble>("y", a);
     boost::shared_ptr<ProcessValue> list =
-        boost::make_shared<ListSum>("l", std::vector<boost::shared_ptr<ProcessValue> >{pb, onA1});
+        boost::make_shared<ListSum>("l", std::vector<boost::shared_ptr<ProcessValue>>{pb, onA1});
     boost::shared_ptr<ProcessValue> top = (onA1 + onA2) * list;
 
     std::vector<std::string> names;
@@ -268,7 +285,7 @@ TEST_F(CalculationFrameworkTest, LayoutSizesEverySourceAndFindModelsWalksTheGrap
         names.push_back(m->name());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "a", "b", "a"}));
     EXPECT_TRUE(utils::find_models(boost::make_shared<ListSum>(
-                                       "c", std::vector<boost::shared_ptr<ProcessValue> >{pa}))
+                                       "c", std::vector<boost::shared_ptr<ProcessValue>>{pa}))
                     .size() == 1);
 
     top->set_array(grid_);

@@ -4,6 +4,9 @@
 #include <sg/calculations/ratecalcs.hpp>
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ql/currencies/europe.hpp>
 #include <ql/indexes/iborindex.hpp>
@@ -17,9 +20,6 @@
 #include <ql/time/daycounters/actual360.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <ql/time/daycounters/thirty360.hpp>
-#include <boost/make_shared.hpp>
-#include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,9 +53,9 @@ namespace {
         }
         // lays the model and the calculations out as a generation does
         static void layout(const boost::shared_ptr<HullWhite1Factor_Model>& m,
-                           const std::vector<boost::shared_ptr<ProcessValue> >& calcs,
+                           const std::vector<boost::shared_ptr<ProcessValue>>& calcs,
                            const DatedTimeGrid& grid) {
-            std::vector<boost::shared_ptr<StochasticProcess> > processes;
+            std::vector<boost::shared_ptr<StochasticProcess>> processes;
             m->process_list(processes, 0, 0);
             m->set_timeGrid(grid);
             m->set_array(grid);
@@ -64,7 +64,7 @@ namespace {
         }
         // one simulation: the model's path, then the calculations on demand, then the reset
         static void simulate(const boost::shared_ptr<HullWhite1Factor_Model>& m,
-                             const std::vector<boost::shared_ptr<ProcessValue> >& calcs,
+                             const std::vector<boost::shared_ptr<ProcessValue>>& calcs,
                              const DatedTimeGrid& grid, const std::vector<double>& draws) {
             MultiPath multipath(1, grid);
             m->evolve_all(grid, draws, 1, multipath);
@@ -73,7 +73,7 @@ namespace {
                 c->calc_arr(grid);
         }
         static void reset(const boost::shared_ptr<HullWhite1Factor_Model>& m,
-                          const std::vector<boost::shared_ptr<ProcessValue> >& calcs) {
+                          const std::vector<boost::shared_ptr<ProcessValue>>& calcs) {
             m->set_calculated_flag(false);
             for (const auto& c : calcs)
                 c->set_calculated_flag(false);
@@ -100,13 +100,13 @@ namespace {
         Real value(const MultiPath&, Size) const override { return 0.0; }
         void set_timeGrid(const DatedTimeGrid&) const override {}
         void analytic_value(Array& out, const DatedTimeGrid&, int) const override {}
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess> >&, Size,
-                          Size) override {}
+        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>&, Size, Size) override {
+        }
     };
 
     boost::shared_ptr<IborIndex> index6m(const Handle<YieldTermStructure>& h) {
-        return boost::make_shared<IborIndex>("TEST", Period(6, Months), 2, EURCurrency(),
-                                             TARGET(), ModifiedFollowing, false, Actual360(), h);
+        return boost::make_shared<IborIndex>("TEST", Period(6, Months), 2, EURCurrency(), TARGET(),
+                                             ModifiedFollowing, false, Actual360(), h);
     }
 
     boost::shared_ptr<SwapIndex> swap5y(const Handle<YieldTermStructure>& h, Period fixedTenor) {
@@ -115,7 +115,7 @@ namespace {
                                              Thirty360(Thirty360::BondBasis), index6m(h));
     }
 
-}
+} // namespace
 
 TEST_F(RateCalcTest, MeanSimulatedDiscountFactorReproducesTheFittingCurve) {
     const Handle<YieldTermStructure> curve = sloped();
@@ -170,7 +170,8 @@ TEST_F(RateCalcTest, SpotRateCompoundingConversions) {
         const Array values = spot.test_calc_arr({path}, grid);
         ASSERT_EQ(values.size(), path.size());
         for (Size i = 0; i < path.size(); ++i) {
-            const Real R = -std::log(m->onefactor_discountBond(grid[i], grid[i] + c.T, path[i])) / c.T;
+            const Real R =
+                -std::log(m->onefactor_discountBond(grid[i], grid[i] + c.T, path[i])) / c.T;
             EXPECT_NEAR(values[i], c.expected(R, c.T), 1e-13) << "T=" << c.T << " i=" << i;
         }
     }
@@ -179,10 +180,9 @@ TEST_F(RateCalcTest, SpotRateCompoundingConversions) {
     EXPECT_DOUBLE_EQ(byTenor.maturity(), 0.5);
     EXPECT_EQ(errorOf([&] { RateCalc::convert(1.01, Compounding(7), 1.0); }),
               "unknown compounding convention (7)");
-    EXPECT_EQ(errorOf([&] {
-                  SpotRateCalc("x", m, 1.0, Compounding(7)).test_calc_arr({path}, grid);
-              }),
-              "unknown compounding convention (7)");
+    EXPECT_EQ(
+        errorOf([&] { SpotRateCalc("x", m, 1.0, Compounding(7)).test_calc_arr({path}, grid); }),
+        "unknown compounding convention (7)");
 }
 
 TEST_F(RateCalcTest, SimulatedRatesEqualTheDirectFormsOnEveryLayout) {
@@ -191,12 +191,13 @@ TEST_F(RateCalcTest, SimulatedRatesEqualTheDirectFormsOnEveryLayout) {
     auto fwd = boost::make_shared<ForwardRateCalc>("fwd", m, 1.0, 0.5, Compounded);
     auto bond = boost::make_shared<DiscountBondCalc>("bond", m, 3.0);
     auto libor = boost::make_shared<LiborCalc>("libor", m, index6m(m->termStructure()));
-    auto swap = boost::make_shared<SwapRateCalc>("swap", m,
-                                                 swap5y(m->termStructure(), Period(1, Years)));
-    const std::vector<boost::shared_ptr<ProcessValue> > calcs = {spot, fwd, bond, libor, swap};
+    auto swap =
+        boost::make_shared<SwapRateCalc>("swap", m, swap5y(m->termStructure(), Period(1, Years)));
+    const std::vector<boost::shared_ptr<ProcessValue>> calcs = {spot, fwd, bond, libor, swap};
     // two generations on different grids: the coefficients follow the grid
     for (Size perYear : {Size(4), Size(12)}) {
-        const DatedTimeGrid grid = class_util::build_timeGrid(today_, 3, perYear, "custom", 12 / perYear, 1);
+        const DatedTimeGrid grid =
+            class_util::build_timeGrid(today_, 3, perYear, "custom", 12 / perYear, 1);
         layout(m, calcs, grid);
         std::vector<double> draws(grid.size() - 1);
         for (Size i = 0; i < draws.size(); ++i)
@@ -235,7 +236,7 @@ TEST_F(RateCalcTest, LiborAndSwapRatesOnAFlatCurveHaveClosedForms) {
         boost::make_shared<LiborCalc>("fixed", m, index6m(m->termStructure()), 0.0123);
     auto swapIndex = swap5y(m->termStructure(), Period(1, Years));
     auto swap = boost::make_shared<SwapRateCalc>("swap", m, swapIndex);
-    const std::vector<boost::shared_ptr<ProcessValue> > calcs = {libor, fixedLibor, swap};
+    const std::vector<boost::shared_ptr<ProcessValue>> calcs = {libor, fixedLibor, swap};
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 5, 12, "month", 1, 1);
     layout(m, calcs, grid);
     simulate(m, calcs, grid, std::vector<double>(grid.size() - 1, 1.5));
@@ -252,7 +253,8 @@ TEST_F(RateCalcTest, LiborAndSwapRatesOnAFlatCurveHaveClosedForms) {
     ASSERT_EQ(swap->paymentTimes(), pay);
     const Real swapRate = (1.0 - std::exp(-f * pay.back())) / annuity;
     for (Size i = 0; i < grid.size(); ++i) {
-        EXPECT_NEAR(m->current_path_arr()[i], f, 1e-11); // QuantLib differentiates the curve numerically
+        EXPECT_NEAR(m->current_path_arr()[i], f,
+                    1e-11); // QuantLib differentiates the curve numerically
         const Date d = grid.dates()[i];
         const Real delta =
             Actual360().yearFraction(d, TARGET().advance(d, 6, Months, ModifiedFollowing));

@@ -2,10 +2,14 @@
 #include <qle/processes/hullwhite1factorprocess.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/process/model/hullwhite1factor_model.hpp>
+#include <sg/process/model/processmodelfactory.hpp>
 
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
-#include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 #include <ql/math/randomnumbers/boxmullergaussianrng.hpp>
+#include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 #include <ql/models/shortrate/onefactormodels/hullwhite.hpp>
 #include <ql/settings.hpp>
 #include <ql/termstructures/yield/flatforward.hpp>
@@ -13,9 +17,6 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/calendars/target.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
-#include <boost/make_shared.hpp>
-#include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,7 @@ namespace {
             return boost::make_shared<HullWhite1Factor_Model>(
                 "hw", "HullWhite1F", Handle<YieldTermStructure>(curve_.currentLink()),
                 PiecewiseConstantParameter2(std::vector<Time>{1.0}, {a}),
-                PiecewiseConstantParameter2(std::vector<Time>{1.0}, {sigma}),
-                std::vector<Date>());
+                PiecewiseConstantParameter2(std::vector<Time>{1.0}, {sigma}), std::vector<Date>());
         }
         SavedSettings saved_;
         Date today_ = Date(15, March, 2024);
@@ -72,7 +72,7 @@ namespace {
         return paths;
     }
 
-}
+} // namespace
 
 TEST_F(HullWhiteTest, BondPricesAndOptionsAgreeWithQuantLibForConstantParameters) {
     for (Real a : {0.03, 0.1, 0.5}) {
@@ -104,7 +104,7 @@ TEST_F(HullWhiteTest, SimulatedShortRateHasTheClosedFormMeanAndVariance) {
     auto m = model(a, sigma);
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 10, 12, "month", 1, 1);
     ASSERT_EQ(grid.size(), 121u);
-    std::vector<boost::shared_ptr<StochasticProcess> > processes;
+    std::vector<boost::shared_ptr<StochasticProcess>> processes;
     m->process_list(processes, 0, 0);
     m->set_timeGrid(grid);
     m->set_array(grid);
@@ -155,7 +155,8 @@ TEST_F(HullWhiteTest, PiecewiseParameterValuesAveragesAndTenorPillars) {
         Real value, avg;
     };
     const std::vector<Case> cases = {
-        {0.0, 0.1, 0.1},  {1.0, 0.1, 0.1},
+        {0.0, 0.1, 0.1},
+        {1.0, 0.1, 0.1},
         {2.0, 0.2, (0.1 + 0.2) / 2.0},
         {3.0, 0.2, (0.1 + 0.4) / 3.0},
         {4.0, 0.4, (0.1 + 0.4 + 0.4) / 4.0},
@@ -167,8 +168,7 @@ TEST_F(HullWhiteTest, PiecewiseParameterValuesAveragesAndTenorPillars) {
     }
 
     // tenor pillars are re-measured on the curve's calendar and day counter by the model
-    PiecewiseConstantParameter2 byTenor(std::vector<std::string>{"1Y", "5Y"}, {0.05, 0.08},
-                                        {true});
+    PiecewiseConstantParameter2 byTenor(std::vector<std::string>{"1Y", "5Y"}, {0.05, 0.08}, {true});
     EXPECT_EQ(ParameterExt::fixedParameters(byTenor), (std::vector<bool>{true, false}));
     EXPECT_EQ(ParameterExt::times(byTenor), (std::vector<Time>{1.0, 5.0}));
     const Date leap(1, March, 2023);
@@ -179,8 +179,9 @@ TEST_F(HullWhiteTest, PiecewiseParameterValuesAveragesAndTenorPillars) {
     const std::vector<Time> times = ParameterExt::times(m.alphaParameter());
     ASSERT_EQ(times.size(), 2u);
     EXPECT_DOUBLE_EQ(times[0], 366.0 / 365.0); // the year to 1 March 2024 has 366 days
-    EXPECT_DOUBLE_EQ(times[1], Actual365Fixed().yearFraction(
-                                   leap, NullCalendar().advance(leap, 5, Years, ModifiedFollowing)));
+    EXPECT_DOUBLE_EQ(times[1],
+                     Actual365Fixed().yearFraction(
+                         leap, NullCalendar().advance(leap, 5, Years, ModifiedFollowing)));
     EXPECT_NE(times[0], 1.0);
 }
 
@@ -203,11 +204,15 @@ TEST_F(HullWhiteTest, Messages) {
         {[] { PiecewiseConstantParameter2(std::vector<Time>{}, {1.0}); }, "times is empty"},
         {[] { PiecewiseConstantParameter2(std::vector<std::string>{}, {1.0}); }, "tenors is empty"},
         {[] { PiecewiseConstantParameter2(std::vector<Time>{1.0}, {}); }, "values is empty"},
-        {[] { PiecewiseConstantParameter2(std::vector<Time>{1.0, 2.0}, {1.0}); },
+        {[] {
+             PiecewiseConstantParameter2(std::vector<Time>{1.0, 2.0}, {1.0});
+         },
          "times_size(2) is not equal to values_size(1)"},
         {[] { PiecewiseConstantParameter2(std::vector<Time>{-1.0}, {1.0}); },
          "time must be positive"},
-        {[] { PiecewiseConstantParameter2(std::vector<std::string>{"1Y"}, {1.0, 2.0}); },
+        {[] {
+             PiecewiseConstantParameter2(std::vector<std::string>{"1Y"}, {1.0, 2.0});
+         },
          "tenors_size is not equal to values_size"},
         {[&] {
              HullWhite1FactorProcess(h, PiecewiseConstantParameter2(std::vector<Time>{1.0}, {-0.1}),
@@ -219,13 +224,55 @@ TEST_F(HullWhiteTest, Messages) {
                                      PiecewiseConstantParameter2(std::vector<Time>{1.0}, {-0.1}));
          },
          "negative sigma given"},
+        {[&] {
+             scenariogenerator::ProcessModelFactory::hw1f(
+                 "x", boost::shared_ptr<YieldTermStructure>(), one, one);
+         },
+         "fitting curve of model x is null"},
         {[&] { model(0.1, 0.01)->dynamics(); }, "not implemented"},
         {[&] { model(0.1, 0.01)->rate(1.0); }, "not implemeted"},
         {[&] { model(0.1, 0.01)->swaption_engine(); },
          "not support from this model( swaption_engine ) : HullWhite1F"},
-        {[&] { model(0.1, 0.01)->test_calc_arr(std::vector<Array>{Array(3)}, class_util::build_timeGrid(today_, 1, 2, "custom", 1, 1)); },
+        {[&] {
+             model(0.1, 0.01)->test_calc_arr(
+                 std::vector<Array>{Array(3)},
+                 class_util::build_timeGrid(today_, 1, 2, "custom", 1, 1));
+         },
          "not support - hw"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.call), c.message);
+    EXPECT_EQ(scenariogenerator::ProcessModelFactory::hw1f("x", curve_.currentLink(), one, one)
+                  ->model_type(),
+              "HullWhite1F");
+}
+
+TEST_F(HullWhiteTest, ModelCurveAndDiagnosticSeriesReproduceTheFittingCurve) {
+    auto m = model(0.1, 0.01);
+    // a fitted model's bond prices at r0 are the curve's, so its model curve is the curve
+    boost::shared_ptr<YieldTermStructure> rebuilt = m->build_model_yieldcurve(*m);
+    EXPECT_EQ(rebuilt->referenceDate(), today_);
+    for (Integer quarters : {1, 4, 19, 80, 400}) {
+        const Time t = Actual365Fixed().yearFraction(today_, today_ + Period(3 * quarters, Months));
+        EXPECT_NEAR(rebuilt->discount(t), curve_->discount(t), 1e-12 * curve_->discount(t)) << t;
+    }
+    EXPECT_EQ(m->model_yieldcurve(), curve_.currentLink());
+
+    const DatedTimeGrid grid = class_util::build_timeGrid(today_, 2, 4, "quarter", 1, 1);
+    m->set_timeGrid(grid);
+    EXPECT_TRUE(m->debug_value_print(grid).empty());
+    m->add_debug_print_list("FITTINGDISCOUNT");
+    m->add_debug_print_list("FITTINGSPOT");
+    m->add_debug_print_list("UNCONDITIONALEXPECTATION");
+    const std::vector<scenariogenerator::DebugPrintInfo> series = m->debug_value_print(grid);
+    ASSERT_EQ(series.size(), 3u);
+    EXPECT_EQ(series[0].name, "UNCONDITIONALEXPECTATION");
+    EXPECT_EQ(series[1].name, "FITTINGSPOT");
+    EXPECT_EQ(series[2].name, "FITTINGDISCOUNT");
+    for (Size i = 1; i < grid.size(); ++i) {
+        EXPECT_NEAR(series[1].values[i], curve_->zeroRate(grid[i], Compounded, Annual).rate(),
+                    1e-14);
+        EXPECT_NEAR(series[2].values[i], curve_->discount(grid[i]), 1e-15);
+        EXPECT_NEAR(series[0].values[i], m->hw_process()->alpha(grid[i]), 1e-15);
+    }
 }
