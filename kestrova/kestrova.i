@@ -45,6 +45,7 @@
 %include "schedules.i"
 %include "rsg.i"
 %include "processvalue.i"
+%include "calculations2.i"
 %include "equitymodels.i"
 %include "evolver.i"
 %include "conventions.i"

@@ -1,0 +1,56 @@
+#ifndef kestrova_sg_calculations_wrappers_binaryfunctionwrapper_hpp
+#define kestrova_sg_calculations_wrappers_binaryfunctionwrapper_hpp
+
+#include <ql/math/array.hpp>
+#include <qle/time/timegrid.hpp>
+#include <sg/calculations/additionalcalc.hpp>
+#include <sg/processvalue.hpp>
+#include <boost/shared_ptr.hpp>
+#include <string>
+
+namespace scenariogenerator {
+
+    /*! A function of two paths, chosen by name ("min", "max", any case). On ties and where
+        either value is NaN the first source's value is taken. */
+    class BinaryFunctionWrapperCalc : public BinaryWrapperCalc {
+      public:
+        class IFunctionImpl {
+          public:
+            virtual ~IFunctionImpl() = default;
+            virtual void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
+                                   const QuantLib::DatedTimeGrid& grid,
+                                   QuantLib::Array& out) const = 0;
+        };
+
+        BinaryFunctionWrapperCalc(const std::string& name,
+                                  const boost::shared_ptr<ProcessValue>& pv1,
+                                  const boost::shared_ptr<ProcessValue>& pv2,
+                                  const std::string& func_type);
+
+        std::string type() const override { return "binaryfunction_" + func_type_; }
+        void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
+
+        const std::string& func_type() const { return func_type_; }
+
+      private:
+        std::string func_type_;
+        boost::shared_ptr<IFunctionImpl> impl_;
+    };
+
+    class MinBinaryFunctionImpl : public BinaryFunctionWrapperCalc::IFunctionImpl {
+      public:
+        void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
+                       const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+    };
+
+    class MaxBinaryFunctionImpl : public BinaryFunctionWrapperCalc::IFunctionImpl {
+      public:
+        void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
+                       const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+    };
+
+}
+
+#endif

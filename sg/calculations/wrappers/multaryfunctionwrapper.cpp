@@ -1,0 +1,57 @@
+#include <sg/calculations/wrappers/multaryfunctionwrapper.hpp>
+
+#include <ql/errors.hpp>
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/make_shared.hpp>
+#include <algorithm>
+
+namespace scenariogenerator {
+
+    using QuantLib::Array;
+    using QuantLib::Size;
+
+    MultaryFunctionWrapperCalc::MultaryFunctionWrapperCalc(
+        const std::string& name, const std::vector<boost::shared_ptr<ProcessValue> >& pv_list,
+        const std::string& func_type)
+    : MultaryWrapperCalc(name, pv_list), func_type_(func_type) {
+        const std::string upper = boost::algorithm::to_upper_copy(func_type);
+        if (upper == "MIN")
+            impl_ = boost::make_shared<MinMultaryFunctionImpl>();
+        else if (upper == "MAX")
+            impl_ = boost::make_shared<MaxMultaryFunctionImpl>();
+        else
+            QL_FAIL("unknown multary function type : " << func_type << "\n"
+                                                       << "available - min, max");
+    }
+
+    void MultaryFunctionWrapperCalc::calculate_path(const std::vector<const Array*>& sources,
+                                                    const QuantLib::DatedTimeGrid& grid,
+                                                    Array& out) const {
+        impl_->impl_calc(sources, grid, out);
+    }
+
+    void MinMultaryFunctionImpl::impl_calc(const std::vector<const Array*>& sources,
+                                           const QuantLib::DatedTimeGrid&, Array& out) const {
+        const Size n = out.size();
+        std::copy(sources[0]->begin(), sources[0]->begin() + n, out.begin());
+        for (Size j = 1; j < sources.size(); ++j) {
+            const Array& x = *sources[j];
+            for (Size i = 0; i < n; ++i)
+                if (x[i] < out[i])
+                    out[i] = x[i];
+        }
+    }
+
+    void MaxMultaryFunctionImpl::impl_calc(const std::vector<const Array*>& sources,
+                                           const QuantLib::DatedTimeGrid&, Array& out) const {
+        const Size n = out.size();
+        std::copy(sources[0]->begin(), sources[0]->begin() + n, out.begin());
+        for (Size j = 1; j < sources.size(); ++j) {
+            const Array& x = *sources[j];
+            for (Size i = 0; i < n; ++i)
+                if (out[i] < x[i])
+                    out[i] = x[i];
+        }
+    }
+
+}

@@ -1,0 +1,56 @@
+#ifndef kestrova_sg_calculations_wrappers_multaryfunctionwrapper_hpp
+#define kestrova_sg_calculations_wrappers_multaryfunctionwrapper_hpp
+
+#include <ql/math/array.hpp>
+#include <qle/time/timegrid.hpp>
+#include <sg/calculations/additionalcalc.hpp>
+#include <sg/processvalue.hpp>
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+namespace scenariogenerator {
+
+    /*! A function of a list of paths, chosen by name ("min", "max", any case), folded over
+        the sources in list order with the two-path rule. */
+    class MultaryFunctionWrapperCalc : public MultaryWrapperCalc {
+      public:
+        class IFunctionImpl {
+          public:
+            virtual ~IFunctionImpl() = default;
+            virtual void impl_calc(const std::vector<const QuantLib::Array*>& sources,
+                                   const QuantLib::DatedTimeGrid& grid,
+                                   QuantLib::Array& out) const = 0;
+        };
+
+        MultaryFunctionWrapperCalc(const std::string& name,
+                                   const std::vector<boost::shared_ptr<ProcessValue> >& pv_list,
+                                   const std::string& func_type);
+
+        std::string type() const override { return "multaryfunction_" + func_type_; }
+        void calculate_path(const std::vector<const QuantLib::Array*>& sources,
+                            const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
+
+        const std::string& func_type() const { return func_type_; }
+
+      private:
+        std::string func_type_;
+        boost::shared_ptr<IFunctionImpl> impl_;
+    };
+
+    class MinMultaryFunctionImpl : public MultaryFunctionWrapperCalc::IFunctionImpl {
+      public:
+        void impl_calc(const std::vector<const QuantLib::Array*>& sources,
+                       const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+    };
+
+    class MaxMultaryFunctionImpl : public MultaryFunctionWrapperCalc::IFunctionImpl {
+      public:
+        void impl_calc(const std::vector<const QuantLib::Array*>& sources,
+                       const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+    };
+
+}
+
+#endif

@@ -1,0 +1,44 @@
+#include <sg/calculations/wrappers/unaryfunctionwrapper.hpp>
+
+#include <ql/errors.hpp>
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/make_shared.hpp>
+#include <cmath>
+
+namespace scenariogenerator {
+
+    UnaryFunctionWrapperCalc::UnaryFunctionWrapperCalc(const std::string& name,
+                                                       const boost::shared_ptr<ProcessValue>& pv,
+                                                       const std::string& func_type)
+    : UnaryWrapperCalc(name, pv), func_type_(func_type) {
+        const std::string upper = boost::algorithm::to_upper_copy(func_type);
+        if (upper == "LOG")
+            impl_ = boost::make_shared<LogUnaryFunctionImpl>();
+        else if (upper == "EXP")
+            impl_ = boost::make_shared<ExpUnaryFunctionImpl>();
+        else
+            QL_FAIL("unknown unary function type : " << func_type << "\n"
+                                                     << "available - log, exp");
+    }
+
+    void UnaryFunctionWrapperCalc::calculate_path(const QuantLib::Array& source,
+                                                  const QuantLib::DatedTimeGrid& grid,
+                                                  QuantLib::Array& out) const {
+        impl_->impl_calc(source, grid, out);
+    }
+
+    void LogUnaryFunctionImpl::impl_calc(const QuantLib::Array& source,
+                                         const QuantLib::DatedTimeGrid&,
+                                         QuantLib::Array& out) const {
+        for (QuantLib::Size i = 0; i < out.size(); ++i)
+            out[i] = std::log(source[i]);
+    }
+
+    void ExpUnaryFunctionImpl::impl_calc(const QuantLib::Array& source,
+                                         const QuantLib::DatedTimeGrid&,
+                                         QuantLib::Array& out) const {
+        for (QuantLib::Size i = 0; i < out.size(); ++i)
+            out[i] = std::exp(source[i]);
+    }
+
+}
