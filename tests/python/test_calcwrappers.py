@@ -339,3 +339,31 @@ def test_calculations_in_a_generation(tmp_path):
     np.testing.assert_allclose(
         col["bond"], 5 * np.exp(-(shift + 0.03)) + 105 * np.exp(-2 * (shift + 0.03)), rtol=1e-12)
     assert (col["const"] == 0.25).all()
+
+
+def test_long_formula_and_many_sources_in_a_generation(tmp_path):
+    """Descriptive texts longer than their result-file field are cut, not refused."""
+    np = pytest.importorskip("numpy")
+    today = k.Date(15, 1, 2025)
+    k.setEvaluationDate(today)
+    curve = k.core_FlatForward(today, 0.03, k.Calendar("kr"), k.Actual365Fixed(),
+                               k.ModifiedFollowing, k.Continuous)
+    hw = k.core_HullWhite1FModel("hw", curve, k.core_DeterministicParameter([1.0], [0.05]),
+                                 k.core_DeterministicParameter([1.0], [0.01]))
+    spot = k.core_SpotRateCalc("spot", hw, k.Period(3, k.Years), k.Continuous)
+    formula = "if(x1 > x2, x1 - x2, 0) * 100 + max(x1, x2) + x3 * 0"
+    f = k.core_MathExprFunctionWrapperCalc("f", [hw, spot, spot], formula)
+    g = k.core_TimeEqualGrid(today, 2, 12)
+    rsg = k.core_Rsg(64, len(g) - 1, 1, 0, False, "sobol", "jaeckel", "invnormal")
+    path = str(tmp_path / "formula.npz")
+    k.core_ScenarioGenerator2([hw], [spot, f], k.IdentityMatrix(1), g, rsg, path, False,
+                              "", "{}").generate()
+    z = np.load(path)
+    record = z["models"][2]
+    assert record["name"] == b"f"
+    assert len(record["output_type"]) == 30
+    assert ("mathexprfunction_[" + formula).encode().startswith(record["output_type"])
+    d = z["data"]
+    x1, x2 = d[:, 0, :], d[:, 1, :]
+    expected = np.where(x1 > x2, x1 - x2, 0) * 100 + np.maximum(x1, x2)
+    assert np.abs(expected - d[:, 2, :]).max() < 1e-12

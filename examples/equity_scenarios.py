@@ -36,7 +36,7 @@ rsg = k.core_Rsg(scenarios, factors * (len(grid) - 1), 1, 0, False, "sobol", "ja
                  "invnormal")
 
 out_dir = tempfile.mkdtemp(prefix="kestrova_main_")
-result_file = os.path.join(out_dir, "main_job.npz")
+result_file = os.path.join(out_dir, "equity_scenarios.npz")
 generator = k.core_ScenarioGenerator2([kospi, stock], [], correlation, grid, rsg, result_file,
                                       False, "main-job",
                                       json.dumps({"job": "main", "scenarios": scenarios}))
