@@ -1,4 +1,5 @@
 #include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/utilities/crc32.hpp>
 #include <ql/errors.hpp>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <cstring>
@@ -6,7 +7,6 @@
 #include <iomanip>
 #include <limits>
 #include <sstream>
-#include <zlib.h>
 
 namespace QuantLib {
 
@@ -208,9 +208,7 @@ namespace QuantLib {
         std::uint64_t bytes = npz::checkedMul(npz::checkedMul(S * A, T, "data size"), 8,
                                               "data size");
         auto archive = ext::make_shared<npz::Appender>(fileName_, false, zip64Threshold_);
-        crc_ = std::uint32_t(
-            crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(header.data()),
-                    header.size()));
+        crc_ = npz::crc32_update(0, header.data(), header.size());
         archive->beginEntry("data.npy", npz::checkedAdd(header.size(), bytes, "data size"), crc_);
         archive->write(header.data(), header.size());
         data_ = archive;
@@ -226,7 +224,7 @@ namespace QuantLib {
                                             << fileName_);
         const std::size_t bytes = count * sizeof(Real);
         data_->write(values, bytes);
-        crc_ = std::uint32_t(crc32_z(crc_, reinterpret_cast<const Bytef*>(values), bytes));
+        crc_ = npz::crc32_update(crc_, values, bytes);
     }
 
     void ScenarioResultWriter::write_data(const Array& column, std::FILE* fp) {

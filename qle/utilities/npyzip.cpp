@@ -1,4 +1,5 @@
 #include <qle/utilities/npyzip.hpp>
+#include <qle/utilities/crc32.hpp>
 #include <ql/errors.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -460,10 +461,9 @@ namespace QuantLib {
                       const std::vector<char>& npyHeader, const void* data, std::size_t bytes,
                       std::uint64_t zip64Threshold) {
             Appender a(fileName, create, zip64Threshold);
-            uLong crc = crc32_z(0L, Z_NULL, 0);
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(npyHeader.data()), npyHeader.size());
+            std::uint32_t crc = crc32_update(0, npyHeader.data(), npyHeader.size());
             if (bytes > 0)
-                crc = crc32_z(crc, static_cast<const Bytef*>(data), bytes);
+                crc = crc32_update(crc, data, bytes);
             a.beginEntry(entryName, npyHeader.size() + std::uint64_t(bytes), std::uint32_t(crc));
             a.write(npyHeader.data(), npyHeader.size());
             a.write(data, bytes);
