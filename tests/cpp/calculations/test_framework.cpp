@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using namespace scenariogenerator;
+
+using kestrova_test::errorOf;
 
 namespace {
 
@@ -22,15 +26,6 @@ namespace {
         DatedTimeGrid grid_ =
             class_util::build_timeGrid(Date(15, March, 2024), 1, 4, "custom", 1, 1); // five points
     };
-
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 
     // A model whose path is fixed: point i holds base + i; counts its evaluations.
     class FixedModel : public ProcessModel {

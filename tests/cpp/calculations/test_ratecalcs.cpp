@@ -23,12 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using namespace scenariogenerator;
 
+using kestrova_test::errorOf;
+
 namespace {
 
-    class RateCalcTest : public ::testing::Test {
+    class RateCalcTest : public kestrova_test::QuantLibTest {
       protected:
         RateCalcTest() { Settings::instance().evaluationDate() = today_; }
 
@@ -82,15 +86,6 @@ namespace {
         SavedSettings saved_;
         Date today_ = Date(15, March, 2024);
     };
-
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 
     // An interest-rate model that provides none of the rate operations.
     class BareRateModel : public IR_ProcessModel {

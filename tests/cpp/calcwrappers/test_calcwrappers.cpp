@@ -28,24 +28,18 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using namespace scenariogenerator;
 
+using kestrova_test::errorOf;
+
 namespace {
 
-    class CalcWrappersTest : public ::testing::Test {
+    class CalcWrappersTest : public kestrova_test::QuantLibTest {
       protected:
-        SavedSettings saved_;
     };
-
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 
     typedef boost::shared_ptr<ProcessValue> PV;
 

@@ -17,35 +17,23 @@
 #include <qle/indexes/iborindexext.hpp>
 #include <qle/marketconvension.hpp>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
+
+using kestrova_test::errorOf;
 
 namespace {
 
-    std::string message(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (std::exception &e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
-
-    class IndexTest : public ::testing::Test {
+    class IndexTest : public kestrova_test::QuantLibTest {
       protected:
-        void SetUp() override {
-            saved_ = Settings::instance().evaluationDate();
-            Settings::instance().evaluationDate() = today_;
-        }
-        void TearDown() override { Settings::instance().evaluationDate() = saved_; }
+        void SetUp() override { Settings::instance().evaluationDate() = today_; }
 
         ext::shared_ptr<YieldTermStructure> flat(Rate r) const {
             return ext::make_shared<FlatForward>(today_, r, Actual365Fixed());
         }
 
         const Date today_{15, January, 2021};
-
-      private:
-        Date saved_;
     };
 
     struct IndexCase {
@@ -102,8 +90,8 @@ TEST_F(IndexTest, BuiltInIndexes) {
     for (const auto &c : cases)
         expectFields(c);
 
-    EXPECT_EQ(message([] { KrwCD(Period(1, Hours)); }), "invalid time units");
-    EXPECT_EQ(message([&] { MakeIborIndexExt("Libor", "3M", h); }),
+    EXPECT_EQ(errorOf([] { KrwCD(Period(1, Hours)); }), "invalid time units");
+    EXPECT_EQ(errorOf([&] { MakeIborIndexExt("Libor", "3M", h); }),
               "unknown index name : Libor\navailable - krwcd, default");
 }
 
@@ -204,7 +192,7 @@ TEST_F(IndexTest, Conventions) {
     EXPECT_EQ(swap->settlementDays_, 1u);
 
     auto plain = ext::make_shared<KrwCD>(Period(3, Months));
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   marketConvension::getMarketConvension_vanillaswap(
                       NullCalendar(), Actual365Fixed(), ModifiedFollowing, 1, Period(3, Months),
                       plain, "NULL");
@@ -238,6 +226,6 @@ TEST_F(IndexTest, FamilyIndexes) {
     EXPECT_EQ(usd->iborIndex_->fixingDays(), 2u);
     EXPECT_EQ(usd->iborIndex_->currency(), USDCurrency());
 
-    EXPECT_EQ(message([&] { marketConvension::getMarketConvension_index("CCP.KTB", h); }),
+    EXPECT_EQ(errorOf([&] { marketConvension::getMarketConvension_index("CCP.KTB", h); }),
               "unknown familyname :CCP.KTB\n available - irskrw_krccp, irsusd(testing)");
 }

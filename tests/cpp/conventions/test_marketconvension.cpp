@@ -7,7 +7,11 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/marketconvension.hpp>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
+
+using kestrova_test::errorOf;
 
 namespace {
 
@@ -17,15 +21,6 @@ namespace {
         DayCounter dayCounter;
         Compounding compounding;
     };
-
-    std::string message(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (std::exception &e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 
 } // namespace
 
@@ -52,12 +47,12 @@ TEST(FamilyLookups, EveryFamilyInAnyCase) {
 TEST(FamilyLookups, UnknownFamilyListsTheFamilies) {
     const std::string expected =
         "unknown familyname :KRX\n available - irskrw_krccp, irsusd(testing)";
-    EXPECT_EQ(message([] { marketConvension::get_calendar("KRX"); }), expected);
-    EXPECT_EQ(message([] { marketConvension::get_daycounter("KRX"); }), expected);
-    EXPECT_EQ(message([] { marketConvension::get_businessDayConvention("KRX"); }), expected);
-    EXPECT_EQ(message([] { marketConvension::get_compounding("KRX"); }), expected);
+    EXPECT_EQ(errorOf([] { marketConvension::get_calendar("KRX"); }), expected);
+    EXPECT_EQ(errorOf([] { marketConvension::get_daycounter("KRX"); }), expected);
+    EXPECT_EQ(errorOf([] { marketConvension::get_businessDayConvention("KRX"); }), expected);
+    EXPECT_EQ(errorOf([] { marketConvension::get_compounding("KRX"); }), expected);
     // a prefixed family name is not a family
     EXPECT_NE(
-        message([] { marketConvension::get_calendar("X.KTB"); }).find("unknown familyname :X.KTB"),
+        errorOf([] { marketConvension::get_calendar("X.KTB"); }).find("unknown familyname :X.KTB"),
         std::string::npos);
 }

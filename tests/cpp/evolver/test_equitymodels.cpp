@@ -27,22 +27,17 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using namespace scenariogenerator;
 namespace fs = std::filesystem;
 
+using kestrova_test::errorOf;
+
 namespace {
 
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
-
-    class EquityModelTest : public ::testing::Test {
+    class EquityModelTest : public kestrova_test::QuantLibTest {
       protected:
         void SetUp() override {
             Settings::instance().evaluationDate() = ref_;

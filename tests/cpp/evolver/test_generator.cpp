@@ -22,20 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using namespace scenariogenerator;
 namespace fs = std::filesystem;
 
-namespace {
+using kestrova_test::errorOf;
 
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
+namespace {
 
     // Test-only one-factor model: a random walk from 1 driven by the draws, so its path
     // shows exactly which draws it received; its expectation is 1 everywhere.

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
+
+using kestrova_test::errorOf;
 
 namespace {
 
@@ -20,15 +24,6 @@ namespace {
         std::ostringstream out;
         out << value;
         return out.str();
-    }
-
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
     }
 
 }

@@ -20,12 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using scenariogenerator::HullWhite1Factor_Model;
 
+using kestrova_test::errorOf;
+
 namespace {
 
-    class HullWhiteTest : public ::testing::Test {
+    class HullWhiteTest : public kestrova_test::QuantLibTest {
       protected:
         HullWhiteTest() {
             Settings::instance().evaluationDate() = today_;
@@ -46,15 +50,6 @@ namespace {
         Date today_ = Date(15, March, 2024);
         RelinkableHandle<YieldTermStructure> curve_;
     };
-
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 
     // Simulates n paths on the grid with Mersenne-Twister normals; returns the paths.
     std::vector<Array> simulate(const HullWhite1Factor_Model& m, const DatedTimeGrid& grid, Size n,

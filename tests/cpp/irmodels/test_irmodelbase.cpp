@@ -13,15 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using namespace scenariogenerator;
 
+using kestrova_test::errorOf;
+
 namespace {
 
-    class IrModelBaseTest : public ::testing::Test {
+    class IrModelBaseTest : public kestrova_test::QuantLibTest {
       protected:
         IrModelBaseTest() { Settings::instance().evaluationDate() = today_; }
-        SavedSettings saved_;
         Date today_ = Date(15, March, 2024);
     };
 
@@ -65,15 +68,6 @@ namespace {
         void process_list(std::vector<boost::shared_ptr<StochasticProcess>>&, Size, Size) override {
         }
     };
-
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 
 } // namespace
 

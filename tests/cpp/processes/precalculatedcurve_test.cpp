@@ -9,15 +9,12 @@
 
 #include <cmath>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 
 namespace {
-    class GridCurveTest : public ::testing::Test {
-      protected:
-        void SetUp() override { saved_ = Settings::instance().evaluationDate(); }
-        void TearDown() override { Settings::instance().evaluationDate() = saved_; }
-        Date saved_;
-    };
+    class GridCurveTest : public kestrova_test::QuantLibTest {};
 }
 
 TEST_F(GridCurveTest, FlatForwardStoresItsRateAndDiscounts) {

@@ -15,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using scenariogenerator::DebugPrintInfo;
 using scenariogenerator::ProcessModel;
 using scenariogenerator::ProcessValue;
+
+using kestrova_test::errorOf;
 
 namespace {
 
@@ -26,15 +30,6 @@ namespace {
       protected:
         SavedSettings saved_;
     };
-
-    std::string errorOf(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 
     // A derived value that only counts the hooks the base calls.
     class CountingValue : public ProcessValue {

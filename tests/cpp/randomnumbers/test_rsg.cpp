@@ -24,8 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using scenariogenerator::RsgFactory;
+
+using kestrova_test::errorOf;
 
 namespace {
 
@@ -33,15 +37,6 @@ namespace {
       protected:
         SavedSettings saved_;
     };
-
-    std::string errorOf(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 
     typedef boost::shared_ptr<IRsgWrapper> RsgPtr;
 

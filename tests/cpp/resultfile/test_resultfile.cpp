@@ -6,6 +6,8 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <ql/time/daycounters/actualactual.hpp>
 #include <gtest/gtest.h>
+
+#include "testsupport.hpp"
 #include "../../fuzz/resultreaderfuzz.hpp"
 #include <cmath>
 #include <cstdio>
@@ -125,15 +127,13 @@ namespace {
         return ::stat(file.c_str(), &st) == 0;
     }
 
-    class ResultFileTest : public ::testing::Test {
+    class ResultFileTest : public kestrova_test::QuantLibTest {
       protected:
         void SetUp() override {
-            saved_ = Settings::instance().evaluationDate();
             char tmpl[] = "/tmp/kestrova_resultfile_XXXXXX";
             dir_ = ::mkdtemp(tmpl);
         }
         void TearDown() override {
-            Settings::instance().evaluationDate() = saved_;
             if (DIR* d = ::opendir(dir_.c_str())) {
                 while (dirent* e = ::readdir(d))
                     if (e->d_name[0] != '.')
@@ -143,7 +143,6 @@ namespace {
             ::rmdir(dir_.c_str());
         }
         std::string path(const std::string& name) const { return dir_ + "/" + name; }
-        Date saved_;
         std::string dir_;
     };
 

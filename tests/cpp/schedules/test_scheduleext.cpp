@@ -7,18 +7,13 @@
 #include <ql/time/schedule.hpp>
 #include <qle/time/scheduleext.hpp>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 
-namespace {
+using kestrova_test::errorOf;
 
-    std::string message(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (std::exception &e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
+namespace {
 
     struct AgreementCase {
         Date effective;
@@ -114,23 +109,23 @@ TEST(ScheduleExt, Failures) {
     const auto build = [&](const Period &end, const Period &tenor, DateGeneration::Rule rule) {
         return [=] { ScheduleExt(d, end, tenor, nullCal, ModifiedFollowing, rule); };
     };
-    EXPECT_EQ(message(build(Period(0, Months), Period(3, Months), DateGeneration::Forward)),
+    EXPECT_EQ(errorOf(build(Period(0, Months), Period(3, Months), DateGeneration::Forward)),
               "null period for enddate");
-    EXPECT_EQ(message(build(Period(3, Months), Period(6, Months), DateGeneration::Forward)),
+    EXPECT_EQ(errorOf(build(Period(3, Months), Period(6, Months), DateGeneration::Forward)),
               "endperiod is less than intervalTenor - 3M, 6M");
-    EXPECT_EQ(message(build(Period(-1, Months), Period(-3, Months), DateGeneration::Forward)),
+    EXPECT_EQ(errorOf(build(Period(-1, Months), Period(-3, Months), DateGeneration::Forward)),
               "effective date (January 15th, 2021) later than or equal to termination date "
               "(December 15th, 2020)");
-    EXPECT_EQ(message(build(Period(1, Years), Period(-3, Months), DateGeneration::Forward)),
+    EXPECT_EQ(errorOf(build(Period(1, Years), Period(-3, Months), DateGeneration::Forward)),
               "non positive tenor (-3M) not allowed");
     // a null tenor must fail, not divide by zero
-    EXPECT_EQ(message(build(Period(1, Years), Period(0, Months), DateGeneration::Forward)),
+    EXPECT_EQ(errorOf(build(Period(1, Years), Period(0, Months), DateGeneration::Forward)),
               "not enough schedule_num");
-    EXPECT_EQ(message(build(Period(1, Years), Period(3, Months), DateGeneration::Zero)),
+    EXPECT_EQ(errorOf(build(Period(1, Years), Period(3, Months), DateGeneration::Zero)),
               "not support use schedule");
-    EXPECT_EQ(message(build(Period(1, Years), Period(3, Months), DateGeneration::ThirdWednesday)),
+    EXPECT_EQ(errorOf(build(Period(1, Years), Period(3, Months), DateGeneration::ThirdWednesday)),
               "not support use schedule");
-    EXPECT_EQ(message(build(Period(1, Years), Period(1, Weeks), DateGeneration::Forward)),
+    EXPECT_EQ(errorOf(build(Period(1, Years), Period(1, Weeks), DateGeneration::Forward)),
               "convert to month period is not supported");
 }
 
@@ -139,7 +134,7 @@ TEST(ScheduleExt, DegenerateSchedule) {
     BespokeCalendar cal("closed for a year");
     for (Date d(30, January, 2021); d <= Date(31, January, 2022); ++d)
         cal.addHoliday(d);
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   ScheduleExt(Date(29, January, 2021), Period(13, Months), Period(12, Months), cal,
                               Preceding, DateGeneration::Forward);
               }),

@@ -20,19 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
 using QuantLibExt::DateParser;
 using QuantLibExt::PeriodParser;
 
+using kestrova_test::errorOf;
+
 namespace {
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
 }
 
 TEST(Parsers, KeywordTables) {

@@ -11,34 +11,22 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/factories/blackvolfactory.hpp>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
+
+using kestrova_test::errorOf;
 
 namespace {
 
-    std::string message(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (std::exception &e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
-
-    class VolatilityTest : public ::testing::Test {
+    class VolatilityTest : public kestrova_test::QuantLibTest {
       protected:
-        void SetUp() override {
-            saved_ = Settings::instance().evaluationDate();
-            Settings::instance().evaluationDate() = today_;
-        }
-        void TearDown() override { Settings::instance().evaluationDate() = saved_; }
+        void SetUp() override { Settings::instance().evaluationDate() = today_; }
 
         const Date today_{15, January, 2021};
         const std::vector<Period> tenors_{Period(3, Months), Period(1, Years), Period(2, Years),
                                           Period(5, Years)};
         const std::vector<Volatility> vols_{0.25, 0.22, 0.21, 0.20};
-
-      private:
-        Date saved_;
     };
 
     std::vector<Time> probeTimes() {
@@ -60,7 +48,7 @@ TEST_F(VolatilityTest, ConstantVol) {
     EXPECT_EQ(given->calendar(), SouthKorea());
     EXPECT_DOUBLE_EQ(given->blackVariance(2.0, 1.0), 0.09 * 2.0);
     EXPECT_NE(
-        message([&] { MakeBlackConstantVol(today_, 0.3, "KRX"); }).find("unknown familyname :KRX"),
+        errorOf([&] { MakeBlackConstantVol(today_, 0.3, "KRX"); }).find("unknown familyname :KRX"),
         std::string::npos);
 }
 
@@ -134,44 +122,44 @@ TEST_F(VolatilityTest, CurveForms) {
 
 TEST_F(VolatilityTest, CurveFailures) {
     const Calendar krx = SouthKorea(SouthKorea::KRX);
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   MakeBlackVarianceCurve(today_, {Period(0, Days), Period(1, Years)}, {0.2, 0.2},
                                          Interpolator1D::Linear, krx, Actual365Fixed(),
                                          ModifiedFollowing);
               }),
               "cannot have dates[0] <= referenceDate");
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   MakeBlackVarianceCurve(today_, {Period(1, Years), Period(2, Years)}, {0.2, 0.1},
                                          Interpolator1D::Linear, "NULL", true);
               }),
               "variance must be non-decreasing");
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   MakeBlackVarianceCurve(today_, {Period(1, Years), Period(2, Years)}, {0.2, 0.1},
                                          Interpolator1D::Linear, "NULL", false);
               }),
               "<no error>");
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   MakeBlackVarianceCurve(today_, {Period(1, Years), Period(2, Years)}, {0.2},
                                          Interpolator1D::Linear, "NULL");
               }),
               "mismatch between date vector and black vol vector");
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   MakeBlackVarianceCurve(today_, {Period(2, Years), Period(1, Years)}, {0.2, 0.2},
                                          Interpolator1D::Linear, "NULL", false);
               }),
               "dates must be sorted unique!");
     // an empty curve is refused instead of reading past the end
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   MakeBlackVarianceCurve(today_, std::vector<Date>(), {}, Interpolator1D::Linear,
                                          Actual365Fixed());
               }),
               "no dates given for the black variance curve");
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   MakeBlackVarianceCurve(today_, tenors_, vols_, Interpolator1D::Type(42), "NULL");
               }),
               "unknown Interpolator1D (42)");
     // the variance at the reference date is zero, which no log interpolation can take
-    EXPECT_NE(message([&] {
+    EXPECT_NE(errorOf([&] {
                   MakeBlackVarianceCurve(today_, tenors_, vols_, Interpolator1D::LogLinear, "NULL");
               }),
               "<no error>");
@@ -204,7 +192,7 @@ TEST_F(VolatilityTest, Surfaces) {
     // a node: row = strike, column = date
     Time t1 = Actual365Fixed().yearFraction(today_, dates[1]);
     EXPECT_NEAR(byTenors->blackVol(t1, 120.0), vols[2][1], 1e-12);
-    EXPECT_EQ(message([&] {
+    EXPECT_EQ(errorOf([&] {
                   MakeBlackVarianceSurface(today_, std::vector<Date>(), strikes, Matrix(3, 0),
                                            Actual365Fixed());
               }),

@@ -16,31 +16,21 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.hpp"
+
 using namespace QuantLib;
+
+using kestrova_test::errorOf;
 
 namespace {
 
-    class YieldCurveExtTest : public ::testing::Test {
+    class YieldCurveExtTest : public kestrova_test::QuantLibTest {
       protected:
-        void SetUp() override { saved_ = Settings::instance().evaluationDate(); }
-        void TearDown() override { Settings::instance().evaluationDate() = saved_; }
 
         const Date today_ = Date(15, January, 2025);
         const std::vector<std::string> tenors_ = {"3M", "1Y", "2Y", "5Y", "10Y"};
         const std::vector<Rate> rates_ = {0.020, 0.025, 0.027, 0.030, 0.032};
-
-      private:
-        Date saved_;
     };
-
-    std::string errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
-    }
 
     // Instantaneous forward by a central difference of ln P.
     Rate instantaneousForward(const YieldTermStructure& c, Time t) {
