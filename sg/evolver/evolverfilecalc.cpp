@@ -80,23 +80,69 @@ namespace scenariogenerator {
             generate_plain();
     }
 
+    namespace {
+
+        // Writes one column of the current simulation and adds it to the column's running sum.
+        void writeColumn(QuantLib::ScenarioResultWriter& writer, QuantLib::npy_info& info,
+                         const QuantLib::Real* column, Size T, Array& accumulated) {
+            writer.write_data(column, T, info.fp);
+            for (Size i = 0; i < T; ++i)
+                accumulated[i] += column[i];
+        }
+
+    } // namespace
+
+    // The part common to both loops: the target checked before any file exists, the archive
+    // opened under a temporary name with its data entry started, every value laid out.
+    struct EvolverFileCalc::Run {
+        QuantLib::sorUtil::AtomicOutputFile output;
+        QuantLib::ScenarioResultWriter writer;
+        QuantLib::npy_info info;
+        std::vector<Array> accumulated;
+
+        Run(const EvolverFileCalc& e, Size columns)
+        : output(e.checked_target()), writer(e.make_writer(output.temporaryName())) {
+            writer.write_template();
+            info = writer.write_data_start();
+            for (Size k = 0; k < e.model_->size(); ++k)
+                e.model_->processModel(k)->set_array(e.timeGrid_);
+            for (const auto& c : e.calcValues_)
+                c->set_array(e.timeGrid_);
+            accumulated.assign(columns, Array(e.timeGrid_.size(), 0.0));
+        }
+    };
+
+    const std::string& EvolverFileCalc::checked_target() const {
+        make_writer(filename_);
+        return filename_;
+    }
+
+    void EvolverFileCalc::evaluate_calcs() const {
+        for (const auto& c : calcValues_)
+            c->calc_arr(timeGrid_);
+        for (const auto& m : model_->models())
+            m->set_calculated_flag(false);
+        for (const auto& c : calcValues_)
+            c->set_calculated_flag(false);
+    }
+
+    void EvolverFileCalc::write_calcs(Run& run) const {
+        const Size M = model_->size(), T = timeGrid_.size();
+        for (Size c = 0; c < calcValues_.size(); ++c)
+            writeColumn(run.writer, run.info, calcValues_[c]->current_path_arr().begin(), T,
+                        run.accumulated[M + c]);
+    }
+
+    void EvolverFileCalc::finish(Run& run) const {
+        writeTrailer(run.writer, *model_, timeGrid_, jsonInput_);
+        run.output.commit();
+        mark_generated();
+    }
+
     void EvolverFileCalc::generate_plain() const {
         prepare_models();
-        const Size M = model_->size(), C = calcValues_.size(), A = M + C, T = timeGrid_.size();
-        const Size S = simulNum_;
-
-        // the writer checks the target's directory and every field before any file exists
-        make_writer(filename_);
-        QuantLib::sorUtil::AtomicOutputFile output(filename_);
-        QuantLib::ScenarioResultWriter writer = make_writer(output.temporaryName());
-        writer.write_template();
-        QuantLib::npy_info info = writer.write_data_start();
-
-        for (Size k = 0; k < M; ++k)
-            model_->processModel(k)->set_array(timeGrid_);
-        for (const auto& c : calcValues_)
-            c->set_array(timeGrid_);
-        std::vector<Array> accumulated(A, Array(T, 0.0));
+        const Size M = model_->size(), T = timeGrid_.size(), S = simulNum_;
+        Run run(*this, M + calcValues_.size());
 
         MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
         const auto& models = model_->models();
@@ -104,81 +150,53 @@ namespace scenariogenerator {
             const QuantLib::MultiPath& path = generator.next_with_rng(*rsg_);
             for (const auto& m : models)
                 m->set_calculated_flag(true);
-            for (const auto& c : calcValues_)
-                c->calc_arr(timeGrid_);
-            for (const auto& m : models)
-                m->set_calculated_flag(false);
-            for (const auto& c : calcValues_)
-                c->set_calculated_flag(false);
-            for (Size k = 0; k < M; ++k) {
-                const QuantLib::Real* column = &*path[k].begin();
-                writer.write_data(column, T, info.fp);
-                Array& acc = accumulated[k];
-                for (Size i = 0; i < T; ++i)
-                    acc[i] += column[i];
-            }
-            for (Size c = 0; c < C; ++c) {
-                const Array& column = calcValues_[c]->current_path_arr();
-                writer.write_data(column, T, info.fp);
-                Array& acc = accumulated[M + c];
-                for (Size i = 0; i < T; ++i)
-                    acc[i] += column[i];
-            }
+            evaluate_calcs();
+            for (Size k = 0; k < M; ++k)
+                writeColumn(run.writer, run.info, &*path[k].begin(), T, run.accumulated[k]);
+            write_calcs(run);
         }
-        writer.end_write_data(info);
+        run.writer.end_write_data(run.info);
 
         if (S > 0)
-            for (Array& a : accumulated)
+            for (Array& a : run.accumulated)
                 a /= static_cast<QuantLib::Real>(S);
-        writer.write_singlepath_custom_data("average_data", accumulated);
-        writeTrailer(writer, *model_, timeGrid_, jsonInput_);
-        output.commit();
-        mark_generated();
+        run.writer.write_singlepath_custom_data("average_data", run.accumulated);
+        finish(run);
     }
 
     void EvolverFileCalc::generate_momentmatching() const {
         prepare_models();
-        const Size M = model_->size(), C = calcValues_.size(), A = M + C, T = timeGrid_.size();
-        const Size S = simulNum_;
-
-        // the writer checks the target's directory and every field before any file exists
-        make_writer(filename_);
-        QuantLib::sorUtil::AtomicOutputFile output(filename_);
-        QuantLib::ScenarioResultWriter writer = make_writer(output.temporaryName());
-        writer.write_template();
-        QuantLib::npy_info info = writer.write_data_start();
-
-        for (Size k = 0; k < M; ++k)
-            model_->processModel(k)->set_array(timeGrid_);
-        for (const auto& c : calcValues_)
-            c->set_array(timeGrid_);
-        std::vector<Array> accumulated(A, Array(T, 0.0));
+        const Size M = model_->size(), T = timeGrid_.size(), S = simulNum_;
+        Run run(*this, M + calcValues_.size());
 
         // The first pass stages the raw model records so that memory stays flat however
         // many simulations there are; the file is gone as soon as this scope ends.
         QuantLib::sorUtil::StagingFile staging("kestrova_scenario_temp_", ".dat");
         const auto& models = model_->models();
-        std::vector<Array> records(M);
         std::vector<Size> recordSize(M, 0);
         MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
         for (Size s = 0; s < S; ++s) {
             const QuantLib::MultiPath& path = generator.next_with_rng(*rsg_);
             for (Size k = 0; k < M; ++k) {
                 const auto& m = models[k];
-                if (m->factors() > 1)
-                    records[k] = m->current_factor_arr();
-                else
-                    records[k] = Array(path[k].begin(), path[k].end());
+                // a one-factor record is the model's path itself: staged without a copy
+                Array factors;
+                const QuantLib::Real* record = &*path[k].begin();
+                Size size = path[k].length();
+                if (m->factors() > 1) {
+                    factors = m->current_factor_arr();
+                    record = factors.begin();
+                    size = factors.size();
+                }
                 if (s == 0)
-                    recordSize[k] = records[k].size();
-                QL_REQUIRE(records[k].size() == recordSize[k],
-                           "record size of model " << m->name() << " changed from " << recordSize[k]
-                                                   << " to " << records[k].size());
+                    recordSize[k] = size;
+                QL_REQUIRE(size == recordSize[k], "record size of model "
+                                                      << m->name() << " changed from "
+                                                      << recordSize[k] << " to " << size);
                 m->set_calculated_flag(true);
                 m->accumulate_current_path_arr();
+                staging.write(record, size);
             }
-            for (Size k = 0; k < M; ++k)
-                staging.write(records[k].begin(), records[k].size());
             for (const auto& m : models)
                 m->set_calculated_flag(false);
         }
@@ -191,6 +209,7 @@ namespace scenariogenerator {
             preMatchingAverage.push_back(m->aver_path_arr(0));
         }
 
+        std::vector<Array> records(M);
         for (Size k = 0; k < M; ++k)
             records[k] = Array(recordSize[k], 0.0);
         for (Size s = 0; s < S; ++s) {
@@ -200,33 +219,22 @@ namespace scenariogenerator {
                 models[k]->momentmatching(records[k]);
                 models[k]->set_calculated_flag(true);
             }
-            for (const auto& c : calcValues_)
-                c->calc_arr(timeGrid_);
-            for (const auto& m : models)
-                m->set_calculated_flag(false);
-            for (const auto& c : calcValues_)
-                c->set_calculated_flag(false);
-            for (Size k = 0; k < A; ++k) {
-                const Array& column =
-                    k < M ? models[k]->current_path_arr() : calcValues_[k - M]->current_path_arr();
-                writer.write_data(column, T, info.fp);
-                Array& acc = accumulated[k];
-                for (Size i = 0; i < T; ++i)
-                    acc[i] += column[i];
-            }
+            evaluate_calcs();
+            for (Size k = 0; k < M; ++k)
+                writeColumn(run.writer, run.info, models[k]->current_path_arr().begin(), T,
+                            run.accumulated[k]);
+            write_calcs(run);
         }
-        writer.end_write_data(info);
+        run.writer.end_write_data(run.info);
 
         if (S > 0) {
             const QuantLib::Real w = 1.0 / static_cast<QuantLib::Real>(S);
-            for (Array& a : accumulated)
+            for (Array& a : run.accumulated)
                 a *= w;
         }
-        writer.write_singlepath_custom_data("average_data", preMatchingAverage);
-        writer.write_singlepath_custom_data("mm_average_data", accumulated);
-        writeTrailer(writer, *model_, timeGrid_, jsonInput_);
-        output.commit();
-        mark_generated();
+        run.writer.write_singlepath_custom_data("average_data", preMatchingAverage);
+        run.writer.write_singlepath_custom_data("mm_average_data", run.accumulated);
+        finish(run);
     }
 
 } // namespace scenariogenerator

@@ -38,6 +38,15 @@ namespace scenariogenerator {
         void prepare_models() const;
         //! a writer of this run's columns into \p file
         QuantLib::ScenarioResultWriter make_writer(const std::string& file) const;
+        //! the target, once a writer has checked its directory and every field
+        const std::string& checked_target() const;
+
+        struct Run;
+        //! evaluates every calculation, then clears the flags of models and calculations
+        void evaluate_calcs() const;
+        void write_calcs(Run& run) const;
+        //! trailing series, the archive renamed over the target, the run recorded
+        void finish(Run& run) const;
 
         std::string fileType_;
         std::string filename_;
