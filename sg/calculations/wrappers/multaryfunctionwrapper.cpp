@@ -8,6 +8,7 @@
 namespace scenariogenerator {
 
     using QuantLib::Array;
+    using QuantLib::Real;
     using QuantLib::Size;
 
     MultaryFunctionWrapperCalc::MultaryFunctionWrapperCalc(
@@ -30,28 +31,30 @@ namespace scenariogenerator {
         impl_->impl_calc(sources, grid, out);
     }
 
+    namespace {
+        // Keeps, point by point, the first source's value unless a later one is preferred:
+        // the first value wins ties and a NaN in a later source is never preferred.
+        template <class Prefer>
+        void pick(const std::vector<const Array*>& sources, Array& out, Prefer prefer) {
+            const Size n = out.size();
+            std::copy(sources[0]->begin(), sources[0]->begin() + n, out.begin());
+            for (Size j = 1; j < sources.size(); ++j) {
+                const Array& x = *sources[j];
+                for (Size i = 0; i < n; ++i)
+                    if (prefer(x[i], out[i]))
+                        out[i] = x[i];
+            }
+        }
+    }
+
     void MinMultaryFunctionImpl::impl_calc(const std::vector<const Array*>& sources,
                                            const QuantLib::DatedTimeGrid&, Array& out) const {
-        const Size n = out.size();
-        std::copy(sources[0]->begin(), sources[0]->begin() + n, out.begin());
-        for (Size j = 1; j < sources.size(); ++j) {
-            const Array& x = *sources[j];
-            for (Size i = 0; i < n; ++i)
-                if (x[i] < out[i])
-                    out[i] = x[i];
-        }
+        pick(sources, out, [](Real x, Real current) { return x < current; });
     }
 
     void MaxMultaryFunctionImpl::impl_calc(const std::vector<const Array*>& sources,
                                            const QuantLib::DatedTimeGrid&, Array& out) const {
-        const Size n = out.size();
-        std::copy(sources[0]->begin(), sources[0]->begin() + n, out.begin());
-        for (Size j = 1; j < sources.size(); ++j) {
-            const Array& x = *sources[j];
-            for (Size i = 0; i < n; ++i)
-                if (out[i] < x[i])
-                    out[i] = x[i];
-        }
+        pick(sources, out, [](Real x, Real current) { return current < x; });
     }
 
 }
