@@ -4,6 +4,7 @@ import math
 import pytest
 
 import kestrova as k
+from support import flat_forward
 
 NAN = float("nan")
 
@@ -203,8 +204,7 @@ def test_unknown_return_type():
 # ---- curve values --------------------------------------------------------------------------
 
 def flat_curve(rate=0.03):
-    return k.core_FlatForward(k.Date(15, k.January, 2025), rate, k.NullCalendar(),
-                              k.Actual365Fixed(), k.Following, k.Continuous)
+    return flat_forward(k.Date(15, k.January, 2025), rate, convention=k.Following)
 
 
 @pytest.mark.parametrize("output, comp, value", [

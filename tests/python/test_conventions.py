@@ -1,6 +1,7 @@
 import pytest
 
 import kestrova as k
+from support import flat_forward
 
 QL = pytest.importorskip("QuantLib")
 
@@ -17,8 +18,7 @@ def today():
 
 
 def flat(today, rate):
-    return k.core_FlatForward(today, rate, k.SouthKorea(), k.Actual365Fixed(),
-                              k.ModifiedFollowing, k.Continuous)
+    return flat_forward(today, rate, k.SouthKorea())
 
 
 def test_user_builds_a_krw_cd_index_on_a_curve_and_a_quarterly_schedule(today):

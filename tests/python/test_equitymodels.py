@@ -6,6 +6,7 @@ import pytest
 import QuantLib as ql
 
 import kestrova as k
+from support import flat_forward
 
 TODAY = k.Date(15, 1, 2025)
 
@@ -16,8 +17,7 @@ def evaluation_date():
 
 
 def flat(rate):
-    return k.core_FlatForward(TODAY, rate, k.NullCalendar(), k.Actual365Fixed(),
-                              k.ModifiedFollowing, k.Continuous)
+    return flat_forward(TODAY, rate)
 
 
 def const_vol(v):

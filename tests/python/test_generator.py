@@ -13,6 +13,7 @@ import numpy as np
 import pytest
 
 import kestrova as k
+from support import flat_forward
 
 TODAY = k.Date(15, 1, 2025)
 
@@ -28,8 +29,7 @@ def grid():
 
 
 def flat(rate):
-    return k.core_FlatForward(TODAY, rate, k.NullCalendar(), k.Actual365Fixed(),
-                              k.ModifiedFollowing, k.Continuous)
+    return flat_forward(TODAY, rate)
 
 
 def const_vol(v):

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import kestrova as k
+from support import flat_forward
 
 QL = pytest.importorskip("QuantLib")
 
@@ -17,9 +18,7 @@ def today():
     return d
 
 
-def flat(today, r):
-    return k.core_FlatForward(today, r, k.NullCalendar(), k.Actual365Fixed(), k.ModifiedFollowing,
-                              k.Continuous)
+flat = flat_forward
 
 
 def hull_white(curve, a=0.1, sigma=0.01, name="hw"):
