@@ -48,18 +48,13 @@ namespace scenariogenerator {
     }
 
     Real Equity_1FactorModel::value(const QuantLib::MultiPath& path, Size t) const {
-        QL_REQUIRE(location_ < path.assetNumber(), "location(" << location_
-                                                               << ") is beyond the multipath of "
-                                                               << path.assetNumber() << " paths");
-        return path[location_].at(t);
+        return path_value(path, t);
     }
 
     void Equity_1FactorModel::process_list(
         std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
         Size randomIndex) {
-        list.push_back(process_);
-        location_ = location;
-        random_index_ = randomIndex;
+        register_process(list, location, randomIndex);
     }
 
     void Equity_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
@@ -101,10 +96,7 @@ namespace scenariogenerator {
         : ProcessModel(name, model_type) {}
 
     Real Equity_2FactorModel::value(const QuantLib::MultiPath& path, Size t) const {
-        QL_REQUIRE(location_ < path.assetNumber(), "location(" << location_
-                                                               << ") is beyond the multipath of "
-                                                               << path.assetNumber() << " paths");
-        return path[location_].at(t);
+        return path_value(path, t);
     }
 
     void Equity_2FactorModel::set_array(const DatedTimeGrid& grid) {
@@ -115,9 +107,7 @@ namespace scenariogenerator {
     void Equity_2FactorModel::process_list(
         std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
         Size randomIndex) {
-        list.push_back(process_);
-        location_ = location;
-        random_index_ = randomIndex;
+        register_process(list, location, randomIndex);
     }
 
     void Equity_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,

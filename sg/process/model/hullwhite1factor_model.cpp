@@ -143,13 +143,11 @@ namespace scenariogenerator {
     void HullWhite1Factor_Model::process_list(
         std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
         Size randomIndex) {
-        list.push_back(process_);
-        location_ = location;
-        random_index_ = randomIndex;
+        register_process(list, location, randomIndex);
     }
 
     Real HullWhite1Factor_Model::value(const QuantLib::MultiPath& path, Size t) const {
-        return path[location_].at(t);
+        return path_value(path, t);
     }
 
 } // namespace scenariogenerator

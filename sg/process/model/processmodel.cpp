@@ -107,4 +107,20 @@ namespace scenariogenerator {
         QL_FAIL("not implemented");
     }
 
+    void ProcessModel::register_process(
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> &list, QuantLib::Size location,
+        QuantLib::Size randomIndex) {
+        list.push_back(process_);
+        location_ = location;
+        random_index_ = randomIndex;
+    }
+
+    QuantLib::Real ProcessModel::path_value(const QuantLib::MultiPath &path,
+                                            QuantLib::Size t) const {
+        QL_REQUIRE(location_ < path.assetNumber(), "location(" << location_
+                                                               << ") is beyond the multipath of "
+                                                               << path.assetNumber() << " paths");
+        return path[location_].at(t);
+    }
+
 } // namespace scenariogenerator

@@ -87,6 +87,12 @@ namespace scenariogenerator {
         const QuantLib::Array &random_arr() const { return random_arr_; }
 
       protected:
+        //! the usual process_list: appends process_ and takes the location and random index
+        void register_process(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> &list,
+                              QuantLib::Size location, QuantLib::Size randomIndex);
+        //! the usual value: this model's path in the multipath at t, bounds-checked
+        QuantLib::Real path_value(const QuantLib::MultiPath &path, QuantLib::Size t) const;
+
         std::string model_type_;
         boost::shared_ptr<QuantLib::StochasticProcess> process_;
         QuantLib::Size location_ = 0;
