@@ -7,11 +7,11 @@
 #include <sg/calculations/wrappers/binaryfunctionwrapper.hpp>
 #include <sg/calculations/wrappers/mathexprfunctionwrapper.hpp>
 
-#include <qle/time/timegrid.hpp>
-#include <boost/make_shared.hpp>
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdio>
+#include <qle/time/timegrid.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ namespace {
                (double(sims) * grid.size());
     }
 
-}
+} // namespace
 
 int main() {
     const std::size_t points = 121, sims = 4000;

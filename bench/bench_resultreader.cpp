@@ -3,13 +3,13 @@
 // side in one process, with the file in the page cache.
 // Usage: bench_resultreader [file written by bench_resultwriter-like run] ; creates
 // /tmp/bench_resultreader.npz (100,000 x 3 x 121) when no file is given.
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
-#include <ql/time/daycounters/actualactual.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <ql/time/daycounters/actualactual.hpp>
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/evolver/scenarioresultwriter.hpp>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -48,7 +48,7 @@ namespace {
         w.end_write_data(info);
         w.write_singlepath_custom_data("average_data", std::vector<Array>(A, Array(T, 0.0)));
     }
-}
+} // namespace
 
 int main(int argc, char** argv) {
     std::string file = argc > 1 ? argv[1] : "/tmp/bench_resultreader.npz";

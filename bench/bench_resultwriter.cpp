@@ -1,9 +1,9 @@
 // Writer throughput against the floor: fwrite plus CRC-32 of the same bytes.
 // Usage: bench_resultwriter [directory] [simulations]
-#include <qle/evolver/scenarioresultwriter.hpp>
-#include <ql/time/daycounters/actualactual.hpp>
 #include <chrono>
 #include <cstdio>
+#include <ql/time/daycounters/actualactual.hpp>
+#include <qle/evolver/scenarioresultwriter.hpp>
 #include <string>
 #include <zlib.h>
 
@@ -14,7 +14,7 @@ namespace {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-}
+} // namespace
 
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
             for (Size k = 0; k < A; ++k) {
                 column[0] = double(s);
                 std::fwrite(column.begin(), sizeof(Real), T, fp);
-                crc = crc32_z(crc, reinterpret_cast<const Bytef*>(column.begin()),
-                              T * sizeof(Real));
+                crc =
+                    crc32_z(crc, reinterpret_cast<const Bytef*>(column.begin()), T * sizeof(Real));
             }
         std::fclose(fp);
         double t2 = seconds();

@@ -39,7 +39,7 @@ namespace {
     volatile double sink = 0.0;
 
     // ns per value of one timing of `draws` sequences
-    double timeOnce(const std::function<double()> &drawOne, Size draws, Size dim) {
+    double timeOnce(const std::function<double()>& drawOne, Size draws, Size dim) {
         double acc = 0.0;
         const auto t0 = std::chrono::steady_clock::now();
         for (Size i = 0; i < draws; ++i)
@@ -49,26 +49,26 @@ namespace {
         return std::chrono::duration<double, std::nano>(t1 - t0).count() / double(draws * dim);
     }
 
-    double sum(const std::vector<Real> &v) {
+    double sum(const std::vector<Real>& v) {
         double s = 0.0;
         for (Real x : v)
             s += x;
         return s;
     }
 
-    template <class G> std::function<double()> bare(const G &g) {
+    template <class G> std::function<double()> bare(const G& g) {
         auto p = std::make_shared<G>(g);
         return [p] { return sum(p->nextSequence().value); };
     }
 
-    std::function<double()> wrapped(const boost::shared_ptr<IRsgWrapper> &g) {
+    std::function<double()> wrapped(const boost::shared_ptr<IRsgWrapper>& g) {
         return [g] { return sum(g->nextSequence()); };
     }
 
     // Wrapper and bare timings alternate so that both see the same machine load; the
     // best of each is reported.
-    void row(const std::string &name, const std::function<double()> &w,
-             const std::function<double()> &b, Size draws, Size dim, int reps) {
+    void row(const std::string& name, const std::function<double()>& w,
+             const std::function<double()>& b, Size draws, Size dim, int reps) {
         double tw = 1e300, tb = 1e300;
         for (int r = 0; r < reps; ++r) {
             tw = std::min(tw, timeOnce(w, draws, dim));
@@ -83,10 +83,10 @@ namespace {
         std::fflush(stdout);
     }
 
-    template <class E> void pseudoRows(const std::string &e, Size dim, Size draws, int reps) {
+    template <class E> void pseudoRows(const std::string& e, Size dim, Size draws, int reps) {
         typedef RandomSequenceGenerator<E> Usg;
         const long d = long(dim);
-        auto w = [&](const char *t) {
+        auto w = [&](const char* t) {
             return wrapped(RsgFactory::rsg(100, d, 42, 0, false, "pseudo", e, t));
         };
         row(e + " Uniform", w("uniform"), bare(Usg(dim, E(42))), draws, dim, reps);
@@ -124,7 +124,7 @@ namespace {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     const Size dim = argc > 1 ? Size(std::atol(argv[1])) : 120;
     const Size draws = argc > 2 ? Size(std::atol(argv[2])) : 200;
     const int reps = argc > 3 ? std::atoi(argv[3]) : 200;

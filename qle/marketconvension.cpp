@@ -15,34 +15,34 @@ namespace QuantLib {
         : calendar_(NullCalendar()), dayCounter_(Actual365Fixed()),
           businessDayConvention_(ModifiedFollowing), familyname_("dummy") {}
 
-    MarketConvension::MarketConvension(const Calendar &calendar, const DayCounter &dayCounter,
+    MarketConvension::MarketConvension(const Calendar& calendar, const DayCounter& dayCounter,
                                        BusinessDayConvention businessDayConvention,
-                                       const std::string &familyname)
+                                       const std::string& familyname)
         : calendar_(calendar), dayCounter_(dayCounter),
           businessDayConvention_(businessDayConvention), familyname_(familyname) {}
 
     MarketConvension_FixedBond::MarketConvension_FixedBond(
-        const Calendar &calendar, const DayCounter &dayCounter,
+        const Calendar& calendar, const DayCounter& dayCounter,
         BusinessDayConvention businessDayConvention, Natural settlementDays,
-        const Period &couponTenor, Compounding compounding, const std::string &familyname)
+        const Period& couponTenor, Compounding compounding, const std::string& familyname)
         : MarketConvension(calendar, dayCounter, businessDayConvention, familyname),
           settlementDays_(settlementDays), couponTenor_(couponTenor), compounding_(compounding) {}
 
     MarketConvension_VanillaSwap::MarketConvension_VanillaSwap(
-        const Calendar &calendar, const DayCounter &dayCounter,
+        const Calendar& calendar, const DayCounter& dayCounter,
         BusinessDayConvention businessDayConvention, Natural settlementDays,
-        const Period &couponTenor, const ext::shared_ptr<IborIndex> &iborIndex,
-        const std::string &familyname)
+        const Period& couponTenor, const ext::shared_ptr<IborIndex>& iborIndex,
+        const std::string& familyname)
         : MarketConvension(calendar, dayCounter, businessDayConvention, familyname),
           settlementDays_(settlementDays), couponTenor_(couponTenor), iborIndex_(iborIndex) {
         QL_REQUIRE(ext::dynamic_pointer_cast<IborIndexExt>(iborIndex_), "IborIndexExt is required");
     }
 
-    MarketConvension_Index::MarketConvension_Index(const Calendar &calendar,
-                                                   const DayCounter &dayCounter,
+    MarketConvension_Index::MarketConvension_Index(const Calendar& calendar,
+                                                   const DayCounter& dayCounter,
                                                    BusinessDayConvention businessDayConvention,
-                                                   const std::string &familyname,
-                                                   const ext::shared_ptr<IborIndex> &iborIndex)
+                                                   const std::string& familyname,
+                                                   const ext::shared_ptr<IborIndex>& iborIndex)
         : MarketConvension(calendar, dayCounter, businessDayConvention, familyname),
           iborIndex_(iborIndex) {}
 
@@ -52,7 +52,7 @@ namespace QuantLib {
 
             enum class Family { IrsKrwKrccp, IrsUsd, Ktb, Null };
 
-            Family family(const std::string &familyname) {
+            Family family(const std::string& familyname) {
                 std::string upper = boost::to_upper_copy(familyname);
                 if (upper == "IRSKRW_KRCCP")
                     return Family::IrsKrwKrccp;
@@ -68,7 +68,7 @@ namespace QuantLib {
 
         } // namespace
 
-        Calendar get_calendar(const std::string &familyname) {
+        Calendar get_calendar(const std::string& familyname) {
             switch (family(familyname)) {
             case Family::IrsKrwKrccp:
             case Family::Ktb:
@@ -81,7 +81,7 @@ namespace QuantLib {
             QL_FAIL("unhandled family " << familyname);
         }
 
-        DayCounter get_daycounter(const std::string &familyname) {
+        DayCounter get_daycounter(const std::string& familyname) {
             switch (family(familyname)) {
             case Family::IrsKrwKrccp:
             case Family::Ktb:
@@ -93,12 +93,12 @@ namespace QuantLib {
             QL_FAIL("unhandled family " << familyname);
         }
 
-        BusinessDayConvention get_businessDayConvention(const std::string &familyname) {
+        BusinessDayConvention get_businessDayConvention(const std::string& familyname) {
             family(familyname);
             return ModifiedFollowing;
         }
 
-        Compounding get_compounding(const std::string &familyname) {
+        Compounding get_compounding(const std::string& familyname) {
             switch (family(familyname)) {
             case Family::IrsKrwKrccp:
             case Family::Ktb:
@@ -111,37 +111,37 @@ namespace QuantLib {
         }
 
         ext::shared_ptr<MarketConvension_FixedBond>
-        getMarketConvension_fixedbond(const Calendar &calendar, const DayCounter &dayCounter,
+        getMarketConvension_fixedbond(const Calendar& calendar, const DayCounter& dayCounter,
                                       BusinessDayConvention businessDayConvention,
-                                      Natural settlementDays, const Period &couponTenor,
-                                      Compounding compounding, const std::string &familyname) {
+                                      Natural settlementDays, const Period& couponTenor,
+                                      Compounding compounding, const std::string& familyname) {
             return ext::make_shared<MarketConvension_FixedBond>(
                 calendar, dayCounter, businessDayConvention, settlementDays, couponTenor,
                 compounding, familyname);
         }
 
         ext::shared_ptr<MarketConvension_VanillaSwap>
-        getMarketConvension_vanillaswap(const Calendar &calendar, const DayCounter &dayCounter,
+        getMarketConvension_vanillaswap(const Calendar& calendar, const DayCounter& dayCounter,
                                         BusinessDayConvention businessDayConvention,
-                                        Natural settlementDays, const Period &couponTenor,
-                                        const ext::shared_ptr<IborIndex> &index,
-                                        const std::string &familyname) {
+                                        Natural settlementDays, const Period& couponTenor,
+                                        const ext::shared_ptr<IborIndex>& index,
+                                        const std::string& familyname) {
             return ext::make_shared<MarketConvension_VanillaSwap>(
                 calendar, dayCounter, businessDayConvention, settlementDays, couponTenor, index,
                 familyname);
         }
 
         ext::shared_ptr<MarketConvension_Index>
-        getMarketConvension_index(const Calendar &calendar, const DayCounter &dayCounter,
+        getMarketConvension_index(const Calendar& calendar, const DayCounter& dayCounter,
                                   BusinessDayConvention businessDayConvention,
-                                  const std::string &familyname) {
+                                  const std::string& familyname) {
             return ext::make_shared<MarketConvension_Index>(calendar, dayCounter,
                                                             businessDayConvention, familyname);
         }
 
         ext::shared_ptr<MarketConvension_Index>
-        getMarketConvension_index(const std::string &familyname,
-                                  const Handle<YieldTermStructure> &forwarding) {
+        getMarketConvension_index(const std::string& familyname,
+                                  const Handle<YieldTermStructure>& forwarding) {
             // The conventions come from the whole name, so only the bare family names of the
             // lookup table get this far.
             Calendar calendar = get_calendar(familyname);

@@ -19,9 +19,9 @@ namespace QuantLib {
     class MarketConvension {
       public:
         MarketConvension();
-        MarketConvension(const Calendar &calendar, const DayCounter &dayCounter,
+        MarketConvension(const Calendar& calendar, const DayCounter& dayCounter,
                          BusinessDayConvention businessDayConvention,
-                         const std::string &familyname);
+                         const std::string& familyname);
         virtual ~MarketConvension() = default;
 
         Calendar calendar_;
@@ -32,10 +32,10 @@ namespace QuantLib {
 
     class MarketConvension_FixedBond : public MarketConvension {
       public:
-        MarketConvension_FixedBond(const Calendar &calendar, const DayCounter &dayCounter,
+        MarketConvension_FixedBond(const Calendar& calendar, const DayCounter& dayCounter,
                                    BusinessDayConvention businessDayConvention,
-                                   Natural settlementDays, const Period &couponTenor,
-                                   Compounding compounding, const std::string &familyname);
+                                   Natural settlementDays, const Period& couponTenor,
+                                   Compounding compounding, const std::string& familyname);
 
         Natural settlementDays_;
         Period couponTenor_;
@@ -45,11 +45,11 @@ namespace QuantLib {
     class MarketConvension_VanillaSwap : public MarketConvension {
       public:
         //! The index must be an IborIndexExt so that its forwarding curve can be relinked.
-        MarketConvension_VanillaSwap(const Calendar &calendar, const DayCounter &dayCounter,
+        MarketConvension_VanillaSwap(const Calendar& calendar, const DayCounter& dayCounter,
                                      BusinessDayConvention businessDayConvention,
-                                     Natural settlementDays, const Period &couponTenor,
-                                     const ext::shared_ptr<IborIndex> &iborIndex,
-                                     const std::string &familyname);
+                                     Natural settlementDays, const Period& couponTenor,
+                                     const ext::shared_ptr<IborIndex>& iborIndex,
+                                     const std::string& familyname);
 
         Natural settlementDays_;
         //! fixed-leg coupon period
@@ -60,10 +60,10 @@ namespace QuantLib {
 
     class MarketConvension_Index : public MarketConvension {
       public:
-        MarketConvension_Index(const Calendar &calendar, const DayCounter &dayCounter,
+        MarketConvension_Index(const Calendar& calendar, const DayCounter& dayCounter,
                                BusinessDayConvention businessDayConvention,
-                               const std::string &familyname,
-                               const ext::shared_ptr<IborIndex> &iborIndex = {});
+                               const std::string& familyname,
+                               const ext::shared_ptr<IborIndex>& iborIndex = {});
 
         ext::shared_ptr<IborIndex> iborIndex_;
     };
@@ -72,33 +72,33 @@ namespace QuantLib {
     namespace marketConvension {
 
         //! Family names are matched case-insensitively.
-        Calendar get_calendar(const std::string &familyname);
-        DayCounter get_daycounter(const std::string &familyname);
-        BusinessDayConvention get_businessDayConvention(const std::string &familyname);
-        Compounding get_compounding(const std::string &familyname);
+        Calendar get_calendar(const std::string& familyname);
+        DayCounter get_daycounter(const std::string& familyname);
+        BusinessDayConvention get_businessDayConvention(const std::string& familyname);
+        Compounding get_compounding(const std::string& familyname);
 
         ext::shared_ptr<MarketConvension_FixedBond>
-        getMarketConvension_fixedbond(const Calendar &calendar, const DayCounter &dayCounter,
+        getMarketConvension_fixedbond(const Calendar& calendar, const DayCounter& dayCounter,
                                       BusinessDayConvention businessDayConvention,
-                                      Natural settlementDays, const Period &couponTenor,
-                                      Compounding compounding, const std::string &familyname);
+                                      Natural settlementDays, const Period& couponTenor,
+                                      Compounding compounding, const std::string& familyname);
 
         ext::shared_ptr<MarketConvension_VanillaSwap>
-        getMarketConvension_vanillaswap(const Calendar &calendar, const DayCounter &dayCounter,
+        getMarketConvension_vanillaswap(const Calendar& calendar, const DayCounter& dayCounter,
                                         BusinessDayConvention businessDayConvention,
-                                        Natural settlementDays, const Period &couponTenor,
-                                        const ext::shared_ptr<IborIndex> &index,
-                                        const std::string &familyname);
+                                        Natural settlementDays, const Period& couponTenor,
+                                        const ext::shared_ptr<IborIndex>& index,
+                                        const std::string& familyname);
 
         ext::shared_ptr<MarketConvension_Index>
-        getMarketConvension_index(const Calendar &calendar, const DayCounter &dayCounter,
+        getMarketConvension_index(const Calendar& calendar, const DayCounter& dayCounter,
                                   BusinessDayConvention businessDayConvention,
-                                  const std::string &familyname);
+                                  const std::string& familyname);
 
         //! Builds the family's floating index on the given forwarding curve.
         ext::shared_ptr<MarketConvension_Index>
-        getMarketConvension_index(const std::string &familyname,
-                                  const Handle<YieldTermStructure> &forwarding);
+        getMarketConvension_index(const std::string& familyname,
+                                  const Handle<YieldTermStructure>& forwarding);
     } // namespace marketConvension
 } // namespace QuantLib
 

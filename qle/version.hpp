@@ -8,6 +8,6 @@ namespace QuantLib {
     //! Version text of the module, as reported by its __version__.
     std::string kestrovaVersion();
 
-}
+} // namespace QuantLib
 
 #endif

@@ -3,7 +3,7 @@
 # Idempotent: a second run installs nothing.
 set -eu
 PKGS="build-essential swig libquantlib0-dev libboost-dev libboost-date-time-dev
-      libjsoncpp-dev zlib1g-dev libmuparser-dev libgtest-dev clang libclang-rt-14-dev"
+      libjsoncpp-dev zlib1g-dev libmuparser-dev libgtest-dev clang clang-format libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -5,6 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 PY=${PYTHON:-python3}
 sh scripts/install_deps.sh
+sh scripts/check_format.sh
 $PY -m pip install --no-build-isolation --root-user-action=ignore --disable-pip-version-check -q \
     -Ccmake.define.KESTROVA_BUILD_TESTS=ON .
 ctest --test-dir build/skbuild --output-on-failure

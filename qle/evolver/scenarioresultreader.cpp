@@ -1,20 +1,19 @@
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/utilities/npyzip.hpp>
-#include <ql/errors.hpp>
-#include <ql/math/comparison.hpp>
-#include <ql/time/daycounters/actual365fixed.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <ql/errors.hpp>
+#include <ql/math/comparison.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/utilities/npyzip.hpp>
 #include <sstream>
 
 namespace QuantLib {
 
     namespace {
 
-        template <std::size_t N>
-        std::string fieldText(const char (&field)[N]) {
+        template <std::size_t N> std::string fieldText(const char (&field)[N]) {
             return std::string(field, std::find(field, field + N, '\0'));
         }
 
@@ -47,8 +46,8 @@ namespace QuantLib {
             bool same = h.structured && h.fields.size() == fields.size() && h.shape.size() == 1 &&
                         h.shape[0] == count;
             for (std::size_t i = 0; same && i < fields.size(); ++i)
-                same = h.fields[i].first == fields[i].name &&
-                       h.fields[i].second == typeOf(fields[i]);
+                same =
+                    h.fields[i].first == fields[i].name && h.fields[i].second == typeOf(fields[i]);
             QL_REQUIRE(same, "entry '" << e.name << ".npy' holds " << describe(h) << "; expected "
                                        << count << " records of the " << e.name << " layout");
             std::uint64_t need = npz::checkedAdd(
@@ -70,10 +69,9 @@ namespace QuantLib {
                 h.dataOffset - e.contentsOffset,
                 npz::checkedMul(npz::checkedMul(rows, T, "entry " + e.name), 8, "entry " + e.name),
                 "entry " + e.name);
-            QL_REQUIRE(need == e.contentsLength, "entry '" << e.name << ".npy' holds "
-                                                           << e.contentsLength << " bytes; shape ("
-                                                           << rows << ", " << T << ") needs "
-                                                           << need);
+            QL_REQUIRE(need == e.contentsLength,
+                       "entry '" << e.name << ".npy' holds " << e.contentsLength
+                                 << " bytes; shape (" << rows << ", " << T << ") needs " << need);
             std::vector<Real> flat(rows * T);
             f.readExact(h.dataOffset, flat.data(), flat.size() * sizeof(Real), "npz_load");
             std::vector<std::vector<Real>> out(rows, std::vector<Real>(T));
@@ -84,10 +82,10 @@ namespace QuantLib {
         }
 
         const std::size_t gatherBuffer = std::size_t(1) << 18;
-    }
+    } // namespace
 
     ScenarioResultReader::ScenarioResultReader(const std::string& fileName)
-    : filename_(fileName), data_start_pos_(-1) {
+        : filename_(fileName), data_start_pos_(-1) {
         std::memset(&gen_info_, 0, sizeof(gen_info_));
         open();
     }
@@ -113,8 +111,8 @@ namespace QuantLib {
         checkRecords(*e, h, gen_info_fields(), 1, sizeof(gen_info));
         f.readExact(h.dataOffset, &gen_info_, sizeof(gen_info_), "npz_load");
         const gen_info& g = gen_info_;
-        QL_REQUIRE(g.asset_num >= 0 && g.model_num >= 0 && g.calc_num >= 0 &&
-                       g.timegrid_num >= 1 && g.simul_num >= 0 &&
+        QL_REQUIRE(g.asset_num >= 0 && g.model_num >= 0 && g.calc_num >= 0 && g.timegrid_num >= 1 &&
+                       g.simul_num >= 0 &&
                        std::int64_t(g.asset_num) == std::int64_t(g.model_num) + g.calc_num,
                    "gen_info of " << filename_ << " is inconsistent: asset_num " << g.asset_num
                                   << ", model_num " << g.model_num << ", calc_num " << g.calc_num
@@ -171,10 +169,9 @@ namespace QuantLib {
                 npz::checkedMul(npz::checkedMul(npz::checkedMul(S, A, "data"), T, "data"), 8,
                                 "data"),
                 "data");
-            QL_REQUIRE(need == e->contentsLength, "entry 'data.npy' holds "
-                                                      << e->contentsLength << " bytes; shape ("
-                                                      << S << ", " << A << ", " << T
-                                                      << ") needs " << need);
+            QL_REQUIRE(need == e->contentsLength,
+                       "entry 'data.npy' holds " << e->contentsLength << " bytes; shape (" << S
+                                                 << ", " << A << ", " << T << ") needs " << need);
             data_start_pos_ = std::int64_t(h.dataOffset);
             fortranOrder_ = h.fortranOrder;
             if (fortranOrder_) {
@@ -378,8 +375,8 @@ namespace QuantLib {
 
     Time ScenarioResultReader::dateToTime(const Date& date) const {
         QL_REQUIRE(date >= refDate(), "date must be greater than or equal to refDate");
-        QL_REQUIRE(date <= maxDate(), "date must be smaller than or equal to scenario maxDate("
-                                          << maxDate() << ")");
+        QL_REQUIRE(date <= maxDate(),
+                   "date must be smaller than or equal to scenario maxDate(" << maxDate() << ")");
         checkValid();
         return std::min(Actual365Fixed().yearFraction(refDate(), date), maxTime());
     }
@@ -500,4 +497,4 @@ namespace QuantLib {
     std::string ScenarioResultReader::hashCode() const { return fieldText(gen_info_.hashcode); }
     std::string ScenarioResultReader::version() const { return fieldText(gen_info_.version); }
 
-}
+} // namespace QuantLib

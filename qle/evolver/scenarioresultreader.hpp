@@ -3,14 +3,14 @@
 #ifndef kestrova_scenarioresultreader_hpp
 #define kestrova_scenarioresultreader_hpp
 
-#include <qle/evolver/scenarioresultwriter.hpp>
-#include <ql/math/array.hpp>
-#include <ql/shared_ptr.hpp>
-#include <ql/time/date.hpp>
-#include <qle/time/timegrid.hpp>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
+#include <ql/time/date.hpp>
+#include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/time/timegrid.hpp>
 #include <string>
 #include <vector>
 
@@ -108,6 +108,6 @@ namespace QuantLib {
         std::uint64_t strideS_ = 0, strideA_ = 0, strideT_ = 0;
     };
 
-}
+} // namespace QuantLib
 
 #endif

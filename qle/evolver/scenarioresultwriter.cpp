@@ -1,11 +1,11 @@
-#include <qle/evolver/scenarioresultwriter.hpp>
-#include <qle/utilities/crc32.hpp>
-#include <ql/errors.hpp>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <limits>
+#include <ql/errors.hpp>
+#include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/utilities/crc32.hpp>
 #include <sstream>
 
 namespace QuantLib {
@@ -14,8 +14,7 @@ namespace QuantLib {
 
         const char* const resultFileVersion = "1.1.0";
 
-        template <std::size_t N>
-        void putText(char (&field)[N], const std::string& text) {
+        template <std::size_t N> void putText(char (&field)[N], const std::string& text) {
             std::memset(field, 0, N);
             std::memcpy(field, text.data(), std::min(N, text.size()));
         }
@@ -51,15 +50,23 @@ namespace QuantLib {
               << std::setw(2) << d.dayOfMonth();
             return s.str();
         }
-    }
+    } // namespace
 
     const std::vector<col_type>& gen_info_fields() {
-        static const std::vector<col_type> f = {
-            {"asset_num", "i"},        {"model_num", "i"},          {"calc_num", "i"},
-            {"timegrid_num", "i"},     {"simul_num", "i"},          {"ref_date", "S", 8},
-            {"random_type", "S", 30},  {"random_subtype", "S", 30}, {"random_moment_match", "i"},
-            {"model_moment_match", "i"}, {"seed", "i"},             {"skip", "i"},
-            {"version", "S", 20},      {"hashcode", "S", 256}};
+        static const std::vector<col_type> f = {{"asset_num", "i"},
+                                                {"model_num", "i"},
+                                                {"calc_num", "i"},
+                                                {"timegrid_num", "i"},
+                                                {"simul_num", "i"},
+                                                {"ref_date", "S", 8},
+                                                {"random_type", "S", 30},
+                                                {"random_subtype", "S", 30},
+                                                {"random_moment_match", "i"},
+                                                {"model_moment_match", "i"},
+                                                {"seed", "i"},
+                                                {"skip", "i"},
+                                                {"version", "S", 20},
+                                                {"hashcode", "S", 256}};
         return f;
     }
 
@@ -78,26 +85,20 @@ namespace QuantLib {
         return f;
     }
 
-    ScenarioResultWriter::ScenarioResultWriter(const std::string& fileName,
-                                               const std::vector<ScenarioColumnInfo>& models,
-                                               const ScenarioRandomInfo& rsg,
-                                               const DatedTimeGrid& timeGrid,
-                                               bool modelMomentMatching,
-                                               const std::string& hashCode,
-                                               const std::vector<ScenarioColumnInfo>& calcs)
-    : ScenarioResultWriter(fileName, models, rsg, timeGrid, timeGrid.dates(), modelMomentMatching,
-                           hashCode, calcs) {}
+    ScenarioResultWriter::ScenarioResultWriter(
+        const std::string& fileName, const std::vector<ScenarioColumnInfo>& models,
+        const ScenarioRandomInfo& rsg, const DatedTimeGrid& timeGrid, bool modelMomentMatching,
+        const std::string& hashCode, const std::vector<ScenarioColumnInfo>& calcs)
+        : ScenarioResultWriter(fileName, models, rsg, timeGrid, timeGrid.dates(),
+                               modelMomentMatching, hashCode, calcs) {}
 
-    ScenarioResultWriter::ScenarioResultWriter(const std::string& fileName,
-                                               const std::vector<ScenarioColumnInfo>& models,
-                                               const ScenarioRandomInfo& rsg,
-                                               const TimeGrid& timeGrid,
-                                               const std::vector<Date>& dates,
-                                               bool modelMomentMatching,
-                                               const std::string& hashCode,
-                                               const std::vector<ScenarioColumnInfo>& calcs)
-    : fileName_(fileName), models_(models), calcs_(calcs), rsg_(rsg), dates_(dates),
-      modelMomentMatching_(modelMomentMatching), hashCode_(hashCode) {
+    ScenarioResultWriter::ScenarioResultWriter(
+        const std::string& fileName, const std::vector<ScenarioColumnInfo>& models,
+        const ScenarioRandomInfo& rsg, const TimeGrid& timeGrid, const std::vector<Date>& dates,
+        bool modelMomentMatching, const std::string& hashCode,
+        const std::vector<ScenarioColumnInfo>& calcs)
+        : fileName_(fileName), models_(models), calcs_(calcs), rsg_(rsg), dates_(dates),
+          modelMomentMatching_(modelMomentMatching), hashCode_(hashCode) {
         std::filesystem::path dir = std::filesystem::path(fileName).parent_path();
         std::error_code ec;
         QL_REQUIRE(dir.empty() || std::filesystem::is_directory(dir, ec),
@@ -145,9 +146,8 @@ namespace QuantLib {
                                      << " is open; call end_write_data first");
     }
 
-    void ScenarioResultWriter::appendEntry(const std::string& name,
-                                           const std::vector<char>& header, const void* data,
-                                           std::size_t bytes, bool create) {
+    void ScenarioResultWriter::appendEntry(const std::string& name, const std::vector<char>& header,
+                                           const void* data, std::size_t bytes, bool create) {
         checkNoOpenData("add entry " + name);
         npz::addEntry(fileName_, create, name + ".npy", header, data, bytes, zip64Threshold_);
     }
@@ -205,8 +205,8 @@ namespace QuantLib {
         checkNoOpenData("start the data entry");
         const std::uint64_t S = simulNum_, A = assetNum(), T = times_.size();
         std::vector<char> header = npy_header("f8", {S, A, T});
-        std::uint64_t bytes = npz::checkedMul(npz::checkedMul(S * A, T, "data size"), 8,
-                                              "data size");
+        std::uint64_t bytes =
+            npz::checkedMul(npz::checkedMul(S * A, T, "data size"), 8, "data size");
         auto archive = ext::make_shared<npz::Appender>(fileName_, false, zip64Threshold_);
         crc_ = npz::crc32_update(0, header.data(), header.size());
         archive->beginEntry("data.npy", npz::checkedAdd(header.size(), bytes, "data size"), crc_);
@@ -220,8 +220,8 @@ namespace QuantLib {
 
     void ScenarioResultWriter::writeValues(const Real* values, Size count, std::FILE* fp) {
         QL_REQUIRE(data_, "the data entry of " << fileName_ << " is not open");
-        QL_REQUIRE(fp == data_->file(), "write_data on a file other than the open data entry of "
-                                            << fileName_);
+        QL_REQUIRE(fp == data_->file(),
+                   "write_data on a file other than the open data entry of " << fileName_);
         const std::size_t bytes = count * sizeof(Real);
         data_->write(values, bytes);
         crc_ = npz::crc32_update(crc_, values, bytes);
@@ -264,7 +264,7 @@ namespace QuantLib {
     }
 
     void ScenarioResultWriter::write_singlepath_custom_data(const std::string& name,
-                                                           const std::vector<Array>& rows) {
+                                                            const std::vector<Array>& rows) {
         std::vector<std::vector<Real>> r;
         r.reserve(rows.size());
         for (const Array& a : rows)
@@ -272,8 +272,9 @@ namespace QuantLib {
         write_singlepath_custom_data(name, r);
     }
 
-    void ScenarioResultWriter::write_singlepath_custom_data(
-        const std::string& name, const std::vector<std::vector<Real>>& rows) {
+    void
+    ScenarioResultWriter::write_singlepath_custom_data(const std::string& name,
+                                                       const std::vector<std::vector<Real>>& rows) {
         write_array2d_data(name, rows, {rows.size(), times_.size()});
     }
 
@@ -288,8 +289,8 @@ namespace QuantLib {
     void ScenarioResultWriter::write_array2d_data(const std::string& name,
                                                   const std::vector<std::vector<Real>>& rows,
                                                   const std::vector<Size>& shape) {
-        QL_REQUIRE(shape.size() == 2, "entry " << name << ": two dimensions required, "
-                                               << shape.size() << " given");
+        QL_REQUIRE(shape.size() == 2,
+                   "entry " << name << ": two dimensions required, " << shape.size() << " given");
         QL_REQUIRE(shape[0] <= rows.size(), "entry " << name << ": " << shape[0]
                                                      << " rows required, " << rows.size()
                                                      << " given");
@@ -309,8 +310,7 @@ namespace QuantLib {
                                                      const std::string& text) {
         std::ostringstream descr;
         descr << "[('contents', '<S" << text.size() << "')], ";
-        appendEntry(name, npy_header_structured(descr.str(), {1}), text.data(), text.size(),
-                    false);
+        appendEntry(name, npy_header_structured(descr.str(), {1}), text.data(), text.size(), false);
     }
 
-}
+} // namespace QuantLib

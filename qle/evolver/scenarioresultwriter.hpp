@@ -4,15 +4,15 @@
 #ifndef kestrova_scenarioresultwriter_hpp
 #define kestrova_scenarioresultwriter_hpp
 
-#include <qle/utilities/npyzip.hpp>
+#include <cstdint>
+#include <cstdio>
 #include <ql/math/array.hpp>
 #include <ql/math/matrix.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/time/date.hpp>
-#include <qle/time/timegrid.hpp>
 #include <ql/timegrid.hpp>
-#include <cstdint>
-#include <cstdio>
+#include <qle/time/timegrid.hpp>
+#include <qle/utilities/npyzip.hpp>
 #include <string>
 #include <vector>
 
@@ -73,8 +73,8 @@ namespace QuantLib {
 
     //! What the run record says about the random sequence generator.
     struct ScenarioRandomInfo {
-        std::string type;      //!< the generator's type(), e.g. "Sobol"
-        std::string subtype;   //!< name of its transform, e.g. "InvNormal"
+        std::string type;    //!< the generator's type(), e.g. "Sobol"
+        std::string subtype; //!< name of its transform, e.g. "InvNormal"
         bool momentMatching = false;
         long long seed = 0;
         long long skip = 0;
@@ -125,8 +125,7 @@ namespace QuantLib {
         //! The given 2-D shape: the first shape[1] values of the first shape[0] rows.
         void write_array2d_data(const std::string& name, const Matrix& rows,
                                 const std::vector<Size>& shape);
-        void write_array2d_data(const std::string& name,
-                                const std::vector<std::vector<Real>>& rows,
+        void write_array2d_data(const std::string& name, const std::vector<std::vector<Real>>& rows,
                                 const std::vector<Size>& shape);
         //! Single record of dtype [('contents', '<Sn')], n = text length.
         void write_input_json_data(const std::string& name, const std::string& text);
@@ -140,8 +139,8 @@ namespace QuantLib {
         void setZip64Threshold(std::uint64_t threshold) { zip64Threshold_ = threshold; }
 
       private:
-        void appendEntry(const std::string& name, const std::vector<char>& header,
-                         const void* data, std::size_t bytes, bool create);
+        void appendEntry(const std::string& name, const std::vector<char>& header, const void* data,
+                         std::size_t bytes, bool create);
         void writeValues(const Real* values, Size count, std::FILE* fp);
         void checkNoOpenData(const std::string& what) const;
 
@@ -158,6 +157,6 @@ namespace QuantLib {
         std::uint64_t zip64Threshold_ = npz::zip64Limit;
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -31,8 +31,8 @@ namespace scenariogenerator {
 
         typedef boost::shared_ptr<IRsgWrapper> RsgPtr;
 
-        const char *const mmNotSupported = "Moment Matching is not supported";
-        const char *const ldNotSupported = "low-discrepancy not supported";
+        const char* const mmNotSupported = "Moment Matching is not supported";
+        const char* const ldNotSupported = "low-discrepancy not supported";
 
         void checkArgs(long sampleNum, long dimension, long seed, long skip) {
             QL_REQUIRE(sampleNum > 10, "sampleNum must be bigger than 10");
@@ -53,7 +53,7 @@ namespace scenariogenerator {
         }
 
         template <class Build>
-        RsgPtr wrapPlain(const std::string &type, const Build &build, long seed, long skip,
+        RsgPtr wrapPlain(const std::string& type, const Build& build, long seed, long skip,
                          long sampleNum, RandomTransformType t) {
             auto g = build(static_cast<unsigned long>(seed));
             typedef decltype(g) G;
@@ -61,7 +61,7 @@ namespace scenariogenerator {
         }
 
         template <class Build>
-        RsgPtr wrapMatched(const std::string &type, const Build &build, long seed, long skip,
+        RsgPtr wrapMatched(const std::string& type, const Build& build, long seed, long skip,
                            long sampleNum, RandomTransformType t) {
             auto g = build(static_cast<unsigned long>(seed));
             typedef decltype(g) G;
@@ -72,14 +72,14 @@ namespace scenariogenerator {
         }
 
         template <class Build>
-        RsgPtr wrap(const std::string &type, const Build &build, long seed, long skip,
+        RsgPtr wrap(const std::string& type, const Build& build, long seed, long skip,
                     long sampleNum, bool mm, RandomTransformType t) {
             return mm ? wrapMatched(type, build, seed, skip, sampleNum, t)
                       : wrapPlain(type, build, seed, skip, sampleNum, t);
         }
 
         template <class E>
-        RsgPtr pseudoRsg(const std::string &type, long sampleNum, Size dim, long seed, long skip,
+        RsgPtr pseudoRsg(const std::string& type, long sampleNum, Size dim, long seed, long skip,
                          bool mm, RandomTransformType t) {
             typedef RngSequence<E> USG;
             switch (t) {
@@ -144,7 +144,7 @@ namespace scenariogenerator {
         // The transforms a low-discrepancy sequence supports, over a builder of the
         // raw sequence positioned after the skip.
         template <class LdBuild>
-        RsgPtr lowDiscrepancyRsg(const std::string &type, const LdBuild &ld, long sampleNum,
+        RsgPtr lowDiscrepancyRsg(const std::string& type, const LdBuild& ld, long sampleNum,
                                  long seed, long skip, bool mm, RandomTransformType t) {
             switch (t) {
             case Uniform:
@@ -178,15 +178,15 @@ namespace scenariogenerator {
     } // namespace
 
     RsgPtr RsgFactory::rsg(long sampleNum, long dimension, long seed, long skip,
-                           bool isMomentMatching, const std::string &randomType,
-                           const std::string &subType, const std::string &randomTransformType) {
+                           bool isMomentMatching, const std::string& randomType,
+                           const std::string& subType, const std::string& randomTransformType) {
         const RandomType rt = RandomTraitParser::random_parse(randomType);
         const RandomTransformType tt = RandomTraitParser::transform_parse(randomTransformType);
         return rsg(sampleNum, dimension, seed, skip, isMomentMatching, rt, subType, tt);
     }
 
     RsgPtr RsgFactory::rsg(long sampleNum, long dimension, long seed, long skip,
-                           bool isMomentMatching, RandomType randomType, const std::string &subType,
+                           bool isMomentMatching, RandomType randomType, const std::string& subType,
                            RandomTransformType randomTransformType) {
         checkArgs(sampleNum, dimension, seed, skip);
         switch (static_cast<int>(randomType)) {
@@ -209,7 +209,7 @@ namespace scenariogenerator {
     }
 
     RsgPtr RsgFactory::_pseudo_rsg(long sampleNum, long dimension, long seed, long skip,
-                                   bool isMomentMatching, const std::string &subType,
+                                   bool isMomentMatching, const std::string& subType,
                                    RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const CrudeRandomType crude = RandomTraitParser::crude_parse(subType);
@@ -234,7 +234,7 @@ namespace scenariogenerator {
     }
 
     RsgPtr RsgFactory::_sobol_rsg(long sampleNum, long dimension, long seed, long skip,
-                                  bool isMomentMatching, const std::string &subType,
+                                  bool isMomentMatching, const std::string& subType,
                                   RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const SobolRsg::DirectionIntegers di = SobolDirectionIntegersParser::parse(subType);
@@ -253,7 +253,7 @@ namespace scenariogenerator {
     }
 
     RsgPtr RsgFactory::_halton_rsg(long sampleNum, long dimension, long seed, long skip,
-                                   bool isMomentMatching, const std::string &,
+                                   bool isMomentMatching, const std::string&,
                                    RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const Size dim = static_cast<Size>(dimension);
@@ -267,7 +267,7 @@ namespace scenariogenerator {
     }
 
     RsgPtr RsgFactory::_faure_rsg(long sampleNum, long dimension, long seed, long skip,
-                                  bool isMomentMatching, const std::string &,
+                                  bool isMomentMatching, const std::string&,
                                   RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const Size dim = static_cast<Size>(dimension);
@@ -280,8 +280,8 @@ namespace scenariogenerator {
         return lowDiscrepancyRsg("Faure", ld, sampleNum, seed, skip, isMomentMatching, t);
     }
 
-    RsgPtr RsgFactory::latinhs_rsg(const RsgPtr &baseRsg, long dimension,
-                                   const std::string &randomTransformType) {
+    RsgPtr RsgFactory::latinhs_rsg(const RsgPtr& baseRsg, long dimension,
+                                   const std::string& randomTransformType) {
         const RandomTransformType t = RandomTraitParser::transform_parse(randomTransformType);
         QL_REQUIRE(baseRsg, "baseRsg is null");
         QL_REQUIRE(dimension >= baseRsg->dimension(),
@@ -292,7 +292,7 @@ namespace scenariogenerator {
     }
 
     RsgPtr RsgFactory::external_rsg(long sampleNum, long dimension,
-                                    const std::vector<std::vector<double>> &arr2d) {
+                                    const std::vector<std::vector<double>>& arr2d) {
         QL_REQUIRE(!arr2d.empty(), "arr2d size must be positive");
         for (Size i = 0; i < arr2d.size(); ++i)
             QL_REQUIRE(static_cast<long>(arr2d[i].size()) >= dimension,

@@ -16,33 +16,33 @@ namespace scenariogenerator {
       public:
         static boost::shared_ptr<QuantLib::IRsgWrapper>
         rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
-            const std::string &randomType, const std::string &subType,
-            const std::string &randomTransformType);
+            const std::string& randomType, const std::string& subType,
+            const std::string& randomTransformType);
 
         static boost::shared_ptr<QuantLib::IRsgWrapper>
         rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
-            QuantLib::RandomType randomType, const std::string &subType,
+            QuantLib::RandomType randomType, const std::string& subType,
             QuantLib::RandomTransformType randomTransformType);
 
         static boost::shared_ptr<QuantLib::IRsgWrapper>
         _pseudo_rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
-                    const std::string &subType, QuantLib::RandomTransformType randomTransformType);
+                    const std::string& subType, QuantLib::RandomTransformType randomTransformType);
         static boost::shared_ptr<QuantLib::IRsgWrapper>
         _sobol_rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
-                   const std::string &subType, QuantLib::RandomTransformType randomTransformType);
+                   const std::string& subType, QuantLib::RandomTransformType randomTransformType);
         static boost::shared_ptr<QuantLib::IRsgWrapper>
         _halton_rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
-                    const std::string &subType, QuantLib::RandomTransformType randomTransformType);
+                    const std::string& subType, QuantLib::RandomTransformType randomTransformType);
         static boost::shared_ptr<QuantLib::IRsgWrapper>
         _faure_rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
-                   const std::string &subType, QuantLib::RandomTransformType randomTransformType);
+                   const std::string& subType, QuantLib::RandomTransformType randomTransformType);
 
         static boost::shared_ptr<QuantLib::IRsgWrapper>
-        latinhs_rsg(const boost::shared_ptr<QuantLib::IRsgWrapper> &baseRsg, long dimension,
-                    const std::string &randomTransformType);
+        latinhs_rsg(const boost::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, long dimension,
+                    const std::string& randomTransformType);
 
         static boost::shared_ptr<QuantLib::IRsgWrapper>
-        external_rsg(long sampleNum, long dimension, const std::vector<std::vector<double>> &arr2d);
+        external_rsg(long sampleNum, long dimension, const std::vector<std::vector<double>>& arr2d);
     };
 
 } // namespace scenariogenerator

@@ -10,47 +10,47 @@
 
 namespace QuantLib {
 
-    IborIndexExt::IborIndexExt(const std::string &familyName, const Period &tenor,
-                               Natural settlementDays, const Currency &currency,
-                               const Calendar &fixingCalendar, BusinessDayConvention convention,
-                               bool endOfMonth, const DayCounter &dayCounter,
-                               const RelinkableHandle<YieldTermStructure> &h)
+    IborIndexExt::IborIndexExt(const std::string& familyName, const Period& tenor,
+                               Natural settlementDays, const Currency& currency,
+                               const Calendar& fixingCalendar, BusinessDayConvention convention,
+                               bool endOfMonth, const DayCounter& dayCounter,
+                               const RelinkableHandle<YieldTermStructure>& h)
         // The base keeps a copy of the handle sharing its link, so relinking h moves the forecasts.
         : IborIndex(familyName, tenor, settlementDays, currency, fixingCalendar, convention,
                     endOfMonth, dayCounter, h),
           termStructure_rh_(h) {}
 
     ext::shared_ptr<IborIndexExt>
-    IborIndexExt::clone_rh(const RelinkableHandle<YieldTermStructure> &h) const {
+    IborIndexExt::clone_rh(const RelinkableHandle<YieldTermStructure>& h) const {
         try {
             return ext::make_shared<IborIndexExt>(familyName(), tenor(), fixingDays(), currency(),
                                                   fixingCalendar(), businessDayConvention(),
                                                   endOfMonth(), dayCounter(), h);
-        } catch (std::exception &) {
+        } catch (std::exception&) {
             QL_FAIL("yieldcurve handle must be relinkable");
         }
     }
 
     ext::shared_ptr<IborIndex>
-    IborIndexExt::clone(const Handle<YieldTermStructure> &forwarding) const {
+    IborIndexExt::clone(const Handle<YieldTermStructure>& forwarding) const {
         return clone_rh(relinkableOn(forwarding));
     }
 
     RelinkableHandle<YieldTermStructure>
-    IborIndexExt::relinkableOn(const Handle<YieldTermStructure> &h) {
+    IborIndexExt::relinkableOn(const Handle<YieldTermStructure>& h) {
         // QuantLib refuses to read the link of an empty handle.
         if (h.empty())
             return RelinkableHandle<YieldTermStructure>();
         return RelinkableHandle<YieldTermStructure>(h.currentLink());
     }
 
-    void IborIndexExt::setYieldCurve(const ext::shared_ptr<YieldTermStructure> &curve) {
+    void IborIndexExt::setYieldCurve(const ext::shared_ptr<YieldTermStructure>& curve) {
         termStructure_rh_.linkTo(curve);
     }
 
-    ext::shared_ptr<IborIndexExt> MakeIborIndexExt(const std::string &name,
-                                                   const std::string &tenor,
-                                                   const RelinkableHandle<YieldTermStructure> &h) {
+    ext::shared_ptr<IborIndexExt> MakeIborIndexExt(const std::string& name,
+                                                   const std::string& tenor,
+                                                   const RelinkableHandle<YieldTermStructure>& h) {
         std::string upper = boost::to_upper_copy(name);
         Period p = QuantLibExt::PeriodParser::parse(tenor);
         if (upper == "KRWCD")

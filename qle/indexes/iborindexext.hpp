@@ -12,27 +12,27 @@ namespace QuantLib {
     class IborIndexExt : public IborIndex {
       public:
         IborIndexExt(
-            const std::string &familyName, const Period &tenor, Natural settlementDays,
-            const Currency &currency, const Calendar &fixingCalendar,
-            BusinessDayConvention convention, bool endOfMonth, const DayCounter &dayCounter,
-            const RelinkableHandle<YieldTermStructure> &h = RelinkableHandle<YieldTermStructure>());
+            const std::string& familyName, const Period& tenor, Natural settlementDays,
+            const Currency& currency, const Calendar& fixingCalendar,
+            BusinessDayConvention convention, bool endOfMonth, const DayCounter& dayCounter,
+            const RelinkableHandle<YieldTermStructure>& h = RelinkableHandle<YieldTermStructure>());
 
         RelinkableHandle<YieldTermStructure> forwardingTermStructure_rh() const {
             return termStructure_rh_;
         }
         //! the same index over another relinkable forwarding handle
-        ext::shared_ptr<IborIndexExt> clone_rh(const RelinkableHandle<YieldTermStructure> &h) const;
+        ext::shared_ptr<IborIndexExt> clone_rh(const RelinkableHandle<YieldTermStructure>& h) const;
         /*! The clone gets a relinkable handle of its own, linked to the current curve of
             \p forwarding; relinking the clone never touches \p forwarding.
         */
         ext::shared_ptr<IborIndex>
-        clone(const Handle<YieldTermStructure> &forwarding) const override;
+        clone(const Handle<YieldTermStructure>& forwarding) const override;
         //! relinks the forwarding handle shared by every holder of this index
-        void setYieldCurve(const ext::shared_ptr<YieldTermStructure> &curve);
+        void setYieldCurve(const ext::shared_ptr<YieldTermStructure>& curve);
 
         //! a new relinkable handle linked to the current curve of \p h, if any
         static RelinkableHandle<YieldTermStructure>
-        relinkableOn(const Handle<YieldTermStructure> &h);
+        relinkableOn(const Handle<YieldTermStructure>& h);
 
       protected:
         RelinkableHandle<YieldTermStructure> termStructure_rh_;
@@ -42,8 +42,8 @@ namespace QuantLib {
         text, e.g. "3M".
     */
     ext::shared_ptr<IborIndexExt> MakeIborIndexExt(
-        const std::string &name, const std::string &tenor,
-        const RelinkableHandle<YieldTermStructure> &h = RelinkableHandle<YieldTermStructure>());
+        const std::string& name, const std::string& tenor,
+        const RelinkableHandle<YieldTermStructure>& h = RelinkableHandle<YieldTermStructure>());
 
 } // namespace QuantLib
 

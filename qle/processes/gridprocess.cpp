@@ -14,4 +14,4 @@ namespace QuantLib {
         return 0.0;
     }
 
-}
+} // namespace QuantLib

@@ -64,7 +64,7 @@ namespace QuantLib {
       protected:
         StochasticProcess1DExt() = default;
         explicit StochasticProcess1DExt(ext::shared_ptr<discretization> d)
-        : StochasticProcess1D(std::move(d)) {}
+            : StochasticProcess1D(std::move(d)) {}
         mutable Real preValue_ = 0.0;
     };
 
@@ -81,9 +81,9 @@ namespace QuantLib {
       protected:
         explicit StochasticProcessExt(Size factors) : GridProcessExt(factors) {}
         StochasticProcessExt(ext::shared_ptr<discretization> d, Size factors)
-        : StochasticProcess(std::move(d)), GridProcessExt(factors) {}
+            : StochasticProcess(std::move(d)), GridProcessExt(factors) {}
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -1,8 +1,8 @@
 #ifndef kestrova_extrapolationholder_hpp
 #define kestrova_extrapolationholder_hpp
 
-#include <qle/math/interpolations/extrapolation.hpp>
 #include <ql/shared_ptr.hpp>
+#include <qle/math/interpolations/extrapolation.hpp>
 
 namespace QuantLib {
 
@@ -22,6 +22,6 @@ namespace QuantLib {
         ext::shared_ptr<Extrapolation> extrapolation_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -16,4 +16,4 @@ namespace QuantLib {
         gridTimes_ = grid;
     }
 
-}
+} // namespace QuantLib

@@ -41,6 +41,6 @@ namespace QuantLib {
         std::vector<Real> forwards_, discounts_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

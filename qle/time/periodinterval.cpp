@@ -8,32 +8,32 @@ namespace QuantLib {
         : startPeriod_(0, Days), endPeriod_(0, Days), includeStartPeriod_(true),
           includeEndPeriod_(true) {}
 
-    PeriodInterval::PeriodInterval(const Period &endPeriod, bool includeEndPeriod)
+    PeriodInterval::PeriodInterval(const Period& endPeriod, bool includeEndPeriod)
         : startPeriod_(0, Days), endPeriod_(endPeriod), includeStartPeriod_(true),
           includeEndPeriod_(includeEndPeriod) {}
 
-    PeriodInterval::PeriodInterval(const std::string &endPeriod, bool includeEndPeriod)
+    PeriodInterval::PeriodInterval(const std::string& endPeriod, bool includeEndPeriod)
         : PeriodInterval(QuantLibExt::PeriodParser::parse(endPeriod), includeEndPeriod) {}
 
-    PeriodInterval::PeriodInterval(const Period &startPeriod, const Period &endPeriod)
+    PeriodInterval::PeriodInterval(const Period& startPeriod, const Period& endPeriod)
         : PeriodInterval(startPeriod, endPeriod, true, true) {}
 
-    PeriodInterval::PeriodInterval(const Period &startPeriod, const Period &endPeriod,
+    PeriodInterval::PeriodInterval(const Period& startPeriod, const Period& endPeriod,
                                    bool includeStartPeriod)
         : PeriodInterval(startPeriod, endPeriod, includeStartPeriod, true) {}
 
-    PeriodInterval::PeriodInterval(const Period &startPeriod, const Period &endPeriod,
+    PeriodInterval::PeriodInterval(const Period& startPeriod, const Period& endPeriod,
                                    bool includeStartPeriod, bool includeEndPeriod)
         : startPeriod_(startPeriod), endPeriod_(endPeriod), includeStartPeriod_(includeStartPeriod),
           includeEndPeriod_(includeEndPeriod) {}
 
-    PeriodInterval::PeriodInterval(const std::string &startPeriod, const std::string &endPeriod,
+    PeriodInterval::PeriodInterval(const std::string& startPeriod, const std::string& endPeriod,
                                    bool includeStartPeriod, bool includeEndPeriod)
         : PeriodInterval(QuantLibExt::PeriodParser::parse(startPeriod),
                          QuantLibExt::PeriodParser::parse(endPeriod), includeStartPeriod,
                          includeEndPeriod) {}
 
-    bool PeriodInterval::check(const Period &p) const {
+    bool PeriodInterval::check(const Period& p) const {
         if (p < startPeriod_ || endPeriod_ < p)
             return false;
         bool atStart = !(startPeriod_ < p);
@@ -55,7 +55,7 @@ namespace QuantLib {
     WholePeriodInterval::WholePeriodInterval()
         : PeriodInterval(Period(0, Days), Period(150, Years), true, true) {}
 
-    std::ostream &operator<<(std::ostream &out, const PeriodInterval &interval) {
+    std::ostream& operator<<(std::ostream& out, const PeriodInterval& interval) {
         return out << interval.to_string();
     }
 

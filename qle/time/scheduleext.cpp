@@ -5,8 +5,8 @@ namespace QuantLib {
 
     namespace {
 
-        Schedule generate(const Date &effectiveDate, const Period &endTenor, const Period &tenor,
-                          const Calendar &calendar, BusinessDayConvention convention,
+        Schedule generate(const Date& effectiveDate, const Period& endTenor, const Period& tenor,
+                          const Calendar& calendar, BusinessDayConvention convention,
                           DateGeneration::Rule rule) {
             QL_REQUIRE(endTenor.length() != 0, "null period for enddate");
             QL_REQUIRE(!(endTenor < tenor),
@@ -86,8 +86,8 @@ namespace QuantLib {
 
     } // namespace
 
-    ScheduleExt::ScheduleExt(Date effectiveDate, const Period &endTenor, const Period &tenor,
-                             const Calendar &calendar, BusinessDayConvention convention,
+    ScheduleExt::ScheduleExt(Date effectiveDate, const Period& endTenor, const Period& tenor,
+                             const Calendar& calendar, BusinessDayConvention convention,
                              DateGeneration::Rule rule)
         : Schedule(generate(effectiveDate, endTenor, tenor, calendar, convention, rule)),
           endTenor_(endTenor) {}

@@ -11,11 +11,11 @@ namespace QuantLib {
     */
     class ScheduleExt : public Schedule {
       public:
-        ScheduleExt(Date effectiveDate, const Period &endTenor, const Period &tenor,
-                    const Calendar &calendar, BusinessDayConvention convention,
+        ScheduleExt(Date effectiveDate, const Period& endTenor, const Period& tenor,
+                    const Calendar& calendar, BusinessDayConvention convention,
                     DateGeneration::Rule rule);
 
-        const Period &endTenor() const { return endTenor_; }
+        const Period& endTenor() const { return endTenor_; }
 
       private:
         Period endTenor_;

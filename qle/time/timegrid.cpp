@@ -1,11 +1,11 @@
 #include <qle/time/timegrid.hpp>
 
+#include <algorithm>
+#include <boost/algorithm/string/case_conv.hpp>
 #include <ql/errors.hpp>
 #include <ql/math/comparison.hpp>
 #include <ql/time/daycounters/actualactual.hpp>
 #include <ql/time/period.hpp>
-#include <boost/algorithm/string/case_conv.hpp>
-#include <algorithm>
 
 namespace QuantLib {
 
@@ -26,13 +26,14 @@ namespace QuantLib {
         DatedTimeGrid rebuilt(const DatedTimeGrid& g) {
             return DatedTimeGrid(g.begin(), g.end(), g.dates());
         }
-    }
+    } // namespace
 
     TimeEqualGrid::TimeEqualGrid(const Date& refDate, Size maxYear, Size nPerYear)
-    : DatedTimeGrid(rebuilt(class_util::build_timeGrid(refDate, maxYear, nPerYear, "CUSTOM", 1, 1))) {}
+        : DatedTimeGrid(
+              rebuilt(class_util::build_timeGrid(refDate, maxYear, nPerYear, "CUSTOM", 1, 1))) {}
 
     TimeArrayGrid::TimeArrayGrid(const Date& refDate, const std::vector<Time>& times)
-    : DatedTimeGrid(rebuilt(class_util::build_timeGrid(refDate, times))) {}
+        : DatedTimeGrid(rebuilt(class_util::build_timeGrid(refDate, times))) {}
 
     namespace class_util {
 
@@ -69,9 +70,7 @@ namespace QuantLib {
 
             class GridPoints {
               public:
-                explicit GridPoints(const Date& refDate) : refDate_(refDate) {
-                    add(refDate);
-                }
+                explicit GridPoints(const Date& refDate) : refDate_(refDate) { add(refDate); }
                 void add(const Date& d) {
                     times_.push_back(dc_.yearFraction(refDate_, d));
                     dates_.push_back(d);
@@ -155,7 +154,7 @@ namespace QuantLib {
                         break;
                 }
             }
-        }
+        } // namespace
 
         DatedTimeGrid build_timeGrid(const Date& refDate, Size maxYear, Size nPerYear,
                                      const std::string& frequency, Integer frequency_month,
@@ -250,6 +249,6 @@ namespace QuantLib {
             return DatedTimeGrid(g.times().begin(), g.times().end(), std::move(g.dates()));
         }
 
-    }
+    } // namespace class_util
 
-}
+} // namespace QuantLib

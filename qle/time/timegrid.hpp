@@ -18,7 +18,7 @@ namespace QuantLib {
         DatedTimeGrid() = default;
         template <class Iterator>
         DatedTimeGrid(Iterator begin, Iterator end, std::vector<Date> dates)
-        : TimeGrid(begin, end), dates_(std::move(dates)) {}
+            : TimeGrid(begin, end), dates_(std::move(dates)) {}
 
         const std::vector<Date>& dates() const { return dates_; }
         //! date of grid point \p i; throws std::out_of_range past the end
@@ -54,8 +54,8 @@ namespace QuantLib {
                                      const std::string& frequency, Integer frequency_month,
                                      Integer frequency_day);
 
-    }
+    } // namespace class_util
 
-}
+} // namespace QuantLib
 
 #endif

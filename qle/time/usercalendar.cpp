@@ -8,4 +8,4 @@ namespace QuantLib {
         impl_ = shared;
     }
 
-}
+} // namespace QuantLib

@@ -27,6 +27,6 @@ namespace QuantLib {
         explicit UserCalendar(const std::string& name);
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -109,7 +109,7 @@ namespace QuantLib {
             }
 #endif
 
-        }
+        } // namespace
 
         std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t len) {
             const auto* p = static_cast<const unsigned char*>(data);
@@ -124,6 +124,6 @@ namespace QuantLib {
             return len ? zlibCrc(crc, p, len) : crc;
         }
 
-    }
+    } // namespace npz
 
-}
+} // namespace QuantLib

@@ -15,8 +15,8 @@ namespace QuantLib {
         */
         std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t len);
 
-    }
+    } // namespace npz
 
-}
+} // namespace QuantLib
 
 #endif

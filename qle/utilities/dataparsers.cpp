@@ -1,5 +1,10 @@
 #include <qle/utilities/dataparsers.hpp>
 
+#include <boost/algorithm/string/case_conv.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <iomanip>
+#include <limits>
 #include <ql/currencies/america.hpp>
 #include <ql/currencies/asia.hpp>
 #include <ql/currencies/europe.hpp>
@@ -16,11 +21,6 @@
 #include <ql/time/daycounters/actualactual.hpp>
 #include <ql/time/daycounters/simpledaycounter.hpp>
 #include <ql/time/daycounters/thirty360.hpp>
-#include <boost/algorithm/string/case_conv.hpp>
-#include <cerrno>
-#include <cstdlib>
-#include <iomanip>
-#include <limits>
 #include <sstream>
 
 namespace QuantLib {
@@ -34,7 +34,7 @@ namespace QuantLib {
                     return true;
             return false;
         }
-    }
+    } // namespace
 
     Compounding CompoundingParser::parse(const std::string& s) {
         std::string u = upper(s);
@@ -107,8 +107,8 @@ namespace QuantLib {
 
     Currency CurrencyParser::parse(const std::string& s) {
         std::string u = upper(s);
-        const Currency candidates[] = {KRWCurrency(), USDCurrency(), JPYCurrency(),
-                                       EURCurrency(), HKDCurrency()};
+        const Currency candidates[] = {KRWCurrency(), USDCurrency(), JPYCurrency(), EURCurrency(),
+                                       HKDCurrency()};
         for (const Currency& c : candidates)
             if (u == c.code() || s == c.name())
                 return c;
@@ -220,9 +220,9 @@ namespace QuantLib {
             return v;
         }
 
-    }
+    } // namespace io
 
-}
+} // namespace QuantLib
 
 namespace QuantLibExt {
 
@@ -278,11 +278,11 @@ namespace QuantLibExt {
                 QL_REQUIRE(used == digits.size(), "trailing characters after the number");
             } catch (std::exception& e) {
                 QL_FAIL("unable to parse the number of units of " << units << " in '" << str
-                                                                   << "'. Error:" << e.what());
+                                                                  << "'. Error:" << e.what());
             }
             return {n, units};
         }
-    }
+    } // namespace
 
     Period PeriodParser::parseOnePeriod(const std::string& str) {
         std::pair<Integer, TimeUnit> p = readOnePeriod(str);
@@ -428,4 +428,4 @@ namespace QuantLibExt {
         return QuantLib::CalendarParser::parse(name);
     }
 
-}
+} // namespace QuantLibExt

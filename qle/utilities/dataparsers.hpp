@@ -53,9 +53,9 @@ namespace QuantLib {
         bool to_boolean(const std::string& s);
         Integer to_integer(const std::string& s);
         Real to_double(const std::string& s);
-    }
+    } // namespace io
 
-}
+} // namespace QuantLib
 
 namespace QuantLibExt {
 
@@ -91,6 +91,6 @@ namespace QuantLibExt {
         static QuantLib::Calendar get_calendar(const std::string& name);
     };
 
-}
+} // namespace QuantLibExt
 
 #endif

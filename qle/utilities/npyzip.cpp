@@ -1,14 +1,14 @@
-#include <qle/utilities/npyzip.hpp>
-#include <qle/utilities/crc32.hpp>
-#include <ql/errors.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <ql/errors.hpp>
+#include <qle/utilities/crc32.hpp>
+#include <qle/utilities/npyzip.hpp>
 #include <sstream>
 #include <stdexcept>
-#include <csignal>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,7 +98,7 @@ namespace QuantLib {
         class LiteralParser {
           public:
             LiteralParser(const std::string& text, const std::string& entry)
-            : s_(text), entry_(entry) {}
+                : s_(text), entry_(entry) {}
             PyValue parse() {
                 PyValue v = value(0);
                 skipBlanks();
@@ -207,7 +207,7 @@ namespace QuantLib {
             const std::string& entry_;
             std::size_t pos_ = 0;
         };
-    }
+    } // namespace
 
     std::string build_complex_descr(const std::vector<col_type>& fields) {
         std::ostringstream s;
@@ -250,7 +250,7 @@ namespace QuantLib {
         // ------------------------------------------------------------ writing
 
         Appender::Appender(const std::string& fileName, bool create, std::uint64_t threshold)
-        : fileName_(fileName), threshold_(threshold) {
+            : fileName_(fileName), threshold_(threshold) {
             fp_ = std::fopen(fileName.c_str(), create ? "wb" : "r+b");
             if (fp_ == nullptr)
                 throw std::runtime_error("npz_load: Unable to open file " + fileName);
@@ -405,15 +405,13 @@ namespace QuantLib {
             QL_REQUIRE(fp_ != nullptr, "result file " << fileName_ << " is already closed");
             QL_REQUIRE(written_ == contentsLength_,
                        "entry of result file " << fileName_ << " takes " << contentsLength_
-                                               << " bytes but " << written_
-                                               << " were written");
+                                               << " bytes but " << written_ << " were written");
             for (int i = 0; i < 4; ++i)
                 centralDir_[centralCrcPos_ + i] = char((crc >> (8 * i)) & 0xFF);
             const std::uint64_t cdOffset = dataStart_ + contentsLength_;
             const std::uint64_t cdSize = centralDir_.size();
             std::vector<char> tail;
-            const bool zip64 =
-                entries_ >= 0xFFFF || cdSize >= threshold_ || cdOffset >= threshold_;
+            const bool zip64 = entries_ >= 0xFFFF || cdSize >= threshold_ || cdOffset >= threshold_;
             if (zip64) {
                 const std::uint64_t recPos = cdOffset + cdSize;
                 put32(tail, end64Sig);
@@ -501,8 +499,7 @@ namespace QuantLib {
                     if (errno == EINTR)
                         continue;
                     QL_FAIL("error reading result file " << fileName_ << " at offset "
-                                                         << offset + done << ": "
-                                                         << errnoText());
+                                                         << offset + done << ": " << errnoText());
                 }
                 if (r == 0)
                     break;
@@ -515,9 +512,9 @@ namespace QuantLib {
                                   const char* what) const {
             std::size_t got = readSome(offset, out, bytes);
             if (got != bytes) {
-                QL_FAIL(what << ": result file " << fileName_ << " ended at offset "
-                             << offset + got << " while reading " << bytes << " bytes at offset "
-                             << offset << " (file truncated or changed while open)");
+                QL_FAIL(what << ": result file " << fileName_ << " ended at offset " << offset + got
+                             << " while reading " << bytes << " bytes at offset " << offset
+                             << " (file truncated or changed while open)");
             }
         }
 
@@ -575,8 +572,8 @@ namespace QuantLib {
                         std::min<std::uint64_t>(file.size() - pos, 22 + 0xFFFF);
                     std::vector<unsigned char> buf(std::size_t(tail), 0);
                     bool ended = false;
-                    if (tail >= 22 && file.readSome(file.size() - tail, buf.data(), buf.size()) ==
-                                          buf.size()) {
+                    if (tail >= 22 &&
+                        file.readSome(file.size() - tail, buf.data(), buf.size()) == buf.size()) {
                         for (std::size_t q = buf.size() - 22; !ended; --q) {
                             ended = get32(&buf[q]) == endSig &&
                                     q + 22 + get16(&buf[q + 20]) == buf.size();
@@ -584,10 +581,10 @@ namespace QuantLib {
                                 break;
                         }
                     }
-                    QL_REQUIRE(ended,
-                               "result file " << file.fileName()
-                                              << " is truncated: its central directory at offset "
-                                              << pos << " has no end record");
+                    QL_REQUIRE(ended, "result file "
+                                          << file.fileName()
+                                          << " is truncated: its central directory at offset "
+                                          << pos << " has no end record");
                     break;
                 }
                 QL_REQUIRE(sig == localSig, "result file " << file.fileName()
@@ -615,8 +612,8 @@ namespace QuantLib {
                         if (q + 4 + len > m)
                             break;
                         if (id == zip64ExtraId) {
-                            std::size_t need = (usize == 0xFFFFFFFF ? 8 : 0) +
-                                               (csize == 0xFFFFFFFF ? 8 : 0);
+                            std::size_t need =
+                                (usize == 0xFFFFFFFF ? 8 : 0) + (csize == 0xFFFFFFFF ? 8 : 0);
                             if (len >= need) {
                                 const unsigned char* f = &extra[q + 4];
                                 if (usize == 0xFFFFFFFF) {
@@ -641,9 +638,8 @@ namespace QuantLib {
                 std::uint64_t end = checkedAdd(start, usize, "entry size");
                 QL_REQUIRE(end <= file.size(),
                            "result file " << file.fileName() << " is truncated: entry '" << name
-                                          << "' needs " << usize << " bytes from offset "
-                                          << start << " but the file has " << file.size()
-                                          << " bytes");
+                                          << "' needs " << usize << " bytes from offset " << start
+                                          << " but the file has " << file.size() << " bytes");
                 if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".npy") == 0)
                     name.resize(name.size() - 4);
                 entries.push_back(Entry{name, start, usize});
@@ -675,9 +671,9 @@ namespace QuantLib {
             if (entry.contentsLength < 10)
                 throw shortRead;
             unsigned char pre[12];
-            std::size_t got = file.readSome(
-                entry.contentsOffset, pre,
-                std::size_t(std::min<std::uint64_t>(12, entry.contentsLength)));
+            std::size_t got =
+                file.readSome(entry.contentsOffset, pre,
+                              std::size_t(std::min<std::uint64_t>(12, entry.contentsLength)));
             if (got < 10)
                 throw shortRead;
             QL_REQUIRE(pre[0] == 0x93 && std::memcmp(pre + 1, "NUMPY", 5) == 0,
@@ -720,8 +716,7 @@ namespace QuantLib {
                                        "entry '" << entry.name
                                                  << ".npy' has a dtype field that is not a "
                                                     "plain (name, type) pair");
-                            h.fields.emplace_back(f.items[0].text,
-                                                  normaliseType(f.items[1].text));
+                            h.fields.emplace_back(f.items[0].text, normaliseType(f.items[1].text));
                         }
                     } else {
                         QL_FAIL("entry '" << entry.name << ".npy' has an unreadable descr");
@@ -749,6 +744,6 @@ namespace QuantLib {
                                     "shape");
             return h;
         }
-    }
+    } // namespace npz
 
-}
+} // namespace QuantLib

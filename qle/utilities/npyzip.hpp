@@ -15,7 +15,7 @@ namespace QuantLib {
     //! One field of a structured NPY dtype.
     struct col_type {
         col_type(std::string name, std::string type, int size = 4)
-        : name(std::move(name)), type(std::move(type)), size(size) {}
+            : name(std::move(name)), type(std::move(type)), size(size) {}
         std::string name;
         std::string type; // "i", "f" or "S"
         int size;
@@ -71,7 +71,7 @@ namespace QuantLib {
             std::FILE* fp_ = nullptr;
             std::uint64_t threshold_;
             std::vector<char> centralDir_; // old records + new record
-            std::uint64_t entries_ = 0;     // including the new one
+            std::uint64_t entries_ = 0;    // including the new one
             std::uint64_t oldCdOffset_ = 0;
             std::uint64_t localOffset_ = 0;
             std::uint64_t localCrcPos_ = 0;
@@ -135,8 +135,8 @@ namespace QuantLib {
 
         //! A stored entry found in the archive.
         struct Entry {
-            std::string name;              // without ".npy"
-            std::uint64_t contentsOffset;  // file offset of the NPY contents
+            std::string name;             // without ".npy"
+            std::uint64_t contentsOffset; // file offset of the NPY contents
             std::uint64_t contentsLength;
         };
 
@@ -149,7 +149,7 @@ namespace QuantLib {
         struct NpyHeader {
             std::uint64_t dataOffset = 0; // file offset of the first data byte
             bool structured = false;
-            std::string type;             // plain arrays: normalised type, e.g. "<f8"
+            std::string type; // plain arrays: normalised type, e.g. "<f8"
             std::vector<std::pair<std::string, std::string>> fields; // structured
             bool fortranOrder = false;
             std::vector<std::uint64_t> shape;
@@ -165,8 +165,8 @@ namespace QuantLib {
         //! a*b, failing with `what` on 64-bit overflow.
         std::uint64_t checkedMul(std::uint64_t a, std::uint64_t b, const std::string& what);
         std::uint64_t checkedAdd(std::uint64_t a, std::uint64_t b, const std::string& what);
-    }
+    } // namespace npz
 
-}
+} // namespace QuantLib
 
 #endif

@@ -1,9 +1,9 @@
 #include <sg/calculations/bondpositioncalc.hpp>
 
-#include <ql/errors.hpp>
-#include <qle/utilities/dataparsers.hpp>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <cmath>
+#include <ql/errors.hpp>
+#include <qle/utilities/dataparsers.hpp>
 
 namespace scenariogenerator {
 
@@ -13,16 +13,16 @@ namespace scenariogenerator {
     using QuantLib::Time;
 
     PositionCalc::PositionCalc(const std::string& name,
-                               const std::vector<boost::shared_ptr<ProcessValue> >& pv_list)
-    : MultaryWrapperCalc(name, pv_list) {}
+                               const std::vector<boost::shared_ptr<ProcessValue>>& pv_list)
+        : MultaryWrapperCalc(name, pv_list) {}
 
     FixedRateCMBondPositionCalc::FixedRateCMBondPositionCalc(
         const std::string& name, const boost::shared_ptr<ProcessValue>& pv, Real notional,
         Real fixedRate, const QuantLib::Period& couponTenor, const QuantLib::Period& maturity,
         const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve)
-    : PositionCalc(name, std::vector<boost::shared_ptr<ProcessValue> >(1, pv)),
-      notional_(notional), fixedRate_(fixedRate), couponTenor_(couponTenor), maturity_(maturity),
-      discountCurve_(discountCurve), source_(pv), n_(0) {
+        : PositionCalc(name, std::vector<boost::shared_ptr<ProcessValue>>(1, pv)),
+          notional_(notional), fixedRate_(fixedRate), couponTenor_(couponTenor),
+          maturity_(maturity), discountCurve_(discountCurve), source_(pv), n_(0) {
         tau_ = QuantLibExt::PeriodParser::parse_yearfrac(couponTenor);
         maturity_t_ = QuantLibExt::PeriodParser::parse_yearfrac(maturity);
         QL_REQUIRE(tau_ > 0.0, "compoundFactor is not positive : " << tau_);
@@ -48,10 +48,10 @@ namespace scenariogenerator {
         std::vector<Real> times(n_), zeros(n_);
         for (Size k = 1; k <= n_; ++k) {
             times[k - 1] = k < n_ ? k * tau_ : maturity_t_;
-            zeros[k - 1] = discountCurve_
-                               ->zeroRate(times[k - 1], QuantLib::Continuous, QuantLib::Annual,
-                                          false)
-                               .rate();
+            zeros[k - 1] =
+                discountCurve_
+                    ->zeroRate(times[k - 1], QuantLib::Continuous, QuantLib::Annual, false)
+                    .rate();
         }
         for (Size i = 0; i < out.size(); ++i) {
             const Real s = x[i] - x[0];
@@ -76,4 +76,4 @@ namespace scenariogenerator {
     void FixedRateCMBondPositionCalc::output_calc(int, const Array&, const QuantLib::DatedTimeGrid&,
                                                   Array&) {}
 
-}
+} // namespace scenariogenerator

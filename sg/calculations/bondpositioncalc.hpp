@@ -1,14 +1,14 @@
 #ifndef kestrova_sg_calculations_bondpositioncalc_hpp
 #define kestrova_sg_calculations_bondpositioncalc_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <ql/time/period.hpp>
-#include <qle/time/timegrid.hpp>
 #include <ql/types.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace scenariogenerator {
     class PositionCalc : public MultaryWrapperCalc {
       public:
         PositionCalc(const std::string& name,
-                     const std::vector<boost::shared_ptr<ProcessValue> >& pv_list);
+                     const std::vector<boost::shared_ptr<ProcessValue>>& pv_list);
 
         //! the number of a named output; fails for names the position does not know
         virtual int get_output_map(const std::string& output) = 0;
@@ -46,8 +46,7 @@ namespace scenariogenerator {
         int get_output_map(const std::string& output) override;
         //! the duration and convexity outputs are named but not computed: out is left as is
         void output_calc(int output, const QuantLib::Array& source,
-                         const QuantLib::DatedTimeGrid& grid,
-                         QuantLib::Array& out) override;
+                         const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) override;
 
         QuantLib::Real notional() const { return notional_; }
         QuantLib::Real fixedRate() const { return fixedRate_; }
@@ -64,6 +63,6 @@ namespace scenariogenerator {
         QuantLib::Size n_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

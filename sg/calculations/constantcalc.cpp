@@ -1,16 +1,16 @@
 #include <sg/calculations/constantcalc.hpp>
 
-#include <ql/errors.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <ql/errors.hpp>
 #include <utility>
 
 namespace scenariogenerator {
 
     using QuantLib::Array;
+    using QuantLib::DatedTimeGrid;
     using QuantLib::Real;
     using QuantLib::Size;
-    using QuantLib::DatedTimeGrid;
 
     namespace {
         std::string printf_f(Real v) {
@@ -18,10 +18,10 @@ namespace scenariogenerator {
             std::snprintf(buffer, sizeof(buffer), "%f", v);
             return buffer;
         }
-    }
+    } // namespace
 
     ConstantValueCalc::ConstantValueCalc(const std::string& name, Real v)
-    : AdditionalCalc(name), v_(v) {}
+        : AdditionalCalc(name), v_(v) {}
 
     std::string ConstantValueCalc::source_name() const { return printf_f(v_); }
 
@@ -41,7 +41,7 @@ namespace scenariogenerator {
     }
 
     ConstantArrayCalc::ConstantArrayCalc(const std::string& name, std::vector<Real> values)
-    : AdditionalCalc(name), values_(std::move(values)) {
+        : AdditionalCalc(name), values_(std::move(values)) {
         QL_REQUIRE(!values_.empty(), "values is empty");
     }
 
@@ -68,4 +68,4 @@ namespace scenariogenerator {
         return Array(values_.begin(), values_.end());
     }
 
-}
+} // namespace scenariogenerator

@@ -2,8 +2,8 @@
 #define kestrova_sg_calculations_constantcalc_hpp
 
 #include <ql/math/array.hpp>
-#include <qle/time/timegrid.hpp>
 #include <ql/types.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <string>
 #include <vector>
@@ -57,6 +57,6 @@ namespace scenariogenerator {
         std::vector<QuantLib::Real> values_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,23 +1,23 @@
 #include <sg/calculations/pathwrappercalcs.hpp>
 
-#include <ql/errors.hpp>
-#include <ql/utilities/null.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ql/errors.hpp>
+#include <ql/utilities/null.hpp>
 #include <utility>
 
 namespace scenariogenerator {
 
     using QuantLib::Array;
+    using QuantLib::DatedTimeGrid;
     using QuantLib::Real;
     using QuantLib::Size;
-    using QuantLib::DatedTimeGrid;
 
     LinearOperWrapperCalc::LinearOperWrapperCalc(const std::string& name,
                                                  const boost::shared_ptr<ProcessValue>& pv,
                                                  Real multiple, Real spread)
-    : UnaryWrapperCalc(name, pv), multiple_(multiple), spread_(spread) {}
+        : UnaryWrapperCalc(name, pv), multiple_(multiple), spread_(spread) {}
 
     void LinearOperWrapperCalc::calculate_path(const Array& source, const DatedTimeGrid&,
                                                Array& out) const {
@@ -28,7 +28,7 @@ namespace scenariogenerator {
     ShiftWrapperCalc::ShiftWrapperCalc(const std::string& name,
                                        const boost::shared_ptr<ProcessValue>& pv, int shift,
                                        Real fill_value)
-    : UnaryWrapperCalc(name, pv), shift_(shift), fill_value_(fill_value) {}
+        : UnaryWrapperCalc(name, pv), shift_(shift), fill_value_(fill_value) {}
 
     void ShiftWrapperCalc::check_size(Size size) const {
         QL_REQUIRE(static_cast<Size>(std::abs(shift_)) < size,
@@ -69,7 +69,7 @@ namespace scenariogenerator {
     OverwriteWrapperCalc::OverwriteWrapperCalc(const std::string& name,
                                                const boost::shared_ptr<ProcessValue>& pv,
                                                int start_pos, std::vector<Real> values)
-    : UnaryWrapperCalc(name, pv), start_pos_(start_pos), values_(std::move(values)) {}
+        : UnaryWrapperCalc(name, pv), start_pos_(start_pos), values_(std::move(values)) {}
 
     void OverwriteWrapperCalc::check() const {
         QL_REQUIRE(start_pos_ >= 0, "start_pos must be positive");
@@ -94,16 +94,15 @@ namespace scenariogenerator {
     }
 
     FundWrapperCalc::FundWrapperCalc(const std::string& name, std::vector<Real> weights,
-                                     const std::vector<boost::shared_ptr<ProcessValue> >& pv_list)
-    : MultaryWrapperCalc(name, pv_list), weights_(std::move(weights)) {
+                                     const std::vector<boost::shared_ptr<ProcessValue>>& pv_list)
+        : MultaryWrapperCalc(name, pv_list), weights_(std::move(weights)) {
         QL_REQUIRE(!weights_.empty(), "weights is empty");
         QL_REQUIRE(weights_.size() == pv_list_.size(),
                    "processvalues and weights must be same size");
     }
 
     void FundWrapperCalc::calculate_path(const std::vector<const Array*>& sources,
-                                         const DatedTimeGrid&,
-                                         Array& out) const {
+                                         const DatedTimeGrid&, Array& out) const {
         QL_REQUIRE(sources.size() == weights_.size(),
                    "array size(" << sources.size() << ") must be same to weights size("
                                  << weights_.size() << ")");
@@ -118,4 +117,4 @@ namespace scenariogenerator {
         }
     }
 
-}
+} // namespace scenariogenerator

@@ -1,13 +1,13 @@
 #ifndef kestrova_sg_calculations_pathwrappercalcs_hpp
 #define kestrova_sg_calculations_pathwrappercalcs_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
-#include <qle/time/timegrid.hpp>
 #include <ql/types.hpp>
 #include <ql/utilities/null.hpp>
+#include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -79,7 +79,7 @@ namespace scenariogenerator {
     class FundWrapperCalc : public MultaryWrapperCalc {
       public:
         FundWrapperCalc(const std::string& name, std::vector<QuantLib::Real> weights,
-                        const std::vector<boost::shared_ptr<ProcessValue> >& pv_list);
+                        const std::vector<boost::shared_ptr<ProcessValue>>& pv_list);
 
         std::string type() const override { return "fund"; }
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
@@ -92,6 +92,6 @@ namespace scenariogenerator {
         std::vector<QuantLib::Real> weights_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,20 +1,20 @@
 #include <sg/calculations/returnwrappercalc.hpp>
 
-#include <ql/errors.hpp>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <ql/errors.hpp>
 
 namespace scenariogenerator {
 
     using QuantLib::Array;
-    using QuantLib::Size;
     using QuantLib::DatedTimeGrid;
+    using QuantLib::Size;
 
     ReturnWrapperCalc::ReturnWrapperCalc(const std::string& name,
                                          const boost::shared_ptr<ProcessValue>& pv,
                                          const std::string& return_type)
-    : UnaryWrapperCalc(name, pv), return_type_(return_type) {
+        : UnaryWrapperCalc(name, pv), return_type_(return_type) {
         initialize();
     }
 
@@ -85,4 +85,4 @@ namespace scenariogenerator {
             out[i] = x[i] - x[i - 1];
     }
 
-}
+} // namespace scenariogenerator

@@ -1,11 +1,11 @@
 #ifndef kestrova_sg_calculations_returnwrappercalc_hpp
 #define kestrova_sg_calculations_returnwrappercalc_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 
 namespace scenariogenerator {
@@ -70,6 +70,6 @@ namespace scenariogenerator {
                        QuantLib::Array& out) const override;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -1,21 +1,21 @@
 #include <sg/calculations/termstructurecalc.hpp>
 
+#include <algorithm>
+#include <boost/algorithm/string/case_conv.hpp>
 #include <ql/errors.hpp>
 #include <qle/utilities/dataparsers.hpp>
-#include <boost/algorithm/string/case_conv.hpp>
-#include <algorithm>
 
 namespace scenariogenerator {
 
     using QuantLib::Array;
+    using QuantLib::DatedTimeGrid;
     using QuantLib::Size;
     using QuantLib::Time;
-    using QuantLib::DatedTimeGrid;
 
     YieldCurveValueCalc::YieldCurveValueCalc(
         const std::string& name, const boost::shared_ptr<QuantLib::YieldTermStructure>& ts,
         const std::string& output_type, QuantLib::Compounding compounding)
-    : WrapperCalc(name), ts_(ts), output_type_(output_type), compounding_(compounding) {
+        : WrapperCalc(name), ts_(ts), output_type_(output_type), compounding_(compounding) {
         QL_REQUIRE(ts_, "yield curve is required - " << name);
     }
 
@@ -30,9 +30,9 @@ namespace scenariogenerator {
             const std::string tenorText = us == std::string::npos ? upper : upper.substr(us + 1);
             const Time tenor = QuantLibExt::PeriodParser::parse_yearfrac(tenorText);
             for (Size i = 0; i < n; ++i)
-                out[i] = ts_->forwardRate(grid[i], grid[i] + tenor, compounding_, QuantLib::Annual,
-                                          true)
-                             .rate();
+                out[i] =
+                    ts_->forwardRate(grid[i], grid[i] + tenor, compounding_, QuantLib::Annual, true)
+                        .rate();
         } else if (upper == "DISCOUNT") {
             for (Size i = 0; i < n; ++i)
                 out[i] = ts_->discount(grid[i], true);
@@ -64,4 +64,4 @@ namespace scenariogenerator {
         return Array(current_path_arr_.begin(), current_path_arr_.begin() + n);
     }
 
-}
+} // namespace scenariogenerator

@@ -1,12 +1,12 @@
 #ifndef kestrova_sg_calculations_termstructurecalc_hpp
 #define kestrova_sg_calculations_termstructurecalc_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/compounding.hpp>
 #include <ql/math/array.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -43,6 +43,6 @@ namespace scenariogenerator {
         QuantLib::Compounding compounding_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

@@ -101,7 +101,7 @@ namespace scenariogenerator {
         std::vector<Array> accumulated;
 
         Run(const EvolverFileCalc& e, Size columns)
-        : output(e.checked_target()), writer(e.make_writer(output.temporaryName())) {
+            : output(e.checked_target()), writer(e.make_writer(output.temporaryName())) {
             writer.write_template();
             info = writer.write_data_start();
             for (Size k = 0; k < e.model_->size(); ++k)

@@ -3,9 +3,9 @@
 
 // Helpers shared by the C++ test areas.
 
+#include <gtest/gtest.h>
 #include <ql/indexes/indexmanager.hpp>
 #include <ql/settings.hpp>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -26,8 +26,7 @@ namespace kestrova_test {
     //! Leaves QuantLib's global state as it found it: evaluation date and index fixings.
     class QuantLibStateGuard {
       public:
-        QuantLibStateGuard()
-        : evaluationDate_(QuantLib::Settings::instance().evaluationDate()) {
+        QuantLibStateGuard() : evaluationDate_(QuantLib::Settings::instance().evaluationDate()) {
             auto& im = QuantLib::IndexManager::instance();
             for (const std::string& name : im.histories())
                 fixings_[name] = im.getHistory(name);
@@ -53,6 +52,6 @@ namespace kestrova_test {
         QuantLibStateGuard guard_;
     };
 
-}
+} // namespace kestrova_test
 
 #endif

@@ -4,11 +4,11 @@
 #ifndef kestrova_resultreaderfuzz_hpp
 #define kestrova_resultreaderfuzz_hpp
 
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <qle/evolver/scenarioresultreader.hpp>
 #include <string>
 #include <unistd.h>
 
@@ -21,8 +21,7 @@ namespace kestrova_fuzz {
         return name;
     }
 
-    template <class F>
-    void attempt(F f) {
+    template <class F> void attempt(F f) {
         try {
             f();
         } catch (std::exception&) {
@@ -90,6 +89,6 @@ namespace kestrova_fuzz {
         return 0;
     }
 
-}
+} // namespace kestrova_fuzz
 
 #endif

@@ -5,7 +5,7 @@
 
 namespace QuantLib {
 
-    BusinessDayConvention krwCDConvention(const Period &tenor) {
+    BusinessDayConvention krwCDConvention(const Period& tenor) {
         switch (tenor.units()) {
         case Days:
         case Weeks:
@@ -18,7 +18,7 @@ namespace QuantLib {
         }
     }
 
-    bool krwCDEndOfMonth(const Period &tenor) {
+    bool krwCDEndOfMonth(const Period& tenor) {
         switch (tenor.units()) {
         case Days:
         case Weeks:
@@ -31,7 +31,7 @@ namespace QuantLib {
         }
     }
 
-    KrwCD::KrwCD(const Period &tenor, const Handle<YieldTermStructure> &h)
+    KrwCD::KrwCD(const Period& tenor, const Handle<YieldTermStructure>& h)
         : IborIndex("KrwCD", tenor, 1, KRWCurrency(), SouthKorea(SouthKorea::KRX),
                     krwCDConvention(tenor), krwCDEndOfMonth(tenor), Actual365Fixed(), h) {}
 

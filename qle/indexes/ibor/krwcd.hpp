@@ -6,14 +6,14 @@
 namespace QuantLib {
 
     //! Business-day convention of a KRW CD rate of the given tenor.
-    BusinessDayConvention krwCDConvention(const Period &tenor);
+    BusinessDayConvention krwCDConvention(const Period& tenor);
     //! End-of-month rule of a KRW CD rate of the given tenor.
-    bool krwCDEndOfMonth(const Period &tenor);
+    bool krwCDEndOfMonth(const Period& tenor);
 
     //! KRW certificate-of-deposit rate fixed by the Korea Financial Investment Association.
     class KrwCD : public IborIndex {
       public:
-        KrwCD(const Period &tenor, const Handle<YieldTermStructure> &h = {});
+        KrwCD(const Period& tenor, const Handle<YieldTermStructure>& h = {});
     };
 
 } // namespace QuantLib

@@ -5,7 +5,7 @@
 
 namespace QuantLib {
 
-    USDLiborFamily::USDLiborFamily(const Handle<YieldTermStructure> &h)
+    USDLiborFamily::USDLiborFamily(const Handle<YieldTermStructure>& h)
         : Libor("USDLibor", Period(6, Months), 2, USDCurrency(),
                 UnitedStates(UnitedStates::Settlement), Actual360(), h) {}
 

@@ -10,7 +10,7 @@ namespace QuantLib {
     */
     class USDLiborFamily : public Libor {
       public:
-        explicit USDLiborFamily(const Handle<YieldTermStructure> &h = {});
+        explicit USDLiborFamily(const Handle<YieldTermStructure>& h = {});
     };
 
 } // namespace QuantLib

@@ -5,7 +5,8 @@
 namespace QuantLib {
 
     FlatForwardExtrapolation::FlatForwardExtrapolation()
-    : Extrapolation(Extrapolator1D::FlatForward), dfMax_(1.0), tMax_(1000.0), instFwdMax_(0.0) {}
+        : Extrapolation(Extrapolator1D::FlatForward), dfMax_(1.0), tMax_(1000.0), instFwdMax_(0.0) {
+    }
 
     void FlatForwardExtrapolation::initialize(Time tMax, DiscountFactor dfMax, Rate instFwdMax) {
         tMax_ = tMax;
@@ -24,7 +25,7 @@ namespace QuantLib {
     }
 
     FlatSpotExtrapolation::FlatSpotExtrapolation()
-    : Extrapolation(Extrapolator1D::FlatSpot), zeroYield_(0.0) {}
+        : Extrapolation(Extrapolator1D::FlatSpot), zeroYield_(0.0) {}
 
     void FlatSpotExtrapolation::initialize(Rate zeroYield) { zeroYield_ = zeroYield; }
 
@@ -38,4 +39,4 @@ namespace QuantLib {
         return ext::make_shared<FlatSpotExtrapolation>();
     }
 
-}
+} // namespace QuantLib

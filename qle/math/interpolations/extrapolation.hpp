@@ -1,9 +1,9 @@
 #ifndef kestrova_extrapolation_hpp
 #define kestrova_extrapolation_hpp
 
-#include <qle/math/interpolations/interpolatortypes.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/types.hpp>
+#include <qle/math/interpolations/interpolatortypes.hpp>
 
 namespace QuantLib {
 
@@ -52,6 +52,6 @@ namespace QuantLib {
         Rate zeroYield_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

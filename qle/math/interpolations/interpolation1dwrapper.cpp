@@ -12,19 +12,19 @@ namespace QuantLib {
     Interpolation1DWrapper::Interpolation1DWrapper(Interpolator1D::Type type,
                                                    const std::vector<Real>& x,
                                                    const std::vector<Real>& y)
-    : x_(x), y_(y), interpolator1DType_(type) {
+        : x_(x), y_(y), interpolator1DType_(type) {
         initialize();
     }
 
     Interpolation1DWrapper::Interpolation1DWrapper(const std::string& type,
                                                    const std::vector<Real>& x,
                                                    const std::vector<Real>& y)
-    : x_(x), y_(y), interpolator1DType_(Interpolator1D::parse(type)) {
+        : x_(x), y_(y), interpolator1DType_(Interpolator1D::parse(type)) {
         initialize();
     }
 
     Interpolation1DWrapper::Interpolation1DWrapper(const Interpolation1DWrapper& other)
-    : x_(other.x_), y_(other.y_), interpolator1DType_(other.interpolator1DType_) {
+        : x_(other.x_), y_(other.y_), interpolator1DType_(other.interpolator1DType_) {
         initialize();
     }
 
@@ -40,8 +40,8 @@ namespace QuantLib {
 
     void Interpolation1DWrapper::initialize() {
         QL_REQUIRE(!x_.empty(), "empty x vector");
-        QL_REQUIRE(x_.size() == y_.size(), "unmatched size between x (" << x_.size() << ") and y("
-                                                                        << y_.size() << ")");
+        QL_REQUIRE(x_.size() == y_.size(),
+                   "unmatched size between x (" << x_.size() << ") and y(" << y_.size() << ")");
         typedef std::vector<Real>::const_iterator It;
         It xb = x_.begin(), xe = x_.end(), yb = y_.begin();
         CubicInterpolatorSettings cubic;
@@ -62,15 +62,15 @@ namespace QuantLib {
             QL_REQUIRE(cubicInterpolatorSettings(interpolator1DType_, cubic),
                        "unknown Interpolator1D (" << int(interpolator1DType_) << ")");
             if (cubic.logCubic)
-                interpolation_ = LogCubicInterpolation(
-                    xb, xe, yb, cubic.derivativeApprox, cubic.monotonic,
-                    CubicInterpolation::SecondDerivative, 0.0, CubicInterpolation::SecondDerivative,
-                    0.0);
+                interpolation_ =
+                    LogCubicInterpolation(xb, xe, yb, cubic.derivativeApprox, cubic.monotonic,
+                                          CubicInterpolation::SecondDerivative, 0.0,
+                                          CubicInterpolation::SecondDerivative, 0.0);
             else
-                interpolation_ = CubicInterpolation(
-                    xb, xe, yb, cubic.derivativeApprox, cubic.monotonic,
-                    CubicInterpolation::SecondDerivative, 0.0, CubicInterpolation::SecondDerivative,
-                    0.0);
+                interpolation_ =
+                    CubicInterpolation(xb, xe, yb, cubic.derivativeApprox, cubic.monotonic,
+                                       CubicInterpolation::SecondDerivative, 0.0,
+                                       CubicInterpolation::SecondDerivative, 0.0);
         }
         interpolation_.update();
     }
@@ -85,4 +85,4 @@ namespace QuantLib {
         return result;
     }
 
-}
+} // namespace QuantLib

@@ -1,8 +1,8 @@
 #ifndef kestrova_interpolation1dwrapper_hpp
 #define kestrova_interpolation1dwrapper_hpp
 
-#include <qle/math/interpolations/interpolatortypes.hpp>
 #include <ql/math/interpolation.hpp>
+#include <qle/math/interpolations/interpolatortypes.hpp>
 #include <string>
 #include <vector>
 
@@ -36,6 +36,6 @@ namespace QuantLib {
         Interpolation interpolation_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

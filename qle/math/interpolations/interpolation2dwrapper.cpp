@@ -10,19 +10,20 @@ namespace QuantLib {
     Interpolation2DWrapper::Interpolation2DWrapper(Interpolator2D::Type type,
                                                    const std::vector<Real>& x1,
                                                    const std::vector<Real>& x2, const Matrix& z)
-    : x1_(x1), x2_(x2), z_(z), interpolator2DType_(type) {
+        : x1_(x1), x2_(x2), z_(z), interpolator2DType_(type) {
         initialize();
     }
 
     Interpolation2DWrapper::Interpolation2DWrapper(const std::string& type,
                                                    const std::vector<Real>& x1,
                                                    const std::vector<Real>& x2, const Matrix& z)
-    : x1_(x1), x2_(x2), z_(z), interpolator2DType_(Interpolator2D::parse(type)) {
+        : x1_(x1), x2_(x2), z_(z), interpolator2DType_(Interpolator2D::parse(type)) {
         initialize();
     }
 
     Interpolation2DWrapper::Interpolation2DWrapper(const Interpolation2DWrapper& other)
-    : x1_(other.x1_), x2_(other.x2_), z_(other.z_), interpolator2DType_(other.interpolator2DType_) {
+        : x1_(other.x1_), x2_(other.x2_), z_(other.z_),
+          interpolator2DType_(other.interpolator2DType_) {
         initialize();
     }
 
@@ -81,4 +82,4 @@ namespace QuantLib {
         return result;
     }
 
-}
+} // namespace QuantLib

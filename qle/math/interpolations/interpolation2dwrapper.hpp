@@ -1,9 +1,9 @@
 #ifndef kestrova_interpolation2dwrapper_hpp
 #define kestrova_interpolation2dwrapper_hpp
 
-#include <qle/math/interpolations/interpolatortypes.hpp>
 #include <ql/math/interpolations/interpolation2d.hpp>
 #include <ql/math/matrix.hpp>
+#include <qle/math/interpolations/interpolatortypes.hpp>
 #include <string>
 #include <vector>
 
@@ -42,6 +42,6 @@ namespace QuantLib {
         Interpolation2D interpolation_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

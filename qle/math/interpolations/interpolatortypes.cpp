@@ -1,7 +1,7 @@
 #include <qle/math/interpolations/interpolatortypes.hpp>
 
-#include <ql/errors.hpp>
 #include <boost/algorithm/string/case_conv.hpp>
+#include <ql/errors.hpp>
 
 namespace QuantLib {
 
@@ -49,15 +49,14 @@ namespace QuantLib {
             return nullptr;
         }
 
-        template <std::size_t N>
-        const char* printedName(const NamedValue (&names)[N], int value) {
+        template <std::size_t N> const char* printedName(const NamedValue (&names)[N], int value) {
             for (const NamedValue& n : names)
                 if (n.value == value)
                     return n.printed;
             return nullptr;
         }
 
-    }
+    } // namespace
 
     Interpolator1D::Type Interpolator1D::parse(const std::string& name) {
         const NamedValue* n = findByText(interpolator1DNames, name);
@@ -151,4 +150,4 @@ namespace QuantLib {
         }
     }
 
-}
+} // namespace QuantLib

@@ -1,8 +1,8 @@
 #ifndef kestrova_interpolatortypes_hpp
 #define kestrova_interpolatortypes_hpp
 
-#include <ql/math/interpolations/cubicinterpolation.hpp>
 #include <ostream>
+#include <ql/math/interpolations/cubicinterpolation.hpp>
 #include <string>
 
 namespace QuantLib {
@@ -56,6 +56,6 @@ namespace QuantLib {
     // False for the non-cubic kinds (1 to 4) and for values outside the enumeration.
     bool cubicInterpolatorSettings(Interpolator1D::Type t, CubicInterpolatorSettings& settings);
 
-}
+} // namespace QuantLib
 
 #endif

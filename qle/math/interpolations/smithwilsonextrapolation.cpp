@@ -1,14 +1,14 @@
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
 
-#include <ql/errors.hpp>
 #include <algorithm>
 #include <cmath>
+#include <ql/errors.hpp>
 
 namespace QuantLib {
 
     SmithWilsonExtrapolation::SmithWilsonExtrapolation(Real alpha, Rate ufr)
-    : Extrapolation(Extrapolator1D::SmithWilson), alpha_(alpha), ufr_(ufr),
-      omega_(std::log(1.0 + ufr)) {
+        : Extrapolation(Extrapolator1D::SmithWilson), alpha_(alpha), ufr_(ufr),
+          omega_(std::log(1.0 + ufr)) {
         QL_REQUIRE(alpha > 0.0, "alpha must be positive");
     }
 
@@ -52,4 +52,4 @@ namespace QuantLib {
         return ext::make_shared<SmithWilsonExtrapolation>(alpha_, ufr_);
     }
 
-}
+} // namespace QuantLib

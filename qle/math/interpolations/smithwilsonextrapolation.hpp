@@ -1,9 +1,9 @@
 #ifndef kestrova_smithwilsonextrapolation_hpp
 #define kestrova_smithwilsonextrapolation_hpp
 
-#include <qle/math/interpolations/extrapolation.hpp>
 #include <ql/math/array.hpp>
 #include <ql/math/matrix.hpp>
+#include <qle/math/interpolations/extrapolation.hpp>
 #include <vector>
 
 namespace QuantLib {
@@ -35,6 +35,6 @@ namespace QuantLib {
         Array zeta_;
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -14,11 +14,11 @@ namespace QuantLib {
         interface of the sequence generators in sequencegenerators.hpp. */
     template <class RNG> class BoxMullerGaussianRsg {
       public:
-        BoxMullerGaussianRsg(Size dimension, const RNG &rng) : dimension_(dimension), rng_(rng) {
+        BoxMullerGaussianRsg(Size dimension, const RNG& rng) : dimension_(dimension), rng_(rng) {
             QL_REQUIRE(dimension > 0, "dimension must be strict positive");
         }
 
-        void fill(Real *out) const {
+        void fill(Real* out) const {
             for (Size i = 0; i < dimension_; i += 2) {
                 Real u1, u2, s;
                 do {

@@ -5,7 +5,7 @@
 namespace QuantLib {
 
     ExternalRsgWrapper_2d::ExternalRsgWrapper_2d(long sampleNum, long dimension,
-                                                 const std::vector<std::vector<Real>> &arr2d)
+                                                 const std::vector<std::vector<Real>>& arr2d)
         : IRsgWrapper("External", dimension, 0, 0, sampleNum, false, External), arr2d_(arr2d) {
         QL_REQUIRE(static_cast<long>(arr2d_.size()) == sampleNum,
                    "array size(" << arr2d_.size() << ") must be same to sampleNum(" << sampleNum

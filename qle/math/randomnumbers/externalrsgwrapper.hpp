@@ -10,7 +10,7 @@ namespace QuantLib {
     class ExternalRsgWrapper_2d : public IRsgWrapper {
       public:
         ExternalRsgWrapper_2d(long sampleNum, long dimension,
-                              const std::vector<std::vector<Real>> &arr2d);
+                              const std::vector<std::vector<Real>>& arr2d);
         void reset() override;
         std::vector<Real> nextSequence() override;
 

@@ -8,13 +8,13 @@
 namespace QuantLib {
 
     namespace {
-        const IRsgWrapper &checkedBase(const boost::shared_ptr<IRsgWrapper> &b) {
+        const IRsgWrapper& checkedBase(const boost::shared_ptr<IRsgWrapper>& b) {
             QL_REQUIRE(b, "baseRsg is null");
             return *b;
         }
     } // namespace
 
-    RsgLatinHsWrapper::RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper> &baseRsg,
+    RsgLatinHsWrapper::RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper>& baseRsg,
                                          long dimension, RandomTransformType transform)
         : IRsgWrapper("LatinHS", dimension, checkedBase(baseRsg).seed(),
                       checkedBase(baseRsg).skip(), checkedBase(baseRsg).sampleNum(),
@@ -45,7 +45,7 @@ namespace QuantLib {
             std::swap(permutation_[i], permutation_[static_cast<Size>(std::rand()) % (i + 1)]);
     }
 
-    void RsgLatinHsWrapper::stratify(std::vector<Real> &u) const {
+    void RsgLatinHsWrapper::stratify(std::vector<Real>& u) const {
         const Size n = permutation_.size();
         QL_REQUIRE(u.size() == n, "baseRsg returned " << u.size() << " values, expected " << n);
         const Real inv = 1.0 / static_cast<Real>(n);
@@ -58,7 +58,7 @@ namespace QuantLib {
         }
     }
 
-    RsgLatinHsWrapper_Type1::RsgLatinHsWrapper_Type1(const boost::shared_ptr<IRsgWrapper> &baseRsg,
+    RsgLatinHsWrapper_Type1::RsgLatinHsWrapper_Type1(const boost::shared_ptr<IRsgWrapper>& baseRsg,
                                                      long dimension, RandomTransformType transform)
         : RsgLatinHsWrapper(baseRsg, dimension, transform) {
         QL_REQUIRE(dimension == baseRsg->dimension(),
@@ -74,7 +74,7 @@ namespace QuantLib {
         return u;
     }
 
-    RsgLatinHsWrapper_Type2::RsgLatinHsWrapper_Type2(const boost::shared_ptr<IRsgWrapper> &baseRsg,
+    RsgLatinHsWrapper_Type2::RsgLatinHsWrapper_Type2(const boost::shared_ptr<IRsgWrapper>& baseRsg,
                                                      long dimension, RandomTransformType transform)
         : RsgLatinHsWrapper(baseRsg, dimension, transform) {}
 

@@ -17,11 +17,11 @@ namespace QuantLib {
         void reset() override;
 
       protected:
-        RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper> &baseRsg, long dimension,
+        RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
                           RandomTransformType transform);
         void shuffle();
         //! maps the base's uniforms in place to stratified values of the transform
-        void stratify(std::vector<Real> &u) const;
+        void stratify(std::vector<Real>& u) const;
 
         boost::shared_ptr<IRsgWrapper> baseRsgWrapper_;
         std::vector<Real> permutation_;
@@ -31,7 +31,7 @@ namespace QuantLib {
     //! Output dimension equal to the base's.
     class RsgLatinHsWrapper_Type1 : public RsgLatinHsWrapper {
       public:
-        RsgLatinHsWrapper_Type1(const boost::shared_ptr<IRsgWrapper> &baseRsg, long dimension,
+        RsgLatinHsWrapper_Type1(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
                                 RandomTransformType transform);
         std::vector<Real> nextSequence() override;
     };
@@ -40,7 +40,7 @@ namespace QuantLib {
     //! one fresh shuffle per block.
     class RsgLatinHsWrapper_Type2 : public RsgLatinHsWrapper {
       public:
-        RsgLatinHsWrapper_Type2(const boost::shared_ptr<IRsgWrapper> &baseRsg, long dimension,
+        RsgLatinHsWrapper_Type2(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
                                 RandomTransformType transform);
         std::vector<Real> nextSequence() override;
     };

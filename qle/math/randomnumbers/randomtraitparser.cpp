@@ -5,7 +5,7 @@
 
 namespace QuantLib {
 
-    RandomType RandomTraitParser::random_parse(const std::string &name) {
+    RandomType RandomTraitParser::random_parse(const std::string& name) {
         const std::string s = boost::algorithm::to_upper_copy(name);
         if (s == "SOBOL")
             return Sobol;
@@ -19,7 +19,7 @@ namespace QuantLib {
                                         << "available - pseudo, sobol, halton, faure");
     }
 
-    RandomTransformType RandomTraitParser::transform_parse(const std::string &name) {
+    RandomTransformType RandomTraitParser::transform_parse(const std::string& name) {
         const std::string s = boost::algorithm::to_upper_copy(name);
         if (s == "UNIFORM")
             return Uniform;
@@ -39,7 +39,7 @@ namespace QuantLib {
                    "possion, studentt");
     }
 
-    CrudeRandomType RandomTraitParser::crude_parse(const std::string &name) {
+    CrudeRandomType RandomTraitParser::crude_parse(const std::string& name) {
         const std::string s = boost::algorithm::to_upper_copy(name);
         if (s == "MERSENNETWISTER")
             return MersenneTwister;
@@ -108,7 +108,7 @@ namespace QuantLib {
         }
     }
 
-    SobolRsg::DirectionIntegers SobolDirectionIntegersParser::parse(const std::string &name) {
+    SobolRsg::DirectionIntegers SobolDirectionIntegersParser::parse(const std::string& name) {
         const std::string s = boost::algorithm::to_upper_copy(name);
         if (s == "UNIT")
             return SobolRsg::Unit;
@@ -136,7 +136,7 @@ namespace QuantLib {
                    "joekuod6, joekuod7, kuo, kuo2, kuo3");
     }
 
-    SobolRsg::DirectionIntegers Convert::stringToSobolDI(const std::string &name) {
+    SobolRsg::DirectionIntegers Convert::stringToSobolDI(const std::string& name) {
         return SobolDirectionIntegersParser::parse(name);
     }
 

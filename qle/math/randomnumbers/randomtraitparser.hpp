@@ -11,9 +11,9 @@ namespace QuantLib {
     /*! Parsing is case-insensitive. */
     class RandomTraitParser {
       public:
-        static RandomType random_parse(const std::string &name);
-        static RandomTransformType transform_parse(const std::string &name);
-        static CrudeRandomType crude_parse(const std::string &name);
+        static RandomType random_parse(const std::string& name);
+        static RandomTransformType transform_parse(const std::string& name);
+        static CrudeRandomType crude_parse(const std::string& name);
 
         static std::string random_to_string(int type);
         static std::string transform_to_string(int type);
@@ -22,12 +22,12 @@ namespace QuantLib {
 
     class SobolDirectionIntegersParser {
       public:
-        static SobolRsg::DirectionIntegers parse(const std::string &name);
+        static SobolRsg::DirectionIntegers parse(const std::string& name);
     };
 
     class Convert {
       public:
-        static SobolRsg::DirectionIntegers stringToSobolDI(const std::string &name);
+        static SobolRsg::DirectionIntegers stringToSobolDI(const std::string& name);
     };
 
 } // namespace QuantLib

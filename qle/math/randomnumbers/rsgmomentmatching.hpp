@@ -19,7 +19,7 @@ namespace QuantLib {
             With one chunk the result is the exact mean of the first \p sampleNum
             sequences of build(seed). */
         template <class Builder>
-        static std::vector<Real> momentMatching_rsg_for_parallel(const Builder &build,
+        static std::vector<Real> momentMatching_rsg_for_parallel(const Builder& build,
                                                                  unsigned long seed, Size sampleNum,
                                                                  Size chunks = 1) {
             QL_REQUIRE(sampleNum > 0, "sampleNum must be positive - " << sampleNum);
@@ -40,7 +40,7 @@ namespace QuantLib {
                         sum[i] += x[i];
                 }
             }
-            for (Real &s : sum)
+            for (Real& s : sum)
                 s /= static_cast<Real>(sampleNum);
             return sum;
         }
@@ -49,19 +49,19 @@ namespace QuantLib {
     //! Sequences of G shifted by a fixed mean vector (first-moment matching).
     template <class G> class MeanMatchedRsg {
       public:
-        MeanMatchedRsg(const G &rsg, std::vector<Real> mean) : rsg_(rsg), mean_(std::move(mean)) {
+        MeanMatchedRsg(const G& rsg, std::vector<Real> mean) : rsg_(rsg), mean_(std::move(mean)) {
             QL_REQUIRE(mean_.size() == rsg_.dimension(),
                        "mean size(" << mean_.size() << ") must be same to dimension("
                                     << rsg_.dimension() << ")");
         }
 
-        void fill(Real *out) const {
+        void fill(Real* out) const {
             rsg_.fill(out);
             for (Size i = 0; i < mean_.size(); ++i)
                 out[i] -= mean_[i];
         }
         Size dimension() const { return mean_.size(); }
-        const std::vector<Real> &mean() const { return mean_; }
+        const std::vector<Real>& mean() const { return mean_; }
 
       private:
         G rsg_;

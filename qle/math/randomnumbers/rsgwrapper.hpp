@@ -67,7 +67,7 @@ namespace QuantLib {
         (Ranlux) are copy-constructible but not copy-assignable. */
     template <class G> class RsgWrapper : public IRsgWrapper {
       public:
-        RsgWrapper(const std::string &type, const G &rsg, long seed, long skip, long sampleNum,
+        RsgWrapper(const std::string& type, const G& rsg, long seed, long skip, long sampleNum,
                    bool isMomentMatching, RandomTransformType randomTransformType)
             : IRsgWrapper(type, static_cast<long>(rsg.dimension()), seed, skip, sampleNum,
                           isMomentMatching, randomTransformType),
@@ -80,7 +80,7 @@ namespace QuantLib {
             return out;
         }
 
-        const G &generator() const { return *rsg_; }
+        const G& generator() const { return *rsg_; }
 
       private:
         std::optional<G> rsg_;

@@ -29,10 +29,10 @@ namespace QuantLib {
     //! One value of a scalar generator (uniform engine or scalar transform) per position.
     template <class RNG> class RngSequence {
       public:
-        RngSequence(Size dimension, const RNG &rng) : dimension_(dimension), rng_(rng) {
+        RngSequence(Size dimension, const RNG& rng) : dimension_(dimension), rng_(rng) {
             QL_REQUIRE(dimension > 0, "dimension must be strict positive");
         }
-        void fill(Real *out) const {
+        void fill(Real* out) const {
             for (Size i = 0; i < dimension_; ++i)
                 out[i] = rng_.next().value;
         }
@@ -46,9 +46,9 @@ namespace QuantLib {
     //! A QuantLib low-discrepancy sequence (SobolRsg, HaltonRsg, FaureRsg).
     template <class LDS> class LowDiscrepancySequence {
       public:
-        explicit LowDiscrepancySequence(const LDS &lds) : lds_(lds) {}
-        void fill(Real *out) const {
-            const std::vector<Real> &v = lds_.nextSequence().value;
+        explicit LowDiscrepancySequence(const LDS& lds) : lds_(lds) {}
+        void fill(Real* out) const {
+            const std::vector<Real>& v = lds_.nextSequence().value;
             std::copy(v.begin(), v.end(), out);
         }
         Size dimension() const { return lds_.dimension(); }
@@ -61,9 +61,9 @@ namespace QuantLib {
     //! SobolRsg's own buffer.
     template <> class LowDiscrepancySequence<SobolRsg> {
       public:
-        explicit LowDiscrepancySequence(const SobolRsg &lds) : lds_(lds) {}
-        void fill(Real *out) const {
-            const std::vector<std::uint_least32_t> &v = lds_.nextInt32Sequence();
+        explicit LowDiscrepancySequence(const SobolRsg& lds) : lds_(lds) {}
+        void fill(Real* out) const {
+            const std::vector<std::uint_least32_t>& v = lds_.nextInt32Sequence();
             for (Size i = 0; i < v.size(); ++i)
                 out[i] = v[i] * normalization;
         }
@@ -78,8 +78,8 @@ namespace QuantLib {
     //! Inverse cumulative distribution IC applied, in place, to a uniform sequence.
     template <class USG, class IC> class InverseCumulativeSequence {
       public:
-        InverseCumulativeSequence(const USG &usg, const IC &ic = IC()) : usg_(usg), ic_(ic) {}
-        void fill(Real *out) const {
+        InverseCumulativeSequence(const USG& usg, const IC& ic = IC()) : usg_(usg), ic_(ic) {}
+        void fill(Real* out) const {
             usg_.fill(out);
             const Size n = usg_.dimension();
             // a local copy: writes through out cannot alias it, so its parameters stay
@@ -96,7 +96,7 @@ namespace QuantLib {
     };
 
     //! Draws and drops \p n sequences.
-    template <class G> void discardSequences(const G &g, Size n) {
+    template <class G> void discardSequences(const G& g, Size n) {
         std::vector<Real> scratch(g.dimension());
         for (Size i = 0; i < n; ++i)
             g.fill(scratch.data());

@@ -16,10 +16,10 @@ namespace QuantLibExt {
     */
     class BlackVarianceCurve : public QuantLib::BlackVarianceCurve {
       public:
-        BlackVarianceCurve(const QuantLib::Date &referenceDate,
-                           const std::vector<QuantLib::Date> &dates,
-                           const std::vector<QuantLib::Volatility> &blackVolCurve,
-                           const QuantLib::DayCounter &dayCounter,
+        BlackVarianceCurve(const QuantLib::Date& referenceDate,
+                           const std::vector<QuantLib::Date>& dates,
+                           const std::vector<QuantLib::Volatility>& blackVolCurve,
+                           const QuantLib::DayCounter& dayCounter,
                            QuantLib::Interpolator1D::Type interpolatorType,
                            bool forceMonotoneVariance = true);
 
@@ -36,8 +36,8 @@ namespace QuantLibExt {
       public:
         explicit NamedInterpolator1D(QuantLib::Interpolator1D::Type type) : type_(type) {}
         template <class I1, class I2>
-        QuantLib::Interpolation interpolate(const I1 &xBegin, const I1 &xEnd,
-                                            const I2 &yBegin) const;
+        QuantLib::Interpolation interpolate(const I1& xBegin, const I1& xEnd,
+                                            const I2& yBegin) const;
 
       private:
         QuantLib::Interpolator1D::Type type_;
@@ -48,8 +48,8 @@ namespace QuantLibExt {
 namespace QuantLibExt {
 
     template <class I1, class I2>
-    QuantLib::Interpolation NamedInterpolator1D::interpolate(const I1 &xBegin, const I1 &xEnd,
-                                                             const I2 &yBegin) const {
+    QuantLib::Interpolation NamedInterpolator1D::interpolate(const I1& xBegin, const I1& xEnd,
+                                                             const I2& yBegin) const {
         using namespace QuantLib;
         switch (type_) {
         case Interpolator1D::BackwardFlat:

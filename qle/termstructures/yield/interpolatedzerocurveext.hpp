@@ -1,16 +1,16 @@
 #ifndef kestrova_interpolatedzerocurveext_hpp
 #define kestrova_interpolatedzerocurveext_hpp
 
-#include <qle/math/interpolations/extrapolation.hpp>
-#include <qle/math/interpolations/smithwilsonextrapolation.hpp>
-#include <qle/termstructures/extrapolationholder.hpp>
+#include <cmath>
 #include <ql/handle.hpp>
 #include <ql/interestrate.hpp>
 #include <ql/math/comparison.hpp>
 #include <ql/quote.hpp>
 #include <ql/termstructures/interpolatedcurve.hpp>
 #include <ql/termstructures/yield/zeroyieldstructure.hpp>
-#include <cmath>
+#include <qle/math/interpolations/extrapolation.hpp>
+#include <qle/math/interpolations/smithwilsonextrapolation.hpp>
+#include <qle/termstructures/extrapolationholder.hpp>
 #include <vector>
 
 namespace QuantLib {
@@ -25,15 +25,14 @@ namespace QuantLib {
         InterpolatedZeroCurveExt(const Date& referenceDate, const std::vector<Date>& dates,
                                  const std::vector<Rate>& yields, const DayCounter& dayCounter,
                                  const Calendar& calendar = Calendar(),
-                                 const std::vector<Handle<Quote> >& jumps = {},
+                                 const std::vector<Handle<Quote>>& jumps = {},
                                  const std::vector<Date>& jumpDates = {},
                                  const Interpolator& interpolator = Interpolator(),
                                  const ext::shared_ptr<Extrapolation>& extrapolation = {},
-                                 Compounding compounding = Continuous,
-                                 Frequency frequency = Annual)
-        : ZeroYieldStructure(referenceDate, calendar, dayCounter, jumps, jumpDates),
-          InterpolatedCurve<Interpolator>(std::vector<Time>(), yields, interpolator),
-          dates_(dates) {
+                                 Compounding compounding = Continuous, Frequency frequency = Annual)
+            : ZeroYieldStructure(referenceDate, calendar, dayCounter, jumps, jumpDates),
+              InterpolatedCurve<Interpolator>(std::vector<Time>(), yields, interpolator),
+              dates_(dates) {
             initialize(extrapolation, compounding, frequency);
         }
 
@@ -56,11 +55,11 @@ namespace QuantLib {
         // their extrapolation object once the nodes are known. The arguments follow QuantLib's
         // interpolated curves so that a piecewise curve can use this class as its base.
         InterpolatedZeroCurveExt(const Date& referenceDate, const DayCounter& dayCounter,
-                                 const std::vector<Handle<Quote> >& jumps = {},
+                                 const std::vector<Handle<Quote>>& jumps = {},
                                  const std::vector<Date>& jumpDates = {},
                                  const Interpolator& interpolator = Interpolator())
-        : ZeroYieldStructure(referenceDate, Calendar(), dayCounter, jumps, jumpDates),
-          InterpolatedCurve<Interpolator>(interpolator) {}
+            : ZeroYieldStructure(referenceDate, Calendar(), dayCounter, jumps, jumpDates),
+              InterpolatedCurve<Interpolator>(interpolator) {}
 
         Rate zeroYieldImpl(Time t) const override;
 
@@ -111,8 +110,7 @@ namespace QuantLib {
         enableExtrapolation();
     }
 
-    template <class I>
-    Rate InterpolatedZeroCurveExt<I>::zeroYieldImpl(Time t) const {
+    template <class I> Rate InterpolatedZeroCurveExt<I>::zeroYieldImpl(Time t) const {
         if (t <= this->times_.back())
             return this->interpolation_(t, true);
         QL_REQUIRE(extrapolation_, "no extrapolation set beyond the last node (time " << t << ")");
@@ -158,6 +156,6 @@ namespace QuantLib {
         notifyObservers();
     }
 
-}
+} // namespace QuantLib
 
 #endif

@@ -1,9 +1,7 @@
 #include <qle/termstructures/yield/yieldcurveext.hpp>
 
-#include <qle/marketconvension.hpp>
-#include <qle/math/interpolations/smithwilsonextrapolation.hpp>
-#include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
-#include <qle/utilities/dataparsers.hpp>
+#include <cmath>
+#include <json/writer.h>
 #include <ql/errors.hpp>
 #include <ql/interestrate.hpp>
 #include <ql/math/comparison.hpp>
@@ -13,11 +11,13 @@
 #include <ql/math/interpolations/linearinterpolation.hpp>
 #include <ql/math/interpolations/loginterpolation.hpp>
 #include <ql/termstructures/yield/flatforward.hpp>
-#include <ql/utilities/null.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
-#include <json/writer.h>
-#include <cmath>
+#include <ql/utilities/null.hpp>
+#include <qle/marketconvension.hpp>
+#include <qle/math/interpolations/smithwilsonextrapolation.hpp>
+#include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
+#include <qle/utilities/dataparsers.hpp>
 #include <sstream>
 
 namespace QuantLib {
@@ -29,10 +29,9 @@ namespace QuantLib {
         zeroCurve(const Date& refDate, const std::vector<Date>& dates,
                   const std::vector<Rate>& rates, const DayCounter& dc, const Calendar& cal,
                   const I& interpolator, Compounding compounding) {
-            return ext::make_shared<InterpolatedZeroCurveExt<I> >(
-                refDate, dates, rates, dc, cal, std::vector<Handle<Quote> >(),
-                std::vector<Date>(), interpolator, ext::shared_ptr<Extrapolation>(), compounding,
-                Annual);
+            return ext::make_shared<InterpolatedZeroCurveExt<I>>(
+                refDate, dates, rates, dc, cal, std::vector<Handle<Quote>>(), std::vector<Date>(),
+                interpolator, ext::shared_ptr<Extrapolation>(), compounding, Annual);
         }
 
         ext::shared_ptr<Extrapolation> newExtrapolation(Extrapolator1D::Type type) {
@@ -48,13 +47,13 @@ namespace QuantLib {
             }
         }
 
-    }
+    } // namespace
 
     YieldCurveExt::YieldCurveExt(const Date& refDate)
-    : YieldTermStructure(refDate, NullCalendar(), Actual365Fixed()), refDate_(refDate),
-      interpolator1DType_(Interpolator1D::ForwardFlat),
-      extrapolator1DType_(Extrapolator1D::FlatForward), bdc_(ModifiedFollowing),
-      compounding_(Compounded), curveType_(Zero) {}
+        : YieldTermStructure(refDate, NullCalendar(), Actual365Fixed()), refDate_(refDate),
+          interpolator1DType_(Interpolator1D::ForwardFlat),
+          extrapolator1DType_(Extrapolator1D::FlatForward), bdc_(ModifiedFollowing),
+          compounding_(Compounded), curveType_(Zero) {}
 
     YieldCurveExt::YieldCurveExt(const Date& refDate, const std::vector<Period>& periods,
                                  const std::vector<Real>& data, Interpolator1D::Type interpolator,
@@ -62,9 +61,9 @@ namespace QuantLib {
                                  const DayCounter& dayCounter, BusinessDayConvention bdc,
                                  Compounding compounding, const std::string& family,
                                  CurveType curveType)
-    : YieldTermStructure(refDate, calendar, dayCounter), refDate_(refDate), periods_(periods),
-      data_(data), interpolator1DType_(interpolator), extrapolator1DType_(extrapolator),
-      family_(family), bdc_(bdc), compounding_(compounding), curveType_(curveType) {
+        : YieldTermStructure(refDate, calendar, dayCounter), refDate_(refDate), periods_(periods),
+          data_(data), interpolator1DType_(interpolator), extrapolator1DType_(extrapolator),
+          family_(family), bdc_(bdc), compounding_(compounding), curveType_(curveType) {
         QL_REQUIRE(periods_.size() == data_.size(), "periods size is not same data size");
         if (!periods_.empty() && periods_.front().length() != 0) {
             periods_.insert(periods_.begin(), Period(0, Days));
@@ -140,15 +139,15 @@ namespace QuantLib {
         std::vector<Date> dates = givenDates;
         if (dates.empty()) {
             dates.reserve(d.periods_.size());
-            dates.push_back(d.periods_[0].length() == 0 ?
-                                d.refDate_ :
-                                cal.advance(d.refDate_, d.periods_[0], d.bdc_));
+            dates.push_back(d.periods_[0].length() == 0
+                                ? d.refDate_
+                                : cal.advance(d.refDate_, d.periods_[0], d.bdc_));
             for (Size i = 1; i < d.periods_.size(); ++i)
                 dates.push_back(cal.advance(d.refDate_, d.periods_[i], d.bdc_, false));
         }
-        QL_REQUIRE(dates.size() == d.data_.size(),
-                   "node dates (" << dates.size() << ") and data (" << d.data_.size()
-                                  << ") differ in number");
+        QL_REQUIRE(dates.size() == d.data_.size(), "node dates (" << dates.size() << ") and data ("
+                                                                  << d.data_.size()
+                                                                  << ") differ in number");
 
         ext::shared_ptr<Extrapolation> extrapolation = newExtrapolation(d.extrapolator1DType_);
 
@@ -166,8 +165,8 @@ namespace QuantLib {
                 if (close(T, 0.0))
                     continue;
                 Real P = d.data_[i];
-                QL_REQUIRE(P > 0.0, "non-positive discount factor (" << P << ") at node "
-                                                                     << dates[i]);
+                QL_REQUIRE(P > 0.0,
+                           "non-positive discount factor (" << P << ") at node " << dates[i]);
                 Rate continuous = -std::log(P) / T;
                 rates[i] = InterestRate(continuous, dc, Continuous, NoFrequency)
                                .equivalentRate(d.compounding_, Annual, T)
@@ -307,19 +306,19 @@ namespace QuantLib {
                                          Interpolator1D::Type interpolator,
                                          Extrapolator1D::Type extrapolator,
                                          const std::string& family)
-    : ZeroYieldCurveExt(refDate, parsePeriods(tenors, zeroRates.size()), zeroRates, interpolator,
-                        extrapolator, family) {}
+        : ZeroYieldCurveExt(refDate, parsePeriods(tenors, zeroRates.size()), zeroRates,
+                            interpolator, extrapolator, family) {}
 
     ZeroYieldCurveExt::ZeroYieldCurveExt(const Date& refDate, const std::vector<Period>& tenors,
                                          const std::vector<Rate>& zeroRates,
                                          Interpolator1D::Type interpolator,
                                          Extrapolator1D::Type extrapolator,
                                          const std::string& family)
-    : YieldCurveExt(refDate, tenors, zeroRates, interpolator, extrapolator,
-                    marketConvension::get_calendar(family),
-                    marketConvension::get_daycounter(family),
-                    marketConvension::get_businessDayConvention(family),
-                    marketConvension::get_compounding(family), family, Zero) {
+        : YieldCurveExt(refDate, tenors, zeroRates, interpolator, extrapolator,
+                        marketConvension::get_calendar(family),
+                        marketConvension::get_daycounter(family),
+                        marketConvension::get_businessDayConvention(family),
+                        marketConvension::get_compounding(family), family, Zero) {
         build_this_yield_ts();
         enableExtrapolation();
     }
@@ -331,8 +330,8 @@ namespace QuantLib {
                                          Extrapolator1D::Type extrapolator,
                                          const Calendar& calendar, const DayCounter& dayCounter,
                                          BusinessDayConvention bdc, Compounding compounding)
-    : YieldCurveExt(refDate, parsePeriods(tenors, zeroRates.size()), zeroRates, interpolator,
-                    extrapolator, calendar, dayCounter, bdc, compounding, "custom", Zero) {
+        : YieldCurveExt(refDate, parsePeriods(tenors, zeroRates.size()), zeroRates, interpolator,
+                        extrapolator, calendar, dayCounter, bdc, compounding, "custom", Zero) {
         build_this_yield_ts();
         enableExtrapolation();
     }
@@ -341,11 +340,11 @@ namespace QuantLib {
         const Date& refDate, const std::vector<std::string>& tenors,
         const std::vector<DiscountFactor>& discountFactors, Interpolator1D::Type interpolator,
         Extrapolator1D::Type extrapolator, const std::string& family)
-    : YieldCurveExt(refDate, parsePeriods(tenors, discountFactors.size()), discountFactors,
-                    interpolator, extrapolator, marketConvension::get_calendar(family),
-                    marketConvension::get_daycounter(family),
-                    marketConvension::get_businessDayConvention(family),
-                    marketConvension::get_compounding(family), family, Discount) {
+        : YieldCurveExt(refDate, parsePeriods(tenors, discountFactors.size()), discountFactors,
+                        interpolator, extrapolator, marketConvension::get_calendar(family),
+                        marketConvension::get_daycounter(family),
+                        marketConvension::get_businessDayConvention(family),
+                        marketConvension::get_compounding(family), family, Discount) {
         build_this_yield_ts();
         enableExtrapolation();
     }
@@ -353,9 +352,9 @@ namespace QuantLib {
     FlatYieldCurveExt::FlatYieldCurveExt(const Date& refDate, Rate rate, const Calendar& calendar,
                                          const DayCounter& dayCounter, BusinessDayConvention bdc,
                                          Compounding compounding)
-    : YieldCurveExt(refDate, std::vector<Period>(), std::vector<Real>(),
-                    Interpolator1D::ForwardFlat, Extrapolator1D::FlatForward, calendar, dayCounter,
-                    bdc, compounding, "", Zero) {
+        : YieldCurveExt(refDate, std::vector<Period>(), std::vector<Real>(),
+                        Interpolator1D::ForwardFlat, Extrapolator1D::FlatForward, calendar,
+                        dayCounter, bdc, compounding, "", Zero) {
         // The flat curve needs no normalised node at the reference date.
         periods_ = {Period(1, Days), Period(150, Years)};
         data_ = {rate, rate};
@@ -366,4 +365,4 @@ namespace QuantLib {
         enableExtrapolation();
     }
 
-}
+} // namespace QuantLib

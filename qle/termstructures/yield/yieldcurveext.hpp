@@ -1,14 +1,14 @@
 #ifndef kestrova_yieldcurveext_hpp
 #define kestrova_yieldcurveext_hpp
 
-#include <qle/math/interpolations/extrapolation.hpp>
-#include <qle/math/interpolations/interpolatortypes.hpp>
-#include <qle/termstructures/extrapolationholder.hpp>
+#include <json/value.h>
 #include <ql/compounding.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <ql/time/businessdayconvention.hpp>
 #include <ql/time/period.hpp>
-#include <json/value.h>
+#include <qle/math/interpolations/extrapolation.hpp>
+#include <qle/math/interpolations/interpolatortypes.hpp>
+#include <qle/termstructures/extrapolationholder.hpp>
 #include <string>
 #include <vector>
 
@@ -90,9 +90,9 @@ namespace QuantLib {
         CurveType curveType_;
 
       private:
-        static ext::shared_ptr<YieldTermStructure>
-        buildCurve(const YieldCurveExt& description, const std::vector<Date>& dates,
-                   const char* wordingGap);
+        static ext::shared_ptr<YieldTermStructure> buildCurve(const YieldCurveExt& description,
+                                                              const std::vector<Date>& dates,
+                                                              const char* wordingGap);
         ExtrapolationHolder* heldExtrapolationHolder() const;
     };
 
@@ -115,8 +115,8 @@ namespace QuantLib {
       public:
         DiscountFactorCurveExt(const Date& refDate, const std::vector<std::string>& tenors,
                                const std::vector<DiscountFactor>& discountFactors,
-                               Interpolator1D::Type interpolator,
-                               Extrapolator1D::Type extrapolator, const std::string& family);
+                               Interpolator1D::Type interpolator, Extrapolator1D::Type extrapolator,
+                               const std::string& family);
     };
 
     class FlatYieldCurveExt : public YieldCurveExt {
@@ -126,6 +126,6 @@ namespace QuantLib {
                           Compounding compounding);
     };
 
-}
+} // namespace QuantLib
 
 #endif

@@ -1,15 +1,16 @@
 #include <sg/calculations/wrappers/binaryfunctionwrapper.hpp>
 
-#include <ql/errors.hpp>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/make_shared.hpp>
+#include <ql/errors.hpp>
 
 namespace scenariogenerator {
 
-    BinaryFunctionWrapperCalc::BinaryFunctionWrapperCalc(
-        const std::string& name, const boost::shared_ptr<ProcessValue>& pv1,
-        const boost::shared_ptr<ProcessValue>& pv2, const std::string& func_type)
-    : BinaryWrapperCalc(name, pv1, pv2), func_type_(func_type) {
+    BinaryFunctionWrapperCalc::BinaryFunctionWrapperCalc(const std::string& name,
+                                                         const boost::shared_ptr<ProcessValue>& pv1,
+                                                         const boost::shared_ptr<ProcessValue>& pv2,
+                                                         const std::string& func_type)
+        : BinaryWrapperCalc(name, pv1, pv2), func_type_(func_type) {
         const std::string upper = boost::algorithm::to_upper_copy(func_type);
         if (upper == "MIN")
             impl_ = boost::make_shared<MinBinaryFunctionImpl>();
@@ -43,4 +44,4 @@ namespace scenariogenerator {
             out[i] = source1[i] < source2[i] ? source2[i] : source1[i];
     }
 
-}
+} // namespace scenariogenerator

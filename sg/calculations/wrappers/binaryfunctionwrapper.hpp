@@ -1,11 +1,11 @@
 #ifndef kestrova_sg_calculations_wrappers_binaryfunctionwrapper_hpp
 #define kestrova_sg_calculations_wrappers_binaryfunctionwrapper_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 
 namespace scenariogenerator {
@@ -51,6 +51,6 @@ namespace scenariogenerator {
                        const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

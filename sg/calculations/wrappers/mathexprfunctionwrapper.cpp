@@ -1,9 +1,9 @@
 #include <sg/calculations/wrappers/mathexprfunctionwrapper.hpp>
 
-#include <ql/errors.hpp>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ql/errors.hpp>
 #include <sstream>
 
 namespace scenariogenerator {
@@ -57,17 +57,31 @@ namespace scenariogenerator {
             return std::string::npos;
         }
 
-    }
+    } // namespace
 
     namespace {
 
         // steps of the block program
         enum StepCode {
-            kConst,    // b
-            kLoad,     // variable * a + b
-            kLoadPow,  // variable ^ a, a being 2, 3 or 4
-            kLE, kGE, kNEQ, kEQ, kLT, kGT, kADD, kSUB, kMUL, kDIV, kPOW, kLAND, kLOR,
-            kIf, kElse, kEndIf,
+            kConst,   // b
+            kLoad,    // variable * a + b
+            kLoadPow, // variable ^ a, a being 2, 3 or 4
+            kLE,
+            kGE,
+            kNEQ,
+            kEQ,
+            kLT,
+            kGT,
+            kADD,
+            kSUB,
+            kMUL,
+            kDIV,
+            kPOW,
+            kLAND,
+            kLOR,
+            kIf,
+            kElse,
+            kEndIf,
             kFun,      // a function of arg arguments (0 to 3)
             kMultiFun, // a function of any number of arguments, arg of them here
             kSelect,   // if(c, a, b)
@@ -87,12 +101,12 @@ namespace scenariogenerator {
             return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(a));
         }
 
-    }
+    } // namespace
 
     MathExprFunctionWrapperCalc::MathExprFunctionWrapperCalc(
-        const std::string& name, const std::vector<boost::shared_ptr<ProcessValue> >& pv_list,
+        const std::string& name, const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
         const std::string& expr)
-    : MultaryWrapperCalc(name, pv_list), expr_(expr), current_sources_(pv_list_.size()) {
+        : MultaryWrapperCalc(name, pv_list), expr_(expr), current_sources_(pv_list_.size()) {
         initialize();
     }
 
@@ -125,10 +139,9 @@ namespace scenariogenerator {
         }
         const std::string::size_type eq = assignmentPosition(expr_);
         QL_REQUIRE(eq == std::string::npos,
-                   "math expr parsing error : "
-                       << expr_ << "\n"
-                       << "assignment is not allowed at position " << eq
-                       << "; compare with \"==\"");
+                   "math expr parsing error : " << expr_ << "\n"
+                                                << "assignment is not allowed at position " << eq
+                                                << "; compare with \"==\"");
         try {
             parser_.SetExpr(expr_);
             // muParser compiles on the first evaluation; doing it here reports unknown names
@@ -191,9 +204,19 @@ namespace scenariogenerator {
                 step.a = tok->Cmd == mu::cmVARPOW2 ? 2 : (tok->Cmd == mu::cmVARPOW3 ? 3 : 4);
                 push(1);
                 break;
-            case mu::cmLE: case mu::cmGE: case mu::cmNEQ: case mu::cmEQ: case mu::cmLT:
-            case mu::cmGT: case mu::cmADD: case mu::cmSUB: case mu::cmMUL: case mu::cmDIV:
-            case mu::cmPOW: case mu::cmLAND: case mu::cmLOR:
+            case mu::cmLE:
+            case mu::cmGE:
+            case mu::cmNEQ:
+            case mu::cmEQ:
+            case mu::cmLT:
+            case mu::cmGT:
+            case mu::cmADD:
+            case mu::cmSUB:
+            case mu::cmMUL:
+            case mu::cmDIV:
+            case mu::cmPOW:
+            case mu::cmLAND:
+            case mu::cmLOR:
                 step.code = kLE + (tok->Cmd - mu::cmLE);
                 push(-1);
                 break;
@@ -221,10 +244,10 @@ namespace scenariogenerator {
                                 reinterpret_cast<mu::erased_fun_type>(&min_fn) ||
                             tok->Fun.cb._pRawFun ==
                                 reinterpret_cast<mu::erased_fun_type>(&max_fn))) {
-                    step.code = tok->Fun.cb._pRawFun ==
-                                        reinterpret_cast<mu::erased_fun_type>(&min_fn)
-                                    ? kMin
-                                    : kMax;
+                    step.code =
+                        tok->Fun.cb._pRawFun == reinterpret_cast<mu::erased_fun_type>(&min_fn)
+                            ? kMin
+                            : kMax;
                     step.arg = -tok->Fun.argc;
                     push(1 - step.arg);
                 } else if (tok->Fun.argc >= 0 && tok->Fun.argc <= 3) {
@@ -286,9 +309,8 @@ namespace scenariogenerator {
                                                      const QuantLib::DatedTimeGrid& grid,
                                                      Array& out) const {
         const Size n = inputs_.size();
-        QL_REQUIRE(sources.size() == n, "array size(" << sources.size()
-                                                      << ") must be same to inputs size(" << n
-                                                      << ")");
+        QL_REQUIRE(sources.size() == n,
+                   "array size(" << sources.size() << ") must be same to inputs size(" << n << ")");
         if (runs_by_block())
             evaluate_blocks(sources, grid, out);
         else
@@ -524,4 +546,4 @@ namespace scenariogenerator {
         calculate_path(current_sources_, grid, current_path_arr_);
     }
 
-}
+} // namespace scenariogenerator

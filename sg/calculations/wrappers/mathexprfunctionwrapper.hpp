@@ -1,13 +1,13 @@
 #ifndef kestrova_sg_calculations_wrappers_mathexprfunctionwrapper_hpp
 #define kestrova_sg_calculations_wrappers_mathexprfunctionwrapper_hpp
 
-#include <ql/math/array.hpp>
-#include <qle/time/timegrid.hpp>
-#include <ql/types.hpp>
-#include <sg/calculations/additionalcalc.hpp>
-#include <sg/processvalue.hpp>
 #include <boost/shared_ptr.hpp>
 #include <muParser.h>
+#include <ql/math/array.hpp>
+#include <ql/types.hpp>
+#include <qle/time/timegrid.hpp>
+#include <sg/calculations/additionalcalc.hpp>
+#include <sg/processvalue.hpp>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,7 @@ namespace scenariogenerator {
     class MathExprFunctionWrapperCalc : public MultaryWrapperCalc {
       public:
         MathExprFunctionWrapperCalc(const std::string& name,
-                                    const std::vector<boost::shared_ptr<ProcessValue> >& pv_list,
+                                    const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
                                     const std::string& expr);
         MathExprFunctionWrapperCalc(const MathExprFunctionWrapperCalc&) = delete;
         MathExprFunctionWrapperCalc& operator=(const MathExprFunctionWrapperCalc&) = delete;
@@ -54,8 +54,8 @@ namespace scenariogenerator {
 
         struct Step {
             int code;
-            int arg;             // source index, stack slot count or argument count
-            double a, b;         // constants of the step
+            int arg;     // source index, stack slot count or argument count
+            double a, b; // constants of the step
             mu::generic_callable_type fn;
         };
         static constexpr std::size_t block_ = 64;
@@ -74,6 +74,6 @@ namespace scenariogenerator {
         std::vector<const QuantLib::Array*> current_sources_;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

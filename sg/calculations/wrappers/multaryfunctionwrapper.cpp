@@ -1,9 +1,9 @@
 #include <sg/calculations/wrappers/multaryfunctionwrapper.hpp>
 
-#include <ql/errors.hpp>
+#include <algorithm>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/make_shared.hpp>
-#include <algorithm>
+#include <ql/errors.hpp>
 
 namespace scenariogenerator {
 
@@ -12,9 +12,9 @@ namespace scenariogenerator {
     using QuantLib::Size;
 
     MultaryFunctionWrapperCalc::MultaryFunctionWrapperCalc(
-        const std::string& name, const std::vector<boost::shared_ptr<ProcessValue> >& pv_list,
+        const std::string& name, const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
         const std::string& func_type)
-    : MultaryWrapperCalc(name, pv_list), func_type_(func_type) {
+        : MultaryWrapperCalc(name, pv_list), func_type_(func_type) {
         const std::string upper = boost::algorithm::to_upper_copy(func_type);
         if (upper == "MIN")
             impl_ = boost::make_shared<MinMultaryFunctionImpl>();
@@ -45,7 +45,7 @@ namespace scenariogenerator {
                         out[i] = x[i];
             }
         }
-    }
+    } // namespace
 
     void MinMultaryFunctionImpl::impl_calc(const std::vector<const Array*>& sources,
                                            const QuantLib::DatedTimeGrid&, Array& out) const {
@@ -57,4 +57,4 @@ namespace scenariogenerator {
         pick(sources, out, [](Real x, Real current) { return current < x; });
     }
 
-}
+} // namespace scenariogenerator

@@ -1,11 +1,11 @@
 #ifndef kestrova_sg_calculations_wrappers_multaryfunctionwrapper_hpp
 #define kestrova_sg_calculations_wrappers_multaryfunctionwrapper_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -24,7 +24,7 @@ namespace scenariogenerator {
         };
 
         MultaryFunctionWrapperCalc(const std::string& name,
-                                   const std::vector<boost::shared_ptr<ProcessValue> >& pv_list,
+                                   const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
                                    const std::string& func_type);
 
         std::string type() const override { return "multaryfunction_" + func_type_; }
@@ -51,6 +51,6 @@ namespace scenariogenerator {
                        const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

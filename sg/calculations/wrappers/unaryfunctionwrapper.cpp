@@ -1,16 +1,16 @@
 #include <sg/calculations/wrappers/unaryfunctionwrapper.hpp>
 
-#include <ql/errors.hpp>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <ql/errors.hpp>
 
 namespace scenariogenerator {
 
     UnaryFunctionWrapperCalc::UnaryFunctionWrapperCalc(const std::string& name,
                                                        const boost::shared_ptr<ProcessValue>& pv,
                                                        const std::string& func_type)
-    : UnaryWrapperCalc(name, pv), func_type_(func_type) {
+        : UnaryWrapperCalc(name, pv), func_type_(func_type) {
         const std::string upper = boost::algorithm::to_upper_copy(func_type);
         if (upper == "LOG")
             impl_ = boost::make_shared<LogUnaryFunctionImpl>();
@@ -41,4 +41,4 @@ namespace scenariogenerator {
             out[i] = std::exp(source[i]);
     }
 
-}
+} // namespace scenariogenerator

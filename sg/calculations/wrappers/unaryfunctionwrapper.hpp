@@ -1,11 +1,11 @@
 #ifndef kestrova_sg_calculations_wrappers_unaryfunctionwrapper_hpp
 #define kestrova_sg_calculations_wrappers_unaryfunctionwrapper_hpp
 
+#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
-#include <boost/shared_ptr.hpp>
 #include <string>
 
 namespace scenariogenerator {
@@ -21,8 +21,7 @@ namespace scenariogenerator {
                                    QuantLib::Array& out) const = 0;
         };
 
-        UnaryFunctionWrapperCalc(const std::string& name,
-                                 const boost::shared_ptr<ProcessValue>& pv,
+        UnaryFunctionWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                                  const std::string& func_type);
 
         std::string type() const override { return "unaryfunction_" + func_type_; }
@@ -48,6 +47,6 @@ namespace scenariogenerator {
                        QuantLib::Array& out) const override;
     };
 
-}
+} // namespace scenariogenerator
 
 #endif

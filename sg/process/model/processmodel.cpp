@@ -8,16 +8,16 @@ namespace scenariogenerator {
     using QuantLib::DatedTimeGrid;
     using QuantLib::Size;
 
-    ProcessModel::ProcessModel(const std::string &name, std::string model_type)
+    ProcessModel::ProcessModel(const std::string& name, std::string model_type)
         : ProcessValue(name), model_type_(std::move(model_type)) {}
 
-    Array ProcessModel::analytic_path(const DatedTimeGrid &grid) const {
+    Array ProcessModel::analytic_path(const DatedTimeGrid& grid) const {
         Array out(grid.size(), 0.0);
         analytic_value(out, grid, 0);
         return out;
     }
 
-    void ProcessModel::set_array(const DatedTimeGrid &grid) {
+    void ProcessModel::set_array(const DatedTimeGrid& grid) {
         const Size n = grid.size();
         current_path_arr_ = Array(n, 0.0);
         accumulated_path_arr_ = Array(n, 0.0);
@@ -29,12 +29,12 @@ namespace scenariogenerator {
     }
 
     void
-    ProcessModel::set_result_array_ptr(const boost::shared_ptr<Array> &,
-                                       const std::vector<std::pair<std::string, Size>> &) const {}
+    ProcessModel::set_result_array_ptr(const boost::shared_ptr<Array>&,
+                                       const std::vector<std::pair<std::string, Size>>&) const {}
 
-    void ProcessModel::save_calibrated_parameter(const std::string &) const {}
+    void ProcessModel::save_calibrated_parameter(const std::string&) const {}
 
-    void ProcessModel::analytic_value(Array &, const DatedTimeGrid &, int) const {
+    void ProcessModel::analytic_value(Array&, const DatedTimeGrid&, int) const {
         QL_FAIL("not implemented - " << name_);
     }
 
@@ -43,7 +43,7 @@ namespace scenariogenerator {
         return {};
     }
 
-    std::vector<DebugPrintInfo> ProcessModel::debug_value_print(const DatedTimeGrid &grid) const {
+    std::vector<DebugPrintInfo> ProcessModel::debug_value_print(const DatedTimeGrid& grid) const {
         std::vector<DebugPrintInfo> result;
         if (debug_print_list_.count("UNCONDITIONALEXPECTATION") != 0) {
             const Array a = analytic_path(grid);
@@ -53,9 +53,9 @@ namespace scenariogenerator {
         return result;
     }
 
-    void ProcessModel::set_model_internal_random(const DatedTimeGrid &, Size) {}
+    void ProcessModel::set_model_internal_random(const DatedTimeGrid&, Size) {}
 
-    void ProcessModel::momentmatching(Array &path) const {
+    void ProcessModel::momentmatching(Array& path) const {
         QL_REQUIRE(path.size() == aver_path_arr_.size() && path.size() == analytic_path_arr_.size(),
                    "path size(" << path.size() << ") must be same to average size("
                                 << aver_path_arr_.size() << ") and analytic size("
@@ -83,39 +83,39 @@ namespace scenariogenerator {
             aver_path_arr_[i] = accumulated_path_arr_[i] * w;
     }
 
-    const Array &ProcessModel::accumulated_path_arr(Size) const { return accumulated_path_arr_; }
+    const Array& ProcessModel::accumulated_path_arr(Size) const { return accumulated_path_arr_; }
 
-    const Array &ProcessModel::aver_path_arr(Size) const { return aver_path_arr_; }
+    const Array& ProcessModel::aver_path_arr(Size) const { return aver_path_arr_; }
 
-    void ProcessModel::set_aver_path_arr(Size, const Array &arr) const { aver_path_arr_ = arr; }
+    void ProcessModel::set_aver_path_arr(Size, const Array& arr) const { aver_path_arr_ = arr; }
 
     Array ProcessModel::current_factor_arr() const { return current_path_arr_; }
 
-    void ProcessModel::evolve_all(const DatedTimeGrid &, const std::vector<double> &, Size,
-                                  QuantLib::MultiPath &) const {
+    void ProcessModel::evolve_all(const DatedTimeGrid&, const std::vector<double>&, Size,
+                                  QuantLib::MultiPath&) const {
         QL_FAIL("not implemented");
     }
 
-    void ProcessModel::evolve_all(const DatedTimeGrid &, const std::vector<double> &,
-                                  const std::vector<double> &, const std::vector<double> &, Size,
-                                  QuantLib::MultiPath &) const {
+    void ProcessModel::evolve_all(const DatedTimeGrid&, const std::vector<double>&,
+                                  const std::vector<double>&, const std::vector<double>&, Size,
+                                  QuantLib::MultiPath&) const {
         QL_FAIL("not implemented");
     }
 
-    void ProcessModel::evolve_all(const DatedTimeGrid &, std::vector<std::vector<double>> &, Size,
-                                  QuantLib::MultiPath &) const {
+    void ProcessModel::evolve_all(const DatedTimeGrid&, std::vector<std::vector<double>>&, Size,
+                                  QuantLib::MultiPath&) const {
         QL_FAIL("not implemented");
     }
 
     void ProcessModel::register_process(
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> &list, QuantLib::Size location,
+        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, QuantLib::Size location,
         QuantLib::Size randomIndex) {
         list.push_back(process_);
         location_ = location;
         random_index_ = randomIndex;
     }
 
-    QuantLib::Real ProcessModel::path_value(const QuantLib::MultiPath &path,
+    QuantLib::Real ProcessModel::path_value(const QuantLib::MultiPath& path,
                                             QuantLib::Size t) const {
         QL_REQUIRE(location_ < path.assetNumber(), "location(" << location_
                                                                << ") is beyond the multipath of "

@@ -29,69 +29,69 @@ namespace scenariogenerator {
         matching run on const models, hence the mutable arrays. */
     class ProcessModel : public ProcessValue {
       public:
-        ProcessModel(const std::string &name, std::string model_type);
+        ProcessModel(const std::string& name, std::string model_type);
 
-        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid &grid) const override;
+        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
         std::string model_type() const override { return model_type_; }
         std::string source_name() const override { return std::string(); }
         std::string type() const override { return std::string(); }
         QuantLib::Size source_num() const override { return 0; }
-        void set_array(const QuantLib::DatedTimeGrid &grid) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
 
         virtual QuantLib::Size factors() const = 0;
         //! this model's value at grid index t of the multipath
-        virtual QuantLib::Real value(const QuantLib::MultiPath &path, QuantLib::Size t) const = 0;
+        virtual QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const = 0;
         //! per-grid precomputation before a generation
-        virtual void set_timeGrid(const QuantLib::DatedTimeGrid &grid) const = 0;
+        virtual void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const = 0;
         virtual void
-        set_result_array_ptr(const boost::shared_ptr<QuantLib::Array> &result,
-                             const std::vector<std::pair<std::string, QuantLib::Size>> &info) const;
-        virtual void save_calibrated_parameter(const std::string &filename) const;
-        virtual void analytic_value(QuantLib::Array &out, const QuantLib::DatedTimeGrid &grid,
+        set_result_array_ptr(const boost::shared_ptr<QuantLib::Array>& result,
+                             const std::vector<std::pair<std::string, QuantLib::Size>>& info) const;
+        virtual void save_calibrated_parameter(const std::string& filename) const;
+        virtual void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                                     int flag) const;
         virtual std::vector<std::vector<QuantLib::Real>>
             test_generate(QuantLib::Size, QuantLib::Size, QuantLib::Size, QuantLib::Size) const;
         virtual std::vector<DebugPrintInfo>
-        debug_value_print(const QuantLib::DatedTimeGrid &grid) const;
+        debug_value_print(const QuantLib::DatedTimeGrid& grid) const;
         //! appends the model's process and records its place in the multipath and sequence
-        virtual void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> &list,
+        virtual void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
                                   QuantLib::Size location, QuantLib::Size randomIndex) = 0;
-        virtual void set_model_internal_random(const QuantLib::DatedTimeGrid &grid,
+        virtual void set_model_internal_random(const QuantLib::DatedTimeGrid& grid,
                                                QuantLib::Size seed);
-        virtual void momentmatching(QuantLib::Array &path) const;
+        virtual void momentmatching(QuantLib::Array& path) const;
         virtual void accumulate_current_path_arr() const;
         virtual void calculate_factor_aver_path_arr() const;
-        virtual const QuantLib::Array &accumulated_path_arr(QuantLib::Size factor) const;
-        virtual const QuantLib::Array &aver_path_arr(QuantLib::Size factor) const;
-        virtual void set_aver_path_arr(QuantLib::Size factor, const QuantLib::Array &arr) const;
+        virtual const QuantLib::Array& accumulated_path_arr(QuantLib::Size factor) const;
+        virtual const QuantLib::Array& aver_path_arr(QuantLib::Size factor) const;
+        virtual void set_aver_path_arr(QuantLib::Size factor, const QuantLib::Array& arr) const;
         virtual QuantLib::Array current_factor_arr() const;
         /*! Draws are standard normal, already correlated, stored factor by factor:
             the draw of factor f for step i is at (random_index_ + f) * (grid size - 1) + i. */
-        virtual void evolve_all(const QuantLib::DatedTimeGrid &grid, const std::vector<double> &rnd,
-                                QuantLib::Size nModels, QuantLib::MultiPath &path) const;
-        virtual void evolve_all(const QuantLib::DatedTimeGrid &grid,
-                                const std::vector<double> &rnd1, const std::vector<double> &rnd2,
-                                const std::vector<double> &rnd3, QuantLib::Size nModels,
-                                QuantLib::MultiPath &path) const;
-        virtual void evolve_all(const QuantLib::DatedTimeGrid &grid,
-                                std::vector<std::vector<double>> &rnd, QuantLib::Size nModels,
-                                QuantLib::MultiPath &path) const;
+        virtual void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
+                                QuantLib::Size nModels, QuantLib::MultiPath& path) const;
+        virtual void evolve_all(const QuantLib::DatedTimeGrid& grid,
+                                const std::vector<double>& rnd1, const std::vector<double>& rnd2,
+                                const std::vector<double>& rnd3, QuantLib::Size nModels,
+                                QuantLib::MultiPath& path) const;
+        virtual void evolve_all(const QuantLib::DatedTimeGrid& grid,
+                                std::vector<std::vector<double>>& rnd, QuantLib::Size nModels,
+                                QuantLib::MultiPath& path) const;
 
-        void add_debug_print_list(const std::string &name) { debug_print_list_.insert(name); }
+        void add_debug_print_list(const std::string& name) { debug_print_list_.insert(name); }
 
-        const boost::shared_ptr<QuantLib::StochasticProcess> &process() const { return process_; }
+        const boost::shared_ptr<QuantLib::StochasticProcess>& process() const { return process_; }
         QuantLib::Size location() const { return location_; }
         QuantLib::Size random_index() const { return random_index_; }
         QuantLib::Size path_count() const { return path_count_; }
-        const QuantLib::Array &analytic_path_arr() const { return analytic_path_arr_; }
-        const QuantLib::Array &random_arr() const { return random_arr_; }
+        const QuantLib::Array& analytic_path_arr() const { return analytic_path_arr_; }
+        const QuantLib::Array& random_arr() const { return random_arr_; }
 
       protected:
         //! the usual process_list: appends process_ and takes the location and random index
-        void register_process(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> &list,
+        void register_process(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
                               QuantLib::Size location, QuantLib::Size randomIndex);
         //! the usual value: this model's path in the multipath at t, bounds-checked
-        QuantLib::Real path_value(const QuantLib::MultiPath &path, QuantLib::Size t) const;
+        QuantLib::Real path_value(const QuantLib::MultiPath& path, QuantLib::Size t) const;
 
         std::string model_type_;
         boost::shared_ptr<QuantLib::StochasticProcess> process_;

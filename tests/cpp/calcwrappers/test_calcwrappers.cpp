@@ -70,7 +70,7 @@ namespace {
         return path;
     }
 
-    std::vector<Real> calculated(const PV& calc, const std::vector<std::vector<double> >& inputs,
+    std::vector<Real> calculated(const PV& calc, const std::vector<std::vector<double>>& inputs,
                                  const DatedTimeGrid& grid) {
         Array a = calc->test_calc_arr(inputs, grid);
         return std::vector<Real>(a.begin(), a.end());
@@ -91,12 +91,12 @@ namespace {
 
     const Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
-    Array calcOn(ProcessValue& pv, const std::vector<std::vector<double> >& inputs,
+    Array calcOn(ProcessValue& pv, const std::vector<std::vector<double>>& inputs,
                  const DatedTimeGrid& grid) {
         return pv.test_calc_arr(inputs, grid);
     }
 
-}
+} // namespace
 
 // ---- user formulas ----------------------------------------------------------------------
 
@@ -112,7 +112,8 @@ TEST_F(CalcWrappersTest, FormulaTable) {
     };
     const std::vector<Case> cases = {
         {"max(x1 - x2, 0)", 2, {0.02, 0.0, 0.0, 0.0}},
-        {"x1 * exp(-0.05 * t)", 1,
+        {"x1 * exp(-0.05 * t)",
+         1,
          {0.03, 0.01 * std::exp(-0.025), 0.02 * std::exp(-0.05), -0.01 * std::exp(-0.075)}},
         {"t_idx", 1, {0, 1, 2, 3}},
         {"t", 3, {0, 0.5, 1.0, 1.5}},
@@ -129,19 +130,21 @@ TEST_F(CalcWrappersTest, FormulaTable) {
         {"!(x3 > 3)", 3, {1, 0, 1, 0}},
         {"min(x1, x2, 0.015)", 2, {0.01, 0.01, 0.015, -0.01}},
         {"abs(x1) + log(exp(x3))", 3, {2.03, 4.01, 1.02, 9.01}},
-        {"log10(100) + ln(1) + pow(x3, 0.5)", 3,
-         {2 + std::sqrt(2.0), 4, 3, 5}},
+        {"log10(100) + ln(1) + pow(x3, 0.5)", 3, {2 + std::sqrt(2.0), 4, 3, 5}},
         {"sin(pi / 2) + cos(0) + tan(0) + atan(1) * 4 - pi", 1, {2, 2, 2, 2}},
-        {"floor(x3 / 4) + ceil(0.2) + round(2.5) + trunc(-1.7) + x3 % 4", 3,
+        {"floor(x3 / 4) + ceil(0.2) + round(2.5) + trunc(-1.7) + x3 % 4",
+         3,
          {0 + 1 + 3 - 1 + 2, 1 + 1 + 3 - 1 + 0, 0 + 1 + 3 - 1 + 1, 2 + 1 + 3 - 1 + 1}},
         {"epsilon * 1e10 + 1e-3 * 2", 1, {1.002, 1.002, 1.002, 1.002}},
         {"x3 < inf", 3, {1, 1, 1, 1}},
-        {"-inf", 1, {-std::numeric_limits<Real>::infinity(), -std::numeric_limits<Real>::infinity(),
-                      -std::numeric_limits<Real>::infinity(),
-                      -std::numeric_limits<Real>::infinity()}},
-        {"x1 / 0", 1, {std::numeric_limits<Real>::infinity(), std::numeric_limits<Real>::infinity(),
-                        std::numeric_limits<Real>::infinity(),
-                        -std::numeric_limits<Real>::infinity()}},
+        {"-inf",
+         1,
+         {-std::numeric_limits<Real>::infinity(), -std::numeric_limits<Real>::infinity(),
+          -std::numeric_limits<Real>::infinity(), -std::numeric_limits<Real>::infinity()}},
+        {"x1 / 0",
+         1,
+         {std::numeric_limits<Real>::infinity(), std::numeric_limits<Real>::infinity(),
+          std::numeric_limits<Real>::infinity(), -std::numeric_limits<Real>::infinity()}},
         {"log(x1)", 1, {std::log(0.03), std::log(0.01), std::log(0.02), kNaN}},
     };
     const std::vector<PV> all = {source("r1", r1), source("r2", r2), source("r3", r3)};
@@ -155,13 +158,12 @@ TEST_F(CalcWrappersTest, FormulaTable) {
             continue;
         }
         expectPath(c.expected, generated(calc, grid), c.formula + " in a generation", 1e-12);
-        std::vector<std::vector<double> > inputs = {r1, r2, r3};
+        std::vector<std::vector<double>> inputs = {r1, r2, r3};
         inputs.resize(c.sources);
         expectPath(c.expected, calculated(calc, inputs, grid), c.formula + " on given paths",
                    1e-12);
         EXPECT_EQ("mathexprfunction_[" + c.formula + "]", calc->type());
-        EXPECT_TRUE(boost::dynamic_pointer_cast<MathExprFunctionWrapperCalc>(calc)
-                        ->runs_by_block())
+        EXPECT_TRUE(boost::dynamic_pointer_cast<MathExprFunctionWrapperCalc>(calc)->runs_by_block())
             << c.formula;
     }
 }
@@ -188,8 +190,7 @@ TEST_F(CalcWrappersTest, FormulaErrorsAtConstruction) {
         {"x1, x2", "one value is expected, the formula gives 2"},
     };
     for (const Case& c : cases) {
-        const std::string msg = errorOf(
-            [&] { MathExprFunctionWrapperCalc("f", two, c.formula); });
+        const std::string msg = errorOf([&] { MathExprFunctionWrapperCalc("f", two, c.formula); });
         const std::string head = "math expr parsing error : " + c.formula + "\n";
         EXPECT_EQ(head, msg.substr(0, head.size())) << c.formula;
         EXPECT_GT(msg.size(), head.size()) << c.formula << ": no diagnostic";
@@ -206,14 +207,16 @@ TEST_F(CalcWrappersTest, FormulaChecksPathCount) {
     const DatedTimeGrid grid = gridOf(3);
     PV calc = boost::make_shared<MathExprFunctionWrapperCalc>(
         "f", std::vector<PV>{source("a", {1, 2, 3}), source("b", {1, 2, 3})}, "x1 + x2");
-    EXPECT_EQ("array size(3) must be same to inputs size(2)",
-              errorOf([&] { calcOn(*calc, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, grid); }));
-    EXPECT_EQ("array size(1) must be same to inputs size(2)",
-              errorOf([&] { calcOn(*calc, {{1, 2, 3}}, grid); }));
+    EXPECT_EQ("array size(3) must be same to inputs size(2)", errorOf([&] {
+                  calcOn(*calc, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, grid);
+              }));
+    EXPECT_EQ("array size(1) must be same to inputs size(2)", errorOf([&] {
+                  calcOn(*calc, {{1, 2, 3}}, grid);
+              }));
     // a formula over the same source twice sees it in both places
     PV a = source("a", {1, 2, 3});
-    PV twice = boost::make_shared<MathExprFunctionWrapperCalc>("f", std::vector<PV>{a, a},
-                                                               "x1 * x2");
+    PV twice =
+        boost::make_shared<MathExprFunctionWrapperCalc>("f", std::vector<PV>{a, a}, "x1 * x2");
     expectPath({1, 4, 9}, generated(twice, grid), "x1 * x2 on a, a");
     EXPECT_EQ("a, a", twice->source_name());
     EXPECT_EQ(2U, twice->source_num());
@@ -241,16 +244,17 @@ TEST_F(CalcWrappersTest, FormulaMatchesArithmeticWrappers) {
         {"max(x1, x2)", boost::make_shared<BinaryFunctionWrapperCalc>("m", a, b, "max")},
         {"x1 > x2 ? x1 : x2", boost::make_shared<BinaryFunctionWrapperCalc>("m", a, b, "max")},
         {"exp(x3)", boost::make_shared<UnaryFunctionWrapperCalc>("e", c, "exp")},
-        {"t_idx + t", boost::make_shared<ConstantArrayCalc>("c", [&] {
-             std::vector<Real> v(points);
-             for (Size i = 0; i < points; ++i)
-                 v[i] = i + grid[i];
-             return v;
-         }())},
+        {"t_idx + t", boost::make_shared<ConstantArrayCalc>("c",
+                                                            [&] {
+                                                                std::vector<Real> v(points);
+                                                                for (Size i = 0; i < points; ++i)
+                                                                    v[i] = i + grid[i];
+                                                                return v;
+                                                            }())},
     };
     for (const Case& k : cases) {
-        PV formula = boost::make_shared<MathExprFunctionWrapperCalc>(
-            "f", std::vector<PV>{a, b, c}, k.formula);
+        PV formula = boost::make_shared<MathExprFunctionWrapperCalc>("f", std::vector<PV>{a, b, c},
+                                                                     k.formula);
         expectPath(generated(k.built, grid), generated(formula, grid), k.formula, 1e-14);
     }
 }
@@ -268,44 +272,55 @@ TEST_F(CalcWrappersTest, PointWrappers) {
         std::vector<Real> expected;
     };
     const std::vector<Case> cases = {
-        {boost::make_shared<LinearOperWrapperCalc>("l", a, 2.0, 0.01), "linearoperwrapper",
+        {boost::make_shared<LinearOperWrapperCalc>("l", a, 2.0, 0.01),
+         "linearoperwrapper",
          {0.07, -1.99, 0.01, kNaN}},
-        {boost::make_shared<UnaryFunctionWrapperCalc>("u", b, "Exp"), "unaryfunction_Exp",
+        {boost::make_shared<UnaryFunctionWrapperCalc>("u", b, "Exp"),
+         "unaryfunction_Exp",
          {std::exp(0.01), std::exp(-1.0), std::exp(2.0), std::exp(1.0)}},
-        {boost::make_shared<UnaryFunctionWrapperCalc>("u", b, "LOG"), "unaryfunction_LOG",
+        {boost::make_shared<UnaryFunctionWrapperCalc>("u", b, "LOG"),
+         "unaryfunction_LOG",
          {std::log(0.01), kNaN, std::log(2.0), 0.0}},
         // ties and NaN take the first source
-        {boost::make_shared<BinaryFunctionWrapperCalc>("m", a, b, "min"), "binaryfunction_min",
+        {boost::make_shared<BinaryFunctionWrapperCalc>("m", a, b, "min"),
+         "binaryfunction_min",
          {0.01, -1.0, 0.0, kNaN}},
-        {boost::make_shared<BinaryFunctionWrapperCalc>("m", b, a, "MAX"), "binaryfunction_MAX",
+        {boost::make_shared<BinaryFunctionWrapperCalc>("m", b, a, "MAX"),
+         "binaryfunction_MAX",
          {0.03, -1.0, 2.0, 1.0}},
         {boost::make_shared<MultaryFunctionWrapperCalc>("m", std::vector<PV>{b, c, a}, "max"),
-         "multaryfunction_max", {0.03, 5.0, 2.0, 1.0}},
+         "multaryfunction_max",
+         {0.03, 5.0, 2.0, 1.0}},
         {boost::make_shared<MultaryFunctionWrapperCalc>("m", std::vector<PV>{b, c, a}, "Min"),
-         "multaryfunction_Min", {0.01, -1.0, -3.0, 1.0}},
+         "multaryfunction_Min",
+         {0.01, -1.0, -3.0, 1.0}},
         {boost::make_shared<MultaryFunctionWrapperCalc>("m", std::vector<PV>{c}, "max"),
-         "multaryfunction_max", {0.02, 5.0, -3.0, 1.0}},
+         "multaryfunction_max",
+         {0.02, 5.0, -3.0, 1.0}},
         {boost::make_shared<FundWrapperCalc>("f", std::vector<Real>{0.5, 0.5},
                                              std::vector<PV>{b, c}),
-         "fund", {0.015, 2.0, -0.5, 1.0}},
+         "fund",
+         {0.015, 2.0, -0.5, 1.0}},
         {boost::make_shared<FundWrapperCalc>("f", std::vector<Real>{2.0, -1.0, 3.0},
                                              std::vector<PV>{b, c, b}),
-         "fund", {0.03, -10.0, 13.0, 4.0}},
+         "fund",
+         {0.03, -10.0, 13.0, 4.0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.type, c.calc->type());
         expectPath(c.expected, generated(c.calc, grid), c.type + " in a generation");
-        std::vector<std::vector<double> > inputs;
+        std::vector<std::vector<double>> inputs;
         for (Size j = 0; j < c.calc->source_num(); ++j) {
             boost::shared_ptr<MultaryWrapperCalc> m =
                 boost::dynamic_pointer_cast<MultaryWrapperCalc>(c.calc);
-            PV s = m ? m->pv_list()[j]
-                     : (boost::dynamic_pointer_cast<UnaryWrapperCalc>(c.calc)
-                            ? boost::dynamic_pointer_cast<UnaryWrapperCalc>(c.calc)->base_pv()
-                            : (j == 0 ? boost::dynamic_pointer_cast<BinaryWrapperCalc>(c.calc)
-                                            ->base_pv1()
-                                      : boost::dynamic_pointer_cast<BinaryWrapperCalc>(c.calc)
-                                            ->base_pv2()));
+            PV s =
+                m ? m->pv_list()[j]
+                  : (boost::dynamic_pointer_cast<UnaryWrapperCalc>(c.calc)
+                         ? boost::dynamic_pointer_cast<UnaryWrapperCalc>(c.calc)->base_pv()
+                         : (j == 0
+                                ? boost::dynamic_pointer_cast<BinaryWrapperCalc>(c.calc)->base_pv1()
+                                : boost::dynamic_pointer_cast<BinaryWrapperCalc>(c.calc)
+                                      ->base_pv2()));
             const std::vector<Real>& v =
                 boost::dynamic_pointer_cast<ConstantArrayCalc>(s)->values();
             inputs.push_back(std::vector<double>(v.begin(), v.end()));
@@ -320,16 +335,18 @@ TEST_F(CalcWrappersTest, FunctionAndFundErrors) {
               errorOf([&] { UnaryFunctionWrapperCalc("u", a, "sqrt"); }));
     EXPECT_EQ("unknown unary function type : avg\navailable - min, max",
               errorOf([&] { BinaryFunctionWrapperCalc("u", a, b, "avg"); }));
-    EXPECT_EQ("unknown multary function type : sum\navailable - min, max",
-              errorOf([&] { MultaryFunctionWrapperCalc("u", {a, b}, "sum"); }));
-    EXPECT_EQ("processvalue list is empty",
-              errorOf([&] { FundWrapperCalc("f", {1.0}, {}); }));
+    EXPECT_EQ("unknown multary function type : sum\navailable - min, max", errorOf([&] {
+                  MultaryFunctionWrapperCalc("u", {a, b}, "sum");
+              }));
+    EXPECT_EQ("processvalue list is empty", errorOf([&] { FundWrapperCalc("f", {1.0}, {}); }));
     EXPECT_EQ("weights is empty", errorOf([&] { FundWrapperCalc("f", {}, {a, b}); }));
-    EXPECT_EQ("processvalues and weights must be same size",
-              errorOf([&] { FundWrapperCalc("f", {0.2, 0.3, 0.5}, {a, b}); }));
+    EXPECT_EQ("processvalues and weights must be same size", errorOf([&] {
+                  FundWrapperCalc("f", {0.2, 0.3, 0.5}, {a, b});
+              }));
     FundWrapperCalc fund("f", {0.5, 0.5}, {a, b});
-    EXPECT_EQ("array size(3) must be same to weights size(2)",
-              errorOf([&] { calcOn(fund, {{1, 2}, {1, 2}, {1, 2}}, gridOf(2)); }));
+    EXPECT_EQ("array size(3) must be same to weights size(2)", errorOf([&] {
+                  calcOn(fund, {{1, 2}, {1, 2}, {1, 2}}, gridOf(2));
+              }));
 }
 
 TEST_F(CalcWrappersTest, Shift) {
@@ -345,7 +362,7 @@ TEST_F(CalcWrappersTest, Shift) {
     const std::vector<Case> cases = {
         {2, none, {1, 1, 1, 2, 3}},  {-2, none, {3, 4, 5, 4, 4}}, {2, -7, {-7, -7, 1, 2, 3}},
         {-2, -7, {3, 4, 5, -7, -7}}, {0, -7, {1, 2, 3, 4, 5}},    {4, none, {1, 1, 1, 1, 1}},
-        {-4, none, {5, 2, 2, 2, 2}},  {1, 0.0, {0, 1, 2, 3, 4}},
+        {-4, none, {5, 2, 2, 2, 2}}, {1, 0.0, {0, 1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         PV calc = boost::make_shared<ShiftWrapperCalc>("s", a, c.shift, c.fill);
@@ -362,12 +379,14 @@ TEST_F(CalcWrappersTest, Shift) {
     }
     // a caller-supplied path shorter than the shift is refused rather than read out of bounds
     ShiftWrapperCalc shortPath("s", a, -3);
-    EXPECT_EQ("shift(-3) is greater than timegrid size(3)",
-              errorOf([&] { calcOn(shortPath, {{1, 2, 3}}, grid); }));
+    EXPECT_EQ("shift(-3) is greater than timegrid size(3)", errorOf([&] {
+                  calcOn(shortPath, {{1, 2, 3}}, grid);
+              }));
     // a longer path than the grid is cut to the grid first
-    expectPath({2, 3, 4, 5, 5}, calculated(boost::make_shared<ShiftWrapperCalc>("s", a, -1),
-                                           {{1, 2, 3, 4, 5, 6, 7}}, grid),
-               "shift -1 on a long path");
+    expectPath(
+        {2, 3, 4, 5, 5},
+        calculated(boost::make_shared<ShiftWrapperCalc>("s", a, -1), {{1, 2, 3, 4, 5, 6, 7}}, grid),
+        "shift -1 on a long path");
 }
 
 TEST_F(CalcWrappersTest, Overwrite) {
@@ -439,8 +458,7 @@ TEST_F(CalcWrappersTest, ReturnRules) {
         expectPath(c.expected, calculated(calc, {x}, grid), c.rule + " on a given path");
         // a constant path: no movement
         const std::vector<Real> flat = calculated(calc, {{5, 5, 5, 5}}, gridOf(4));
-        expectPath(c.rule == "diff" ? std::vector<Real>{0, 0, 0, 0}
-                                    : std::vector<Real>{1, 0, 0, 0},
+        expectPath(c.rule == "diff" ? std::vector<Real>{0, 0, 0, 0} : std::vector<Real>{1, 0, 0, 0},
                    flat, c.rule + " on a constant path");
         // a one-point grid keeps only the first value
         expectPath({c.rule == "diff" ? 0.0 : 1.0}, generated(calc, gridOf(1)),
@@ -452,8 +470,7 @@ TEST_F(CalcWrappersTest, ReturnRules) {
     // the analytic path is the rule applied to the source's analytic path
     ReturnWrapperCalc r("r", a, "diff");
     const Array analytic = r.analytic_path(grid);
-    expectPath({0, 10, -11}, std::vector<Real>(analytic.begin(), analytic.end()),
-               "analytic diff");
+    expectPath({0, 10, -11}, std::vector<Real>(analytic.begin(), analytic.end()), "analytic diff");
 }
 
 // ---- curve values -------------------------------------------------------------------------
@@ -490,9 +507,10 @@ TEST_F(CalcWrappersTest, YieldCurveValues) {
         // simulations leave it alone
         calc->set_calculated_flag(false);
         calc->calc_arr(grid);
-        expectPath(expected, std::vector<Real>(calc->current_path_arr().begin(),
-                                               calc->current_path_arr().end()),
-                   c.output + " after another simulation", 1e-12);
+        expectPath(
+            expected,
+            std::vector<Real>(calc->current_path_arr().begin(), calc->current_path_arr().end()),
+            c.output + " after another simulation", 1e-12);
         Array analytic = calc->analytic_path(grid);
         expectPath(expected, std::vector<Real>(analytic.begin(), analytic.end()),
                    c.output + " analytic", 1e-12);
@@ -528,7 +546,7 @@ TEST_F(CalcWrappersTest, BondPositionPricesLikeQuantLib) {
     std::vector<Date> dates = {today, today + 6 * Months, today + 2 * Years, today + 5 * Years,
                                today + 10 * Years};
     std::vector<Rate> zeros = {0.02, 0.021, 0.025, 0.03, 0.032};
-    auto curve = boost::make_shared<InterpolatedZeroCurve<Linear> >(dates, zeros, dc);
+    auto curve = boost::make_shared<InterpolatedZeroCurve<Linear>>(dates, zeros, dc);
 
     struct Case {
         Real notional, rate;
@@ -540,8 +558,8 @@ TEST_F(CalcWrappersTest, BondPositionPricesLikeQuantLib) {
                                            {100.0, 0.03, 1 * Years, 7 * Years, 7},
                                            {100.0, 0.03, 1 * Months, 10 * Years, 120}}) {
         auto bond = boost::make_shared<FixedRateCMBondPositionCalc>(
-            "bond", source("r", {0.03, 0.03, 0.03, 0.03}), c.notional, c.rate, c.tenor,
-            c.maturity, curve);
+            "bond", source("r", {0.03, 0.03, 0.03, 0.03}), c.notional, c.rate, c.tenor, c.maturity,
+            curve);
         EXPECT_EQ(c.flows, bond->cashflowCount()) << c.maturity;
 
         Leg leg;
@@ -566,27 +584,28 @@ TEST_F(CalcWrappersTest, BondPositionMovesWithTheRate) {
     FixedRateCMBondPositionCalc bond("b", r, 100.0, 0.05, 1 * Years, 2 * Years, flat);
     auto price = [](Real y) { return 5.0 * std::exp(-y) + 105.0 * std::exp(-2.0 * y); };
     Array path = calcOn(bond, {{0.03, 0.04, 0.02}}, gridOf(3));
-    expectPath({price(0.03), price(0.04), price(0.02)},
-               std::vector<Real>(path.begin(), path.end()), "shifted flat curve", 1e-12);
+    expectPath({price(0.03), price(0.04), price(0.02)}, std::vector<Real>(path.begin(), path.end()),
+               "shifted flat curve", 1e-12);
 
     EXPECT_EQ(1, bond.get_output_map("Duration"));
     EXPECT_EQ(2, bond.get_output_map("CONVEXITY"));
     EXPECT_EQ("unknown output : dv01\navailable - duration, convexity",
               errorOf([&] { bond.get_output_map("dv01"); }));
-    EXPECT_EQ("compoundFactor is not positive : 0",
-              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 0 * Months, 1 * Years,
-                                                        flat); }));
-    EXPECT_EQ("maturity_t is not positive : 0",
-              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 3 * Months, 0 * Years,
-                                                        flat); }));
-    EXPECT_EQ("no cashflow exist : 0",
-              errorOf([&] { FixedRateCMBondPositionCalc("b", r, 1, 1, 1 * Years, 6 * Months,
-                                                        flat); }));
+    EXPECT_EQ("compoundFactor is not positive : 0", errorOf([&] {
+                  FixedRateCMBondPositionCalc("b", r, 1, 1, 0 * Months, 1 * Years, flat);
+              }));
+    EXPECT_EQ("maturity_t is not positive : 0", errorOf([&] {
+                  FixedRateCMBondPositionCalc("b", r, 1, 1, 3 * Months, 0 * Years, flat);
+              }));
+    EXPECT_EQ("no cashflow exist : 0", errorOf([&] {
+                  FixedRateCMBondPositionCalc("b", r, 1, 1, 1 * Years, 6 * Months, flat);
+              }));
     // 7Y / 7W is 52 periods, which floating point puts a hair below 52
-    EXPECT_EQ(52U, FixedRateCMBondPositionCalc("b", r, 1, 1, 7 * Weeks, 7 * Years, flat)
-                       .cashflowCount());
-    EXPECT_EQ("array size(2) must be same to inputs size(1)",
-              errorOf([&] { calcOn(bond, {{1, 2}, {1, 2}}, gridOf(2)); }));
+    EXPECT_EQ(
+        52U, FixedRateCMBondPositionCalc("b", r, 1, 1, 7 * Weeks, 7 * Years, flat).cashflowCount());
+    EXPECT_EQ("array size(2) must be same to inputs size(1)", errorOf([&] {
+                  calcOn(bond, {{1, 2}, {1, 2}}, gridOf(2));
+              }));
 }
 
 TEST_F(CalcWrappersTest, Constants) {
@@ -599,8 +618,8 @@ TEST_F(CalcWrappersTest, Constants) {
     expectPath({0.03, 0.03, 0.03, 0.03},
                std::vector<Real>(v.current_path_arr().begin(), v.current_path_arr().end()),
                "value laid out");
-    expectPath({0.03, 0.03}, calculated(boost::make_shared<ConstantValueCalc>("v", 0.03),
-                                        {{7, 8}}, gridOf(4)),
+    expectPath({0.03, 0.03},
+               calculated(boost::make_shared<ConstantValueCalc>("v", 0.03), {{7, 8}}, gridOf(4)),
                "value on a path");
     Array onGrid = v.test_calc_arr(std::vector<Array>{Array()}, gridOf(3));
     EXPECT_EQ(3U, onGrid.size());
@@ -611,8 +630,7 @@ TEST_F(CalcWrappersTest, Constants) {
     expectPath({1, 2, 3, 0, 0}, generated(three, five), "three values on five points");
     expectPath({1, 2, 3, 4, 5}, generated(seven, five), "seven values on five points");
     Array analytic = three->analytic_path(five);
-    expectPath({1, 2, 3, 0, 0}, std::vector<Real>(analytic.begin(), analytic.end()),
-               "analytic");
+    expectPath({1, 2, 3, 0, 0}, std::vector<Real>(analytic.begin(), analytic.end()), "analytic");
     expectPath({1, 2}, calculated(three, {{9, 9}}, five), "array on a short path");
     expectPath({1, 2, 3}, calculated(three, {{}}, five), "array without a path");
     EXPECT_EQ("1.000000, ...", three->source_name());

@@ -49,7 +49,7 @@ namespace {
         DayCounter dayCounter;
     };
 
-    void expectFields(const IndexCase &c) {
+    void expectFields(const IndexCase& c) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(c.index);
         EXPECT_EQ(c.index->familyName(), c.familyName);
@@ -87,7 +87,7 @@ TEST_F(IndexTest, BuiltInIndexes) {
         {"DEFAULT 2W", MakeIborIndexExt("DEFAULT", "2W", h), "Default", Period(2, Weeks), 1,
          KRWCurrency(), NullCalendar(), ModifiedFollowing, false, Actual365Fixed()},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         expectFields(c);
 
     EXPECT_EQ(errorOf([] { KrwCD(Period(1, Hours)); }), "invalid time units");

@@ -35,7 +35,7 @@ TEST(FamilyLookups, EveryFamilyInAnyCase) {
         {"NULL", NullCalendar(), Actual365Fixed(), Compounded},
         {"null", NullCalendar(), Actual365Fixed(), Compounded},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(marketConvension::get_calendar(c.name), c.calendar);
         EXPECT_EQ(marketConvension::get_daycounter(c.name), c.dayCounter);

@@ -1,12 +1,12 @@
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ql/errors.hpp>
 #include <qle/math/interpolations/extrapolation.hpp>
 #include <qle/math/interpolations/interpolation1dwrapper.hpp>
 #include <qle/math/interpolations/interpolation2dwrapper.hpp>
 #include <qle/math/interpolations/interpolatortypes.hpp>
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
-#include <ql/errors.hpp>
-#include <gtest/gtest.h>
-#include <cmath>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,24 +19,23 @@ using kestrova_test::errorOf;
 
 namespace {
 
-    template <class T>
-    std::string printed(T value) {
+    template <class T> std::string printed(T value) {
         std::ostringstream out;
         out << value;
         return out.str();
     }
 
-}
+} // namespace
 
 TEST(InterpolatorNames, ParseIsCaseInsensitiveAndFirstMatchWins) {
     struct Case {
         const char* text;
         int expected;
     };
-    const Case oneD[] = {{"loglinear", 4},           {"LogLinear", 4},
-                         {"LOGLINEAR", 4},           {"KrugerlogCubic", 10},
-                         {"backwardflat", 1},        {"MonotonicLogParabolic", 16},
-                         {"cubicnaturalspline", 5},  {"logcubicnaturalspline", 6}};
+    const Case oneD[] = {{"loglinear", 4},          {"LogLinear", 4},
+                         {"LOGLINEAR", 4},          {"KrugerlogCubic", 10},
+                         {"backwardflat", 1},       {"MonotonicLogParabolic", 16},
+                         {"cubicnaturalspline", 5}, {"logcubicnaturalspline", 6}};
     for (const Case& c : oneD)
         EXPECT_EQ(Interpolator1D::parse(c.text), c.expected) << c.text;
     const Case twoD[] = {{"backwardflatlinear", 1}, {"BiLinear", 2}, {"BICUBIC", 3}};
@@ -114,7 +113,9 @@ TEST(Extrapolations, SmithWilsonReproducesItsNodesAndTendsToTheUltimateForward) 
     EXPECT_EQ(errorOf([] { SmithWilsonExtrapolation(0.0, 0.042); }), "alpha must be positive");
 
     SmithWilsonExtrapolation sw(0.14, 0.042);
-    EXPECT_EQ(errorOf([&] { sw.initialize({1.0, 2.0}, {0.97}); }),
+    EXPECT_EQ(errorOf([&] {
+                  sw.initialize({1.0, 2.0}, {0.97});
+              }),
               "times size and dfs size must be same");
 
     sw.initialize({1.0, 2.0}, {0.97, 0.94});
@@ -182,9 +183,13 @@ TEST(Interpolation1D, RejectsBadInput) {
     std::vector<Real> none;
     EXPECT_EQ(errorOf([&] { Interpolation1DWrapper(Interpolator1D::Linear, none, none); }),
               "empty x vector");
-    EXPECT_EQ(errorOf([] { Interpolation1DWrapper(Interpolator1D::Linear, {1, 2}, {1}); }),
+    EXPECT_EQ(errorOf([] {
+                  Interpolation1DWrapper(Interpolator1D::Linear, {1, 2}, {1});
+              }),
               "unmatched size between x (2) and y(1)");
-    EXPECT_EQ(errorOf([] { Interpolation1DWrapper(Interpolator1D::Type(99), {1, 2}, {1, 2}); }),
+    EXPECT_EQ(errorOf([] {
+                  Interpolation1DWrapper(Interpolator1D::Type(99), {1, 2}, {1, 2});
+              }),
               "unknown Interpolator1D (99)");
 }
 
@@ -226,10 +231,11 @@ TEST(Interpolation2D, RejectsBadInput) {
               "unmatched size between x1 (3) and row of z matrix(2)");
     EXPECT_EQ(errorOf([&] { Interpolation2DWrapper(Interpolator2D::Bilinear, two, two, z23); }),
               "unmatched size between x2 (2) and row of z matrix(3)");
-    EXPECT_EQ(
-        errorOf([&] { Interpolation2DWrapper(Interpolator2D::Type(9), two, three, z23); }),
-        "unknown Interpolator2D (9)");
+    EXPECT_EQ(errorOf([&] { Interpolation2DWrapper(Interpolator2D::Type(9), two, three, z23); }),
+              "unknown Interpolator2D (9)");
     Interpolation2DWrapper w(Interpolator2D::Bilinear, two, three, z23);
-    EXPECT_EQ(errorOf([&] { w.interpolate({1.0, 2.0}, {1.0}); }),
+    EXPECT_EQ(errorOf([&] {
+                  w.interpolate({1.0, 2.0}, {1.0});
+              }),
               "unmatched size between arr1 (2) and arr2 (1)");
 }

@@ -1,11 +1,11 @@
 #include <qle/termstructures/precalculatedcurve.hpp>
 #include <qle/time/timegrid.hpp>
 
+#include <gtest/gtest.h>
 #include <ql/settings.hpp>
 #include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -15,7 +15,7 @@ using namespace QuantLib;
 
 namespace {
     class GridCurveTest : public kestrova_test::QuantLibTest {};
-}
+} // namespace
 
 TEST_F(GridCurveTest, FlatForwardStoresItsRateAndDiscounts) {
     Date ref(15, January, 2025);
@@ -40,8 +40,7 @@ TEST_F(GridCurveTest, GridBeyondTheLastNodeIsExtrapolated) {
     Settings::instance().evaluationDate() = ref;
     std::vector<Date> dates = {ref, ref + Period(1, Years), ref + Period(2, Years)};
     std::vector<Rate> rates = {0.02, 0.025, 0.03};
-    Handle<YieldTermStructure> curve(
-        ext::make_shared<ZeroCurve>(dates, rates, Actual365Fixed()));
+    Handle<YieldTermStructure> curve(ext::make_shared<ZeroCurve>(dates, rates, Actual365Fixed()));
     TimeEqualGrid grid(ref, 5, 4);
     PrecalculatedCurve pc(curve);
     pc.set_timeGrid(grid);

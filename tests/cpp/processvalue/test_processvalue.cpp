@@ -35,15 +35,15 @@ namespace {
     class CountingValue : public ProcessValue {
       public:
         using ProcessValue::test_calc_arr;
-        explicit CountingValue(const std::string &name) : ProcessValue(name) {}
-        Array analytic_path(const DatedTimeGrid &grid) const override {
+        explicit CountingValue(const std::string& name) : ProcessValue(name) {}
+        Array analytic_path(const DatedTimeGrid& grid) const override {
             return Array(grid.size(), 1.0);
         }
         std::string model_type() const override { return "COUNT"; }
         std::string source_name() const override { return "SRC"; }
         std::string type() const override { return "OUT"; }
         Size source_num() const override { return 2; }
-        void calc_addi_arr(const DatedTimeGrid &) override { ++calls; }
+        void calc_addi_arr(const DatedTimeGrid&) override { ++calls; }
         int calls = 0;
     };
 
@@ -51,28 +51,28 @@ namespace {
     // QuantLib's exact OU step, following the evolve_all contract.
     class OuModel : public ProcessModel {
       public:
-        OuModel(const std::string &name, Real x0, Real speed, Real vol, Real level)
+        OuModel(const std::string& name, Real x0, Real speed, Real vol, Real level)
             : ProcessModel(name, "OUTEST"),
               ou_(boost::make_shared<OrnsteinUhlenbeckProcess>(speed, vol, x0, level)) {
             process_ = ou_;
         }
         Size factors() const override { return 1; }
-        Real value(const MultiPath &path, Size t) const override { return path[location_].at(t); }
-        void set_timeGrid(const DatedTimeGrid &) const override {}
-        void analytic_value(Array &out, const DatedTimeGrid &grid, int) const override {
+        Real value(const MultiPath& path, Size t) const override { return path[location_].at(t); }
+        void set_timeGrid(const DatedTimeGrid&) const override {}
+        void analytic_value(Array& out, const DatedTimeGrid& grid, int) const override {
             for (Size i = 0; i < grid.size(); ++i)
                 out[i] = ou_->expectation(0.0, ou_->x0(), grid[i]);
         }
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess>> &list, Size location,
+        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>& list, Size location,
                           Size randomIndex) override {
             list.push_back(process_);
             location_ = location;
             random_index_ = randomIndex;
         }
-        void evolve_all(const DatedTimeGrid &grid, const std::vector<double> &rnd, Size,
-                        MultiPath &path) const override {
+        void evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd, Size,
+                        MultiPath& path) const override {
             const Size n = grid.size() - 1;
-            Path &p = path[location_];
+            Path& p = path[location_];
             p[0] = current_path_arr_[0] = ou_->x0();
             for (Size i = 0; i < n; ++i) {
                 const Real dw = rnd[random_index_ * n + i];
@@ -88,12 +88,12 @@ namespace {
     // A model that leaves every optional operation to the base.
     class BareModel : public ProcessModel {
       public:
-        explicit BareModel(const std::string &name) : ProcessModel(name, "BARE") {}
+        explicit BareModel(const std::string& name) : ProcessModel(name, "BARE") {}
         Size factors() const override { return 2; }
-        Real value(const MultiPath &, Size) const override { return 0.0; }
-        void set_timeGrid(const DatedTimeGrid &) const override {}
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess>> &, Size,
-                          Size) override {}
+        Real value(const MultiPath&, Size) const override { return 0.0; }
+        void set_timeGrid(const DatedTimeGrid&) const override {}
+        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>&, Size, Size) override {
+        }
     };
 
     // grids with dates, as the generation passes them
@@ -145,7 +145,7 @@ TEST_F(ProcessValueTest, ModelDefaultsAndFailures) {
     m.save_calibrated_parameter("x");
     m.set_result_array_ptr(boost::make_shared<Array>(3), {{"a", 1}});
 
-    ProcessValue &v = m;
+    ProcessValue& v = m;
     std::vector<double> rnd(4, 0.0);
     std::vector<std::vector<double>> rnd2(2, rnd);
     MultiPath mp(1, grid4);
@@ -159,7 +159,7 @@ TEST_F(ProcessValueTest, ModelDefaultsAndFailures) {
         {[&] { m.evolve_all(grid4, rnd2, 1, mp); }, "not implemented"},
         {[&] { m.calculate_factor_aver_path_arr(); }, "no accumulated path to average - bare"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.first), c.second);
     // no debug series unless requested, and only the known one
     EXPECT_TRUE(m.debug_value_print(grid4).empty());
@@ -246,7 +246,7 @@ TEST_F(ProcessValueTest, MomentMatchingMovesTheAverageOntoTheAnalyticPath) {
     EXPECT_EQ(m.path_count(), n);
     m.calculate_factor_aver_path_arr();
     Array direct(grid.size(), 0.0);
-    for (const Array &p : paths)
+    for (const Array& p : paths)
         direct += p;
     for (Size i = 0; i < grid.size(); ++i)
         EXPECT_NEAR(m.aver_path_arr(0)[i], direct[i] / n, 1e-15);

@@ -40,7 +40,7 @@ namespace {
 
     typedef boost::shared_ptr<IRsgWrapper> RsgPtr;
 
-    std::vector<std::vector<Real>> draw(const RsgPtr &g, Size n) {
+    std::vector<std::vector<Real>> draw(const RsgPtr& g, Size n) {
         std::vector<std::vector<Real>> out;
         for (Size i = 0; i < n; ++i)
             out.push_back(g->nextSequence());
@@ -56,23 +56,23 @@ namespace {
     // every buildable combination of source and transform
     std::vector<Kind> allKinds() {
         std::vector<Kind> k;
-        const char *engines[] = {"MersenneTwister", "Knuth", "Ranlux3", "Ranlux4", "Lecuyer"};
-        const char *pseudoTransforms[] = {"Uniform",   "BoxMullerNormal", "CentralLimitNormal",
+        const char* engines[] = {"MersenneTwister", "Knuth", "Ranlux3", "Ranlux4", "Lecuyer"};
+        const char* pseudoTransforms[] = {"Uniform",   "BoxMullerNormal", "CentralLimitNormal",
                                           "InvNormal", "Possion",         "StudentT"};
-        for (const char *e : engines) {
-            for (const char *t : pseudoTransforms)
+        for (const char* e : engines) {
+            for (const char* t : pseudoTransforms)
                 k.push_back({"pseudo", e, t, false, e});
             k.push_back({"pseudo", e, "InvNormal", true, e});
             k.push_back({"pseudo", e, "BoxMullerNormal", true, e});
         }
-        const char *sobolDI[] = {"unit",     "jaeckel",  "sobollevitan", "sobollevitanlemieux",
+        const char* sobolDI[] = {"unit",     "jaeckel",  "sobollevitan", "sobollevitanlemieux",
                                  "joekuod5", "joekuod6", "joekuod7",     "kuo",
                                  "kuo2",     "kuo3"};
-        for (const char *d : sobolDI)
-            for (const char *t : {"Uniform", "InvNormal", "Possion"})
+        for (const char* d : sobolDI)
+            for (const char* t : {"Uniform", "InvNormal", "Possion"})
                 k.push_back({"sobol", d, t, false, "Sobol"});
         k.push_back({"sobol", "jaeckel", "InvNormal", true, "Sobol"});
-        for (const char *t : {"Uniform", "InvNormal", "Possion"}) {
+        for (const char* t : {"Uniform", "InvNormal", "Possion"}) {
             k.push_back({"halton", "", t, false, "Halton"});
             k.push_back({"faure", "", t, false, "Faure"});
         }
@@ -89,7 +89,7 @@ TEST_F(RsgTest, ParsersAcceptAnyCaseAndPrintCanonicalNames) {
     EXPECT_EQ(RandomTraitParser::random_parse("PSEUDO"), Pseudo);
     EXPECT_EQ(RandomTraitParser::random_parse("halton"), Halton);
     EXPECT_EQ(RandomTraitParser::random_parse("Faure"), Faure);
-    const char *transforms[] = {"uniform",   "boxmullernormal", "centrallimitnormal",
+    const char* transforms[] = {"uniform",   "boxmullernormal", "centrallimitnormal",
                                 "invnormal", "possion",         "studentt"};
     for (int i = 0; i < 6; ++i) {
         const RandomTransformType t = RandomTraitParser::transform_parse(transforms[i]);
@@ -98,7 +98,7 @@ TEST_F(RsgTest, ParsersAcceptAnyCaseAndPrintCanonicalNames) {
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
         EXPECT_EQ(lower, transforms[i]);
     }
-    const char *crudes[] = {"MersenneTwister", "Knuth", "Ranlux3", "Ranlux4", "Lecuyer"};
+    const char* crudes[] = {"MersenneTwister", "Knuth", "Ranlux3", "Ranlux4", "Lecuyer"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(int(RandomTraitParser::crude_parse(crudes[i])), i);
         EXPECT_EQ(RandomTraitParser::crude_to_string(i), crudes[i]);
@@ -182,7 +182,7 @@ TEST_F(RsgTest, FailuresCarryTheirMessages) {
          },
          "array[1] size must be same to dimension(2)"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.call), c.message);
     // sampleNum 11 is the smallest accepted
     EXPECT_NO_THROW(RsgFactory::rsg(11, 5, 1, 0, false, "pseudo", "knuth", "uniform"));
@@ -190,7 +190,7 @@ TEST_F(RsgTest, FailuresCarryTheirMessages) {
 
 TEST_F(RsgTest, EveryKindBuildsResetsAndSkips) {
     const long dim = 7, seed = 42, skip = 5;
-    for (const Kind &k : allKinds()) {
+    for (const Kind& k : allKinds()) {
         SCOPED_TRACE(k.random + "/" + k.sub + "/" + k.transform + (k.mm ? "/mm" : ""));
         RsgPtr g = RsgFactory::rsg(50, dim, seed, 0, k.mm, k.random, k.sub, k.transform);
         EXPECT_EQ(g->type(), k.type);
@@ -203,7 +203,7 @@ TEST_F(RsgTest, EveryKindBuildsResetsAndSkips) {
                   RandomTraitParser::transform_to_string(
                       RandomTraitParser::transform_parse(k.transform)));
         const auto first = draw(g, skip + 3);
-        for (const auto &s : first) {
+        for (const auto& s : first) {
             ASSERT_EQ(s.size(), Size(dim));
             for (Real x : s)
                 ASSERT_TRUE(std::isfinite(x));
@@ -277,7 +277,7 @@ TEST_F(RsgTest, SequencesMatchQuantLibsOwnGenerators) {
          seq(InverseCumulativeRsg<SobolRsg, InverseCumulativePoisson>(
              SobolRsg(dim, 3, SobolRsg::Kuo2), InverseCumulativePoisson(1.0)))},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.ours->type() + "/" +
                      RandomTraitParser::transform_to_string(c.ours->randomTransformType()));
         for (int i = 0; i < 20; ++i)
@@ -320,7 +320,7 @@ TEST_F(RsgTest, TransformsHaveTheirMoments) {
         {"faure", "uniform", 0.5, 1.0 / 12.0},
     };
     const Size n = 20000, dim = 5;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.random + "/" + c.transform);
         const std::string sub = c.random == "sobol" ? "jaeckel" : "mersennetwister";
         RsgPtr g = RsgFactory::rsg(long(n), long(dim), 11, 0, false, c.random, sub, c.transform);
@@ -358,7 +358,7 @@ TEST_F(RsgTest, MeanMatchedSequencesAverageToZero) {
                                      {"sobol", "kuo", "invnormal", 6, 7},
                                      {"halton", "", "invnormal", 3, 0}};
     const long N = 257;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.random + "/" + c.sub + "/" + c.transform);
         RsgPtr mm = RsgFactory::rsg(N, c.dim, 5, c.skip, true, c.random, c.sub, c.transform);
         RsgPtr raw = RsgFactory::rsg(N, c.dim, 5, c.skip, false, c.random, c.sub, c.transform);
@@ -396,7 +396,7 @@ TEST_F(RsgTest, SeedZeroDrawsOneReportedSeed) {
                                      {"pseudo", "ranlux4", "uniform", false},
                                      {"sobol", "jaeckel", "uniform", false},
                                      {"halton", "", "uniform", false}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.random + "/" + c.sub);
         RsgPtr a = RsgFactory::rsg(20, 60, 0, 2, c.mm, c.random, c.sub, c.transform);
         RsgPtr b = RsgFactory::rsg(20, 60, 0, 2, c.mm, c.random, c.sub, c.transform);

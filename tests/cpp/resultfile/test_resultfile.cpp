@@ -1,17 +1,17 @@
+#include <gtest/gtest.h>
+#include <ql/settings.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
+#include <ql/time/daycounters/actualactual.hpp>
 #include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/utilities/npyzip.hpp>
 #include <sg/evolver/evolverfactory.hpp>
-#include <ql/settings.hpp>
-#include <ql/time/daycounters/actual365fixed.hpp>
-#include <ql/time/daycounters/actualactual.hpp>
-#include <gtest/gtest.h>
 
-#include "testsupport.hpp"
 #include "../../fuzz/resultreaderfuzz.hpp"
+#include "testsupport.hpp"
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -146,8 +146,7 @@ namespace {
         std::string dir_;
     };
 
-    template <class F>
-    std::string errorOf(F f) {
+    template <class F> std::string errorOf(F f) {
         try {
             f();
         } catch (std::exception& e) {
@@ -155,7 +154,7 @@ namespace {
         }
         return "<no error>";
     }
-}
+} // namespace
 
 TEST_F(ResultFileTest, ArchiveLayoutMatchesTheRecordedFormat) {
     const std::string file = path("run.npz");
@@ -183,8 +182,7 @@ TEST_F(ResultFileTest, ArchiveLayoutMatchesTheRecordedFormat) {
             EXPECT_EQ(v, value(7, 2, 0));
         }
     }
-    const std::string genInfoStart =
-        "{'descr': [('asset_num', '<i4'),('model_num', '<i4'),(";
+    const std::string genInfoStart = "{'descr': [('asset_num', '<i4'),('model_num', '<i4'),(";
     const std::string genInfoEnd = "('hashcode', '<S256')], 'fortran_order': False, "
                                    "'shape': (1,), }";
     std::size_t at = bytes.find(genInfoStart);
@@ -395,8 +393,8 @@ TEST_F(ResultFileTest, WriterRefusesWhatItCannotStore) {
          [&] {
              ScenarioRandomInfo rsg;
              std::vector<Date> d = gridDates(3);
-             ScenarioResultWriter(file, {{std::string(201, 'n'), "t", "", ""}}, rsg, gridOf(d),
-                                  d, false, "", {});
+             ScenarioResultWriter(file, {{std::string(201, 'n'), "t", "", ""}}, rsg, gridOf(d), d,
+                                  false, "", {});
          }},
         {"random type",
          [&] {
@@ -424,10 +422,9 @@ TEST_F(ResultFileTest, WriterRefusesWhatItCannotStore) {
         ScenarioRandomInfo rsg;
         std::vector<Date> d = gridDates(3);
         std::string formula = "mathexprfunction_[max(x1 - x2, 0) * x3 + 0.5]";
-        ScenarioResultWriter cut(path("cut.npz"), {{"m", std::string(40, 't'), "", ""}}, rsg,
-                                 gridOf(d), d, false, "",
-                                 {{"c", std::string(29, 'u') + "\xc3\xa9", formula,
-                                   std::string(300, 's')}});
+        ScenarioResultWriter cut(
+            path("cut.npz"), {{"m", std::string(40, 't'), "", ""}}, rsg, gridOf(d), d, false, "",
+            {{"c", std::string(29, 'u') + "\xc3\xa9", formula, std::string(300, 's')}});
         cut.write_template();
         ScenarioResultReader r(path("cut.npz"));
         EXPECT_EQ(r.assetNames()[1], "c");
@@ -479,10 +476,14 @@ TEST_F(ResultFileTest, DamagedFilesFailCleanly) {
 
     // Truncations: inside the first header, inside gen_info, inside the data, just
     // before the central directory, inside the end record.
-    std::vector<std::size_t> cuts = {0, 20, 100, 600, std::size_t(entries[3].contentsOffset + 5000),
-                                     std::size_t(entries[3].contentsOffset +
-                                                 entries[3].contentsLength - 1),
-                                     bytes.size() - 10};
+    std::vector<std::size_t> cuts = {
+        0,
+        20,
+        100,
+        600,
+        std::size_t(entries[3].contentsOffset + 5000),
+        std::size_t(entries[3].contentsOffset + entries[3].contentsLength - 1),
+        bytes.size() - 10};
     for (std::size_t cut : cuts) {
         writeBytes(bad, bytes.substr(0, cut));
         std::string msg = errorOf([&] {
@@ -577,8 +578,7 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
         EXPECT_EQ(r.analytic_multiPath(), ours.analytic_multiPath());
         for (Size s = 0; s < ours.simulNum(); ++s) {
             EXPECT_EQ(r.multiPath(s), ours.multiPath(s));
-            std::ifstream a(dir + name, std::ios::binary), b(dir + "ours_plain",
-                                                            std::ios::binary);
+            std::ifstream a(dir + name, std::ios::binary), b(dir + "ours_plain", std::ios::binary);
             auto pa = r.multiPath_ptr(s, a), pb = ours.multiPath_ptr(s, b);
             for (Size k = 0; k < pa.size(); ++k)
                 EXPECT_EQ(std::vector<Real>(pa[k]->begin(), pa[k]->end()),
@@ -592,8 +592,9 @@ TEST_F(ResultFileTest, ArchivesRewrittenByNumpyReadTheSame) {
         EXPECT_EQ(r.multiPathAllTPosInterpolateTime(0.3),
                   ours.multiPathAllTPosInterpolateTime(0.3));
     }
-    EXPECT_NE(errorOf([&] { ScenarioResultReader r(dir + "numpy_compressed"); })
-                  .find("is compressed (method 8)"),
+    EXPECT_NE(errorOf([&] {
+                  ScenarioResultReader r(dir + "numpy_compressed");
+              }).find("is compressed (method 8)"),
               std::string::npos);
 }
 

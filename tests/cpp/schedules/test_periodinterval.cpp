@@ -34,7 +34,7 @@ TEST(PeriodInterval, ConstructorsGiveTheirFields) {
          Period(18, Months), y3, true, false},
         {"whole", WholePeriodInterval(), d0, Period(150, Years), true, true},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.interval.startPeriod(), c.start);
         EXPECT_EQ(c.interval.endPeriod(), c.end);
@@ -73,7 +73,7 @@ TEST(PeriodInterval, Check) {
         {WholePeriodInterval(), Period(151, Years), false},
         {WholePeriodInterval(), Period(7, Days), true},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.interval << " " << c.p);
         EXPECT_EQ(c.interval.check(c.p), c.inside);
     }
@@ -86,7 +86,7 @@ TEST(PeriodInterval, Printing) {
         {PeriodInterval(Period(10, Years)), "[0D,10Y]"},
         {WholePeriodInterval(), "[0D,150Y]"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(c.first.to_string(), c.second);
         std::ostringstream out;
         out << c.first;

@@ -45,7 +45,7 @@ TEST(ScheduleExt, AgreesWithQuantLibOnWholeTenors) {
         {Date(4, January, 2021), Period(18, Months), Period(6, Months), SouthKorea(SouthKorea::KRX),
          Preceding, DateGeneration::Forward},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.effective << " " << c.endTenor << " " << c.tenor
                                           << " " << c.calendar.name() << " " << c.rule);
         ScheduleExt s(c.effective, c.endTenor, c.tenor, c.calendar, c.convention, c.rule);
@@ -106,7 +106,7 @@ TEST(ScheduleExt, EffectiveDateIsKeptAsGiven) {
 TEST(ScheduleExt, Failures) {
     const Date d(15, January, 2021);
     const Calendar nullCal = NullCalendar();
-    const auto build = [&](const Period &end, const Period &tenor, DateGeneration::Rule rule) {
+    const auto build = [&](const Period& end, const Period& tenor, DateGeneration::Rule rule) {
         return [=] { ScheduleExt(d, end, tenor, nullCal, ModifiedFollowing, rule); };
     };
     EXPECT_EQ(errorOf(build(Period(0, Months), Period(3, Months), DateGeneration::Forward)),

@@ -1,5 +1,6 @@
 #include <qle/utilities/dataparsers.hpp>
 
+#include <gtest/gtest.h>
 #include <ql/currencies/asia.hpp>
 #include <ql/errors.hpp>
 #include <ql/time/calendars/china.hpp>
@@ -14,7 +15,6 @@
 #include <ql/time/daycounters/actualactual.hpp>
 #include <ql/time/daycounters/simpledaycounter.hpp>
 #include <ql/time/daycounters/thirty360.hpp>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -28,24 +28,32 @@ using QuantLibExt::PeriodParser;
 
 using kestrova_test::errorOf;
 
-namespace {
-}
+namespace {}
 
 TEST(Parsers, KeywordTables) {
     const std::vector<std::pair<std::string, Compounding>> compounding = {
-        {"simple", Simple}, {"Compounded", Compounded}, {"CONTINUOUS", Continuous},
+        {"simple", Simple},
+        {"Compounded", Compounded},
+        {"CONTINUOUS", Continuous},
         {"simplethencompounded", SimpleThenCompounded}};
     for (const auto& c : compounding)
         EXPECT_EQ(CompoundingParser::parse(c.first), c.second) << c.first;
 
     const std::vector<std::pair<std::string, Frequency>> frequency = {
-        {"annual", Annual},         {"bimonthly", Bimonthly},
-        {"biweekly", Biweekly},     {"daily", Daily},
-        {"fourthmonth", EveryFourthMonth}, {"everyfourthmonth", EveryFourthMonth},
-        {"everyfourthweek", EveryFourthWeek}, {"Monthly", Monthly},
-        {"nofrequency", NoFrequency}, {"once", Once},
-        {"otherfrequency", OtherFrequency}, {"QUARTERLY", Quarterly},
-        {"semiannual", Semiannual}, {"weekly", Weekly}};
+        {"annual", Annual},
+        {"bimonthly", Bimonthly},
+        {"biweekly", Biweekly},
+        {"daily", Daily},
+        {"fourthmonth", EveryFourthMonth},
+        {"everyfourthmonth", EveryFourthMonth},
+        {"everyfourthweek", EveryFourthWeek},
+        {"Monthly", Monthly},
+        {"nofrequency", NoFrequency},
+        {"once", Once},
+        {"otherfrequency", OtherFrequency},
+        {"QUARTERLY", Quarterly},
+        {"semiannual", Semiannual},
+        {"weekly", Weekly}};
     for (const auto& c : frequency)
         EXPECT_EQ(FrequencyParser::parse(c.first), c.second) << c.first;
 
@@ -78,11 +86,14 @@ TEST(Parsers, KeywordTables) {
         EXPECT_EQ(CalendarParser::parse(c.first), c.second) << c.first;
 
     const std::vector<std::pair<std::string, BusinessDayConvention>> bdc = {
-        {"mf", ModifiedFollowing},   {"Mf", ModifiedFollowing},
+        {"mf", ModifiedFollowing},
+        {"Mf", ModifiedFollowing},
         {"MODIFIED FOLLOWING", ModifiedFollowing},
-        {"f", Following},            {"hmf", HalfMonthModifiedFollowing},
+        {"f", Following},
+        {"hmf", HalfMonthModifiedFollowing},
         {"half-month modified following", HalfMonthModifiedFollowing},
-        {"mp", ModifiedPreceding},   {"preceding", Preceding},
+        {"mp", ModifiedPreceding},
+        {"preceding", Preceding},
         {"u", Unadjusted}};
     for (const auto& c : bdc)
         EXPECT_EQ(BusinessDayConvParser::parse(c.first), c.second) << c.first;
@@ -131,16 +142,16 @@ TEST(Parsers, FailureMessages) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.first), c.second);
-    EXPECT_EQ(errorOf([] { PeriodParser::parse("1.5Y"); })
-                  .rfind("unable to parse the number of units of Years", 0),
+    EXPECT_EQ(errorOf([] {
+                  PeriodParser::parse("1.5Y");
+              }).rfind("unable to parse the number of units of Years", 0),
               0u);
 }
 
 TEST(Parsers, PeriodsAndDates) {
     const std::vector<std::pair<std::string, Period>> periods = {
-        {"3M", Period(3, Months)},     {"1y", Period(1, Years)},
-        {"1Y6M", Period(18, Months)},  {"1Y_6M", Period(18, Months)},
-        {"3M_1Y", Period(15, Months)}, {"2W", Period(2, Weeks)},
+        {"3M", Period(3, Months)},     {"1y", Period(1, Years)},      {"1Y6M", Period(18, Months)},
+        {"1Y_6M", Period(18, Months)}, {"3M_1Y", Period(15, Months)}, {"2W", Period(2, Weeks)},
         {"10d", Period(10, Days)},     {"-1M", Period(-1, Months)}};
     for (const auto& c : periods)
         EXPECT_EQ(PeriodParser::parse(c.first), c.second) << c.first;

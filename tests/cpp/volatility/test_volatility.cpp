@@ -55,32 +55,32 @@ TEST_F(VolatilityTest, ConstantVol) {
 // Each named interpolation of the variance must agree with QuantLib's own curve over the same
 // nodes with the same interpolator, inside the nodes and beyond the last one.
 TEST_F(VolatilityTest, CurveInterpolationsMatchQuantLib) {
-    typedef std::function<void(QuantLib::BlackVarianceCurve &)> Setter;
+    typedef std::function<void(QuantLib::BlackVarianceCurve&)> Setter;
     const auto cubic = [](CubicInterpolation::DerivativeApprox da, bool monotonic) {
         return Cubic(da, monotonic, CubicInterpolation::SecondDerivative, 0.0,
                      CubicInterpolation::SecondDerivative, 0.0);
     };
     const std::vector<std::pair<Interpolator1D::Type, Setter>> cases = {
         {Interpolator1D::BackwardFlat,
-         [](auto &c) { c.template setInterpolation<BackwardFlat>(); }},
-        {Interpolator1D::ForwardFlat, [](auto &c) { c.template setInterpolation<ForwardFlat>(); }},
-        {Interpolator1D::Linear, [](auto &c) { c.template setInterpolation<Linear>(); }},
+         [](auto& c) { c.template setInterpolation<BackwardFlat>(); }},
+        {Interpolator1D::ForwardFlat, [](auto& c) { c.template setInterpolation<ForwardFlat>(); }},
+        {Interpolator1D::Linear, [](auto& c) { c.template setInterpolation<Linear>(); }},
         {Interpolator1D::CubicNaturalSpline,
-         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Spline, false)); }},
+         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Spline, false)); }},
         {Interpolator1D::MonotonicCubicNaturalSpline,
-         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Spline, true)); }},
+         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Spline, true)); }},
         {Interpolator1D::KrugerCubic,
-         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Kruger, false)); }},
+         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Kruger, false)); }},
         {Interpolator1D::FritschButlandCubic,
-         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::FritschButland, false)); }},
+         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::FritschButland, false)); }},
         {Interpolator1D::Parabolic,
-         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Parabolic, false)); }},
+         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Parabolic, false)); }},
         {Interpolator1D::MonotonicParabolic,
-         [&](auto &c) { c.setInterpolation(cubic(CubicInterpolation::Parabolic, true)); }},
+         [&](auto& c) { c.setInterpolation(cubic(CubicInterpolation::Parabolic, true)); }},
     };
     const Calendar cal = SouthKorea(SouthKorea::KRX);
     const std::vector<Date> dates = volatilityNodeDates(today_, tenors_, cal, ModifiedFollowing);
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         auto ours = MakeBlackVarianceCurve(today_, tenors_, vols_, c.first, cal, Actual365Fixed(),
                                            ModifiedFollowing);

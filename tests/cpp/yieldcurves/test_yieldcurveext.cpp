@@ -1,6 +1,6 @@
-#include <qle/math/interpolations/smithwilsonextrapolation.hpp>
-#include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
-#include <qle/termstructures/yield/yieldcurveext.hpp>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
 #include <ql/math/interpolations/cubicinterpolation.hpp>
 #include <ql/math/interpolations/linearinterpolation.hpp>
 #include <ql/patterns/observable.hpp>
@@ -10,9 +10,9 @@
 #include <ql/time/calendars/target.hpp>
 #include <ql/time/daycounters/actual360.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
-#include <gtest/gtest.h>
-#include <cmath>
-#include <functional>
+#include <qle/math/interpolations/smithwilsonextrapolation.hpp>
+#include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
+#include <qle/termstructures/yield/yieldcurveext.hpp>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,6 @@ namespace {
 
     class YieldCurveExtTest : public kestrova_test::QuantLibTest {
       protected:
-
         const Date today_ = Date(15, January, 2025);
         const std::vector<std::string> tenors_ = {"3M", "1Y", "2Y", "5Y", "10Y"};
         const std::vector<Rate> rates_ = {0.020, 0.025, 0.027, 0.030, 0.032};
@@ -60,27 +59,30 @@ namespace {
     class QuotedCurve : public YieldCurveExt {
       public:
         QuotedCurve(const Date& d, CurveType type)
-        : YieldCurveExt(d, {Period(0, Days), Period(1, Years)}, {0.02, 0.03},
-                        Interpolator1D::Linear, Extrapolator1D::FlatForward, NullCalendar(),
-                        Actual365Fixed(), ModifiedFollowing, Compounded, "custom", type) {
+            : YieldCurveExt(d, {Period(0, Days), Period(1, Years)}, {0.02, 0.03},
+                            Interpolator1D::Linear, Extrapolator1D::FlatForward, NullCalendar(),
+                            Actual365Fixed(), ModifiedFollowing, Compounded, "custom", type) {
             build_this_yield_ts();
         }
     };
 
-}
+} // namespace
 
 TEST_F(YieldCurveExtTest, ZeroCurveReturnsItsRatesAtTheNodesForEveryInterpolator) {
-    const Interpolator1D::Type kinds[] = {
-        Interpolator1D::BackwardFlat,          Interpolator1D::ForwardFlat,
-        Interpolator1D::Linear,                Interpolator1D::LogLinear,
-        Interpolator1D::CubicNaturalSpline,    Interpolator1D::MonotonicLogCubicNaturalSpline,
-        Interpolator1D::KrugerCubic,           Interpolator1D::FritschButlandlogCubic,
-        Interpolator1D::MonotonicParabolic};
+    const Interpolator1D::Type kinds[] = {Interpolator1D::BackwardFlat,
+                                          Interpolator1D::ForwardFlat,
+                                          Interpolator1D::Linear,
+                                          Interpolator1D::LogLinear,
+                                          Interpolator1D::CubicNaturalSpline,
+                                          Interpolator1D::MonotonicLogCubicNaturalSpline,
+                                          Interpolator1D::KrugerCubic,
+                                          Interpolator1D::FritschButlandlogCubic,
+                                          Interpolator1D::MonotonicParabolic};
     Calendar cal = TARGET();
     DayCounter dc = Actual360();
     for (Interpolator1D::Type kind : kinds) {
-        ZeroYieldCurveExt curve(today_, tenors_, rates_, kind, Extrapolator1D::FlatForward, cal,
-                                dc, ModifiedFollowing, Compounded);
+        ZeroYieldCurveExt curve(today_, tenors_, rates_, kind, Extrapolator1D::FlatForward, cal, dc,
+                                ModifiedFollowing, Compounded);
         ASSERT_EQ(curve.periods().size(), tenors_.size() + 1);
         EXPECT_EQ(curve.periods()[0], Period(0, Days));
         EXPECT_EQ(curve.referenceDate(), today_);
@@ -125,11 +127,11 @@ TEST_F(YieldCurveExtTest, SameDiscountsAsQuantLibsOwnZeroCurveInsideTheNodes) {
         rates.push_back(rates_[i]);
     }
     InterpolatedZeroCurve<Linear> qlLinear(dates, rates, dc, cal, Linear(), Compounded, Annual);
-    InterpolatedZeroCurve<Cubic> qlSpline(
-        dates, rates, dc, cal,
-        Cubic(CubicInterpolation::Spline, false, CubicInterpolation::SecondDerivative, 0.0,
-              CubicInterpolation::SecondDerivative, 0.0),
-        Compounded, Annual);
+    InterpolatedZeroCurve<Cubic> qlSpline(dates, rates, dc, cal,
+                                          Cubic(CubicInterpolation::Spline, false,
+                                                CubicInterpolation::SecondDerivative, 0.0,
+                                                CubicInterpolation::SecondDerivative, 0.0),
+                                          Compounded, Annual);
     for (Date d = today_ + 1; d < dates.back(); d += 37) {
         EXPECT_NEAR(linear.discount(d), qlLinear.discount(d), 1e-14) << d;
         EXPECT_NEAR(spline.discount(d), qlSpline.discount(d), 1e-14) << d;
@@ -150,7 +152,7 @@ TEST_F(YieldCurveExtTest, DiscountFactorNodeOfNinetySevenPercent) {
                 1.0 / 0.97 - 1.0, 1e-12);
     // The node at the reference date carries the rate of the first pillar, not a rate made
     // from a discount factor at no distance.
-    auto held = ext::dynamic_pointer_cast<InterpolatedZeroCurveExt<Linear> >(curve.curve());
+    auto held = ext::dynamic_pointer_cast<InterpolatedZeroCurveExt<Linear>>(curve.curve());
     ASSERT_TRUE(held);
     ASSERT_EQ(held->data().size(), 3U);
     EXPECT_NEAR(held->data()[0], -std::log(0.97), 1e-12);
@@ -166,7 +168,7 @@ TEST_F(YieldCurveExtTest, FlatForwardExtrapolationKeepsTheLastInstantaneousForwa
     ZeroYieldCurveExt curve(today_, tenors_, rates_, Interpolator1D::Linear,
                             Extrapolator1D::FlatForward, NullCalendar(), Actual365Fixed(),
                             ModifiedFollowing, Continuous);
-    auto held = ext::dynamic_pointer_cast<InterpolatedZeroCurveExt<Linear> >(curve.curve());
+    auto held = ext::dynamic_pointer_cast<InterpolatedZeroCurveExt<Linear>>(curve.curve());
     ASSERT_TRUE(held);
     const std::vector<Time>& t = held->times();
     Size n = t.size();
@@ -241,20 +243,28 @@ TEST_F(YieldCurveExtTest, BadDescriptionsFailWithTheirOwnReason) {
     };
     const Date d = today_;
     const Case cases[] = {
-        {[d] { ZeroYieldCurveExt(d, std::vector<std::string>{"1Y", "2Y", "3Y"}, {0.01, 0.02},
-                                 Interpolator1D::Linear, Extrapolator1D::FlatForward, "NULL"); },
+        {[d] {
+             ZeroYieldCurveExt(d, std::vector<std::string>{"1Y", "2Y", "3Y"}, {0.01, 0.02},
+                               Interpolator1D::Linear, Extrapolator1D::FlatForward, "NULL");
+         },
          "periods size is not same data size"},
-        {[d] { ZeroYieldCurveExt(d, std::vector<std::string>{"1W", "7D"}, {0.01, 0.02},
-                                 Interpolator1D::Linear, Extrapolator1D::FlatForward, "NULL"); },
+        {[d] {
+             ZeroYieldCurveExt(d, std::vector<std::string>{"1W", "7D"}, {0.01, 0.02},
+                               Interpolator1D::Linear, Extrapolator1D::FlatForward, "NULL");
+         },
          "invalid date (January 22nd, 2025, vs January 22nd, 2025)"},
         // The explicit-conventions route keeps the specific reason as well.
-        {[d] { ZeroYieldCurveExt(d, std::vector<std::string>{"1Y", "2Y"}, {0.01, 0.02},
-                                 Interpolator1D::Type(42), Extrapolator1D::FlatForward,
-                                 NullCalendar(), Actual365Fixed(), Following, Compounded); },
+        {[d] {
+             ZeroYieldCurveExt(d, std::vector<std::string>{"1Y", "2Y"}, {0.01, 0.02},
+                               Interpolator1D::Type(42), Extrapolator1D::FlatForward,
+                               NullCalendar(), Actual365Fixed(), Following, Compounded);
+         },
          "unknown interpolator1DType : 42"},
-        {[d] { ZeroYieldCurveExt(d, std::vector<std::string>{"1Y", "2Y"}, {0.01, 0.02},
-                                 Interpolator1D::Linear, Extrapolator1D::Type(7),
-                                 NullCalendar(), Actual365Fixed(), Following, Compounded); },
+        {[d] {
+             ZeroYieldCurveExt(d, std::vector<std::string>{"1Y", "2Y"}, {0.01, 0.02},
+                               Interpolator1D::Linear, Extrapolator1D::Type(7), NullCalendar(),
+                               Actual365Fixed(), Following, Compounded);
+         },
          "unknown extrapolation : 7"},
         {[d] { QuotedCurve(d, YieldCurveExt::Forward); },
          "zero or discount only (forward) : 1, data[0] : 0.02"},
@@ -288,19 +298,17 @@ TEST_F(YieldCurveExtTest, TwoDatesAtTheSameTimeAreRejected) {
         Monthly() : DayCounter(ext::make_shared<Impl>()) {}
     };
     EXPECT_EQ(errorOf([&] {
-                  InterpolatedZeroCurveExt<Linear>(today_, {today_, Date(20, March, 2025),
-                                                            Date(25, March, 2025)},
-                                                   {0.01, 0.02, 0.03}, Monthly());
+                  InterpolatedZeroCurveExt<Linear>(
+                      today_, {today_, Date(20, March, 2025), Date(25, March, 2025)},
+                      {0.01, 0.02, 0.03}, Monthly());
               }),
               "two dates correspond to the same time under this curve's day count convention");
-    EXPECT_EQ(errorOf([&] {
-                  InterpolatedZeroCurveExt<Linear>(today_, {today_}, {0.01}, Monthly());
-              }),
-              "not enough input dates given");
-    EXPECT_EQ(errorOf([&] {
-                  InterpolatedZeroCurveExt<Linear>(today_, dates, {0.01}, Actual365Fixed());
-              }),
-              "dates/data count mismatch");
+    EXPECT_EQ(
+        errorOf([&] { InterpolatedZeroCurveExt<Linear>(today_, {today_}, {0.01}, Monthly()); }),
+        "not enough input dates given");
+    EXPECT_EQ(
+        errorOf([&] { InterpolatedZeroCurveExt<Linear>(today_, dates, {0.01}, Actual365Fixed()); }),
+        "dates/data count mismatch");
 }
 
 TEST_F(YieldCurveExtTest, FlatCurveAndItsDescription) {
