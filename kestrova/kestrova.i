@@ -51,6 +51,7 @@
 %include "conventions.i"
 %include "irmodels.i"
 %include "calculations.i"
+%include "payoffs.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

@@ -22,6 +22,21 @@ namespace QuantLib {
         return toLater < toEarlier ? later : later - 1;
     }
 
+    Size DatedTimeGrid::closestIndex(Time x, Integer direction) const {
+        QL_REQUIRE(!empty(), "time grid is empty");
+        auto it = std::lower_bound(begin(), end(), x);
+        if (it == begin())
+            return 0;
+        if (it == end())
+            return size() - 1;
+        Size n = it - begin();
+        if (direction == -1)
+            return n - 1;
+        if (direction == 1)
+            return n;
+        return (*it - x < x - *(it - 1)) ? n : n - 1;
+    }
+
     namespace {
         DatedTimeGrid rebuilt(const DatedTimeGrid& g) {
             return DatedTimeGrid(g.begin(), g.end(), g.dates());

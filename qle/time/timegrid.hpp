@@ -20,6 +20,13 @@ namespace QuantLib {
         DatedTimeGrid(Iterator begin, Iterator end, std::vector<Date> dates)
             : TimeGrid(begin, end), dates_(std::move(dates)) {}
 
+        using TimeGrid::closestIndex;
+        /*! Grid index bracketing \p x: with n the first index whose time is not below
+            \p x (the last index when there is none), 0 when n is 0; otherwise direction -1
+            gives n - 1, direction 1 gives n, and any other direction the nearer of the
+            two (ties go to the earlier). */
+        Size closestIndex(Time x, Integer direction) const;
+
         const std::vector<Date>& dates() const { return dates_; }
         //! date of grid point \p i; throws std::out_of_range past the end
         const Date& date_at(Size i) const { return dates_.at(i); }

@@ -1,0 +1,201 @@
+// Expression trees over stored scenarios: the common root of payoffs, conditions and
+// indexes, the layout they bind to, one scenario as they read it, and dates placed on a
+// scenario grid.
+#ifndef kestrova_payoff_commons_hpp
+#define kestrova_payoff_commons_hpp
+
+#include <cstddef>
+#include <map>
+#include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
+#include <ql/time/calendar.hpp>
+#include <ql/time/daycounter.hpp>
+#include <qle/time/timegrid.hpp>
+#include <string>
+#include <vector>
+
+namespace QuantLib {
+
+    class ScenarioResultReader;
+
+    //! A result file's layout as trees bind to it.
+    struct LocationHelper {
+        //! \p location_map as the reader gives it; the names are upper-cased here
+        LocationHelper(const std::map<std::string, Size>& location_map,
+                       const DatedTimeGrid& timeGrid, const Calendar& calendar);
+        //! column of \p name, compared upper-cased; Null<Size>() when the file has none
+        Size location(const std::string& name) const;
+
+        std::map<std::string, Size> location_map;
+        const DatedTimeGrid& timeGrid;
+        Calendar calendar;
+    };
+
+    //! A date placed on a grid, with the weights of the two points around it.
+    struct LinearInterpolationHelper {
+        LinearInterpolationHelper() = default;
+        LinearInterpolationHelper(const Date& d, const DatedTimeGrid& grid,
+                                  const DayCounter& dayCounter);
+        Date d;
+        Time t = 0.0;
+        Size pos = 0, pos1 = 0, pos2 = 0;
+        Real weight1 = 1.0, weight2 = 0.0;
+    };
+
+    /*! One stored scenario and a current point on it. Trees read the values "now" in
+        current_underlyings; nodes that look at other dates move the point and put it back,
+        which is why the moves are const: the scenario never changes, only the cursor. */
+    class ScenarioPath {
+      public:
+        //! a scenario held in memory, one array per column
+        ScenarioPath(Size scenCount, Size assetNum, std::vector<ext::shared_ptr<Array>> data,
+                     const DatedTimeGrid& timeGrid);
+        //! a cursor over scenarios held elsewhere (see view)
+        ScenarioPath(Size assetNum, const DatedTimeGrid& timeGrid);
+
+        /*! Reads scenario \p scenCount from memory owned by the caller: the value of column
+            k at grid point i is base[k * columnStride + i * pointStride]. */
+        void view(Size scenCount, const Real* base, std::ptrdiff_t columnStride,
+                  std::ptrdiff_t pointStride);
+        //! the columns the moves fill (all by default); the others keep stale values
+        void setActiveColumns(std::vector<Size> columns);
+
+        //! value of column \p k at grid point \p i of the current scenario
+        Real value(Size k, Size i) const { return base_[k * colStride_ + i * pointStride_]; }
+
+        //! moves to grid index \p i
+        void set_current_underlyings(Size i) const;
+        //! moves to time \p x, linear between the grid points around it
+        void set_current_underlyings_interp(Time x) const;
+        //! moves to the date placed by \p h
+        void set_current_underlyings_interp(const LinearInterpolationHelper& h) const;
+
+        //! Puts the current point (index, time and values) back when it goes out of scope.
+        class PointGuard {
+          public:
+            explicit PointGuard(const ScenarioPath& p);
+            ~PointGuard();
+            PointGuard(const PointGuard&) = delete;
+            PointGuard& operator=(const PointGuard&) = delete;
+
+          private:
+            const ScenarioPath& p_;
+            Size pos_;
+            Time t_;
+            std::size_t mark_;
+        };
+
+        const DatedTimeGrid& timeGrid() const { return timeGrid_; }
+
+        Size scenCount = 0;
+        Size assetNum = 0;
+        std::vector<ext::shared_ptr<Array>> data;
+        mutable Array current_underlyings;
+        mutable Time t = 0.0;
+        mutable Size pos = 0;
+
+      private:
+        const DatedTimeGrid& timeGrid_;
+        std::vector<Real> owned_;
+        const Real* base_ = nullptr;
+        std::ptrdiff_t colStride_ = 0, pointStride_ = 1;
+        std::vector<Size> active_;
+        mutable std::vector<Real> saved_;
+    };
+
+    /*! Where on a scenario a tree is evaluated: a grid index, a time or a date (dates
+        not before the evaluation date). */
+    class ScenarioPoint {
+      public:
+        static ScenarioPoint gridIndex(Size t_pos);
+        static ScenarioPoint time(Time t);
+        static ScenarioPoint date(const Date& d);
+        //! checks the point against \p grid and places it there
+        void place(const DatedTimeGrid& grid);
+        //! moves \p path to the point (place first)
+        void moveTo(const ScenarioPath& path) const;
+
+      private:
+        enum Kind { Index, TimeKind, DateKind };
+        ScenarioPoint(Kind k) : kind_(k) {}
+        Kind kind_;
+        Size t_pos_ = 0;
+        Time t_ = 0.0;
+        Date d_;
+        LinearInterpolationHelper h_;
+    };
+
+    //! Abstract root of payoffs, conditions and indexes.
+    class PathCalculatableMC {
+      public:
+        virtual ~PathCalculatableMC() = default;
+        //! binds the tree to a result file's layout
+        virtual void setLocation(const LocationHelper& helper) const = 0;
+        //! sorted, distinct names of the indexes the tree reads
+        virtual std::vector<std::string> index_names() const = 0;
+        //! sorted, distinct names of the models the tree reads
+        virtual std::vector<std::string> model_names() const = 0;
+
+        //! binds the tree to \p reader and reads scenario \p scenCount
+        ScenarioPath get_scenarioPath(Size scenCount, const ScenarioResultReader& reader,
+                                      const Calendar& calendar) const;
+    };
+
+    //! An expression that yields a number on a scenario or, from history, on a past date.
+    class PayoffMC : public PathCalculatableMC {
+      public:
+        //! display text, for diagnostics
+        virtual std::string name() const = 0;
+        //! value at the current point of \p path (the tree must be bound to its file)
+        virtual Real calc_payoff(const ScenarioPath& path) const = 0;
+        //! value from historical fixings on \p date
+        virtual Real calc_payoff(const Date& date) const = 0;
+
+        //! binds to \p reader, reads scenario \p scenCount and evaluates it at \p when
+        Real calculate_path(Size scenCount, const ScenarioPoint& when,
+                            const ScenarioResultReader& reader, const Calendar& calendar) const;
+        Real calculate_path(Size scenCount, Size t_pos, const ScenarioResultReader& reader,
+                            const Calendar& calendar) const;
+        Real calculate_path(Size scenCount, Time t, const ScenarioResultReader& reader,
+                            const Calendar& calendar) const;
+        Real calculate_path(Size scenCount, const Date& d, const ScenarioResultReader& reader,
+                            const Calendar& calendar) const;
+        /*! Binds once and evaluates every scenario of \p reader at \p when, reading the
+            stored paths in place: one value per scenario. */
+        std::vector<Real> evaluate(const ScenarioResultReader& reader, const ScenarioPoint& when,
+                                   const Calendar& calendar) const;
+    };
+
+    //! An expression that is true or false on a scenario or, from history, on a past date.
+    class ConditionMC : public PathCalculatableMC {
+      public:
+        virtual std::string name() const = 0;
+        virtual bool check(const ScenarioPath& path) const = 0;
+        virtual bool check(const Date& date) const = 0;
+
+        bool check_path(Size scenCount, const ScenarioPoint& when,
+                        const ScenarioResultReader& reader, const Calendar& calendar) const;
+        bool check_path(Size scenCount, Size t_pos, const ScenarioResultReader& reader,
+                        const Calendar& calendar) const;
+        bool check_path(Size scenCount, Time t, const ScenarioResultReader& reader,
+                        const Calendar& calendar) const;
+        bool check_path(Size scenCount, const Date& d, const ScenarioResultReader& reader,
+                        const Calendar& calendar) const;
+        //! as PayoffMC::evaluate: one result (0 or 1) per scenario
+        std::vector<unsigned char> evaluate(const ScenarioResultReader& reader,
+                                            const ScenarioPoint& when,
+                                            const Calendar& calendar) const;
+    };
+
+    //! sorted union without duplicates
+    std::vector<std::string> mergeNames(const std::vector<std::vector<std::string>>& lists);
+
+    //! the text of \p x as printf's "%f" writes it
+    std::string fixedText(Real x);
+
+    //! evaluation date of QuantLib's settings
+    Date evaluationDate();
+
+} // namespace QuantLib
+
+#endif

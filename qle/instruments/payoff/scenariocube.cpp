@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <ql/errors.hpp>
+#include <qle/instruments/payoff/scenariocube.hpp>
+#include <qle/utilities/npyzip.hpp>
+
+namespace QuantLib {
+
+    namespace {
+        // Scenarios read per block when the file cannot be mapped.
+        const Size blockBytes = Size(1) << 22;
+    } // namespace
+
+    ScenarioCube::ScenarioCube(const ScenarioResultReader& reader)
+        : reader_(reader), S_(reader.simulNum()), A_(reader.assetNum()), T_(reader.timegridNum()) {
+        QL_REQUIRE(reader.isValid(), "result file error. check libarary version");
+        if (S_ == 0 || A_ == 0)
+            return;
+        QL_REQUIRE(reader.dataOffset() >= 0,
+                   "result file " << reader.filename() << " has no data entry");
+        file_.reset(new npz::InputFile(reader.filename()));
+        const std::uint64_t bytes = std::uint64_t(S_) * A_ * T_ * sizeof(Real);
+        QL_REQUIRE(std::uint64_t(reader.dataOffset()) + bytes <= file_->size(),
+                   "result file " << reader.filename() << " is shorter than its data entry");
+        map_ = npz::LeasedMap::tryMap(*file_, std::uint64_t(reader.dataOffset()), bytes);
+        if (map_)
+            base_ = reinterpret_cast<const Real*>(map_->data());
+    }
+
+    ScenarioCube::~ScenarioCube() = default;
+
+    void ScenarioCube::view(ScenarioPath& path, Size s) {
+        QL_REQUIRE(s < S_, "scenario is not exist - scenCount must be smaller than simul_num");
+        const bool fortran = reader_.dataFortranOrder();
+        if (base_) {
+            if (fortran)
+                path.view(s, base_ + s, std::ptrdiff_t(S_), std::ptrdiff_t(S_ * A_));
+            else
+                path.view(s, base_ + s * A_ * T_, std::ptrdiff_t(T_), 1);
+            return;
+        }
+        if (fortran) {
+            // Rare enough (files rewritten by hand) to read one scenario at a time.
+            std::vector<std::vector<Real>> p = reader_.multiPath(s);
+            block_.resize(A_ * T_);
+            for (Size k = 0; k < A_; ++k)
+                std::copy(p[k].begin(), p[k].end(), block_.begin() + k * T_);
+            path.view(s, block_.data(), std::ptrdiff_t(T_), 1);
+            return;
+        }
+        const Size per = A_ * T_;
+        if (s < blockFirst_ || s >= blockFirst_ + blockSize_) {
+            blockFirst_ = s;
+            blockSize_ = std::min(S_ - s, std::max<Size>(1, blockBytes / (per * sizeof(Real))));
+            block_.resize(blockSize_ * per);
+            file_->readExact(std::uint64_t(reader_.dataOffset()) + std::uint64_t(s) * per * 8,
+                             block_.data(), block_.size() * sizeof(Real), "npz_load");
+        }
+        path.view(s, block_.data() + (s - blockFirst_) * per, std::ptrdiff_t(T_), 1);
+    }
+
+    LocationHelper bindTo(const PathCalculatableMC& tree, const ScenarioResultReader& reader,
+                          const Calendar& calendar) {
+        LocationHelper helper(reader.location_map(), reader.timeGrid(), calendar);
+        tree.setLocation(helper);
+        return helper;
+    }
+
+    Real PayoffMC::calculate_path(Size scenCount, const ScenarioPoint& when,
+                                  const ScenarioResultReader& reader,
+                                  const Calendar& calendar) const {
+        ScenarioPath path = get_scenarioPath(scenCount, reader, calendar);
+        ScenarioPoint p = when;
+        p.place(reader.timeGrid());
+        p.moveTo(path);
+        return calc_payoff(path);
+    }
+
+    Real PayoffMC::calculate_path(Size scenCount, Size t_pos, const ScenarioResultReader& reader,
+                                  const Calendar& calendar) const {
+        return calculate_path(scenCount, ScenarioPoint::gridIndex(t_pos), reader, calendar);
+    }
+
+    Real PayoffMC::calculate_path(Size scenCount, Time t, const ScenarioResultReader& reader,
+                                  const Calendar& calendar) const {
+        return calculate_path(scenCount, ScenarioPoint::time(t), reader, calendar);
+    }
+
+    Real PayoffMC::calculate_path(Size scenCount, const Date& d, const ScenarioResultReader& reader,
+                                  const Calendar& calendar) const {
+        return calculate_path(scenCount, ScenarioPoint::date(d), reader, calendar);
+    }
+
+    std::vector<Real> PayoffMC::evaluate(const ScenarioResultReader& reader,
+                                         const ScenarioPoint& when,
+                                         const Calendar& calendar) const {
+        std::vector<Real> out(reader.simulNum());
+        forEachScenario(*this, reader, when, calendar,
+                        [&](Size s, const ScenarioPath& p) { out[s] = calc_payoff(p); });
+        return out;
+    }
+
+    bool ConditionMC::check_path(Size scenCount, const ScenarioPoint& when,
+                                 const ScenarioResultReader& reader,
+                                 const Calendar& calendar) const {
+        ScenarioPath path = get_scenarioPath(scenCount, reader, calendar);
+        ScenarioPoint p = when;
+        p.place(reader.timeGrid());
+        p.moveTo(path);
+        return check(path);
+    }
+
+    bool ConditionMC::check_path(Size scenCount, Size t_pos, const ScenarioResultReader& reader,
+                                 const Calendar& calendar) const {
+        return check_path(scenCount, ScenarioPoint::gridIndex(t_pos), reader, calendar);
+    }
+
+    bool ConditionMC::check_path(Size scenCount, Time t, const ScenarioResultReader& reader,
+                                 const Calendar& calendar) const {
+        return check_path(scenCount, ScenarioPoint::time(t), reader, calendar);
+    }
+
+    bool ConditionMC::check_path(Size scenCount, const Date& d, const ScenarioResultReader& reader,
+                                 const Calendar& calendar) const {
+        return check_path(scenCount, ScenarioPoint::date(d), reader, calendar);
+    }
+
+    std::vector<unsigned char> ConditionMC::evaluate(const ScenarioResultReader& reader,
+                                                     const ScenarioPoint& when,
+                                                     const Calendar& calendar) const {
+        std::vector<unsigned char> out(reader.simulNum());
+        forEachScenario(*this, reader, when, calendar,
+                        [&](Size s, const ScenarioPath& p) { out[s] = check(p) ? 1 : 0; });
+        return out;
+    }
+
+} // namespace QuantLib

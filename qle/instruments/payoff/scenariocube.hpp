@@ -1,0 +1,70 @@
+// Every scenario of a result file, read in place for trees evaluated over all of them.
+#ifndef kestrova_scenariocube_hpp
+#define kestrova_scenariocube_hpp
+
+#include <memory>
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/instruments/payoff/commons.hpp>
+#include <vector>
+
+namespace QuantLib {
+
+    namespace npz {
+        class InputFile;
+        class LeasedMap;
+    } // namespace npz
+
+    /*! The stored paths of a reader's file. Where the kernel grants a read lease the data
+        entry is mapped and a scenario is a view into the map: nothing is copied, and only
+        the pages the trees touch are read. Otherwise scenarios are read in blocks. */
+    class ScenarioCube {
+      public:
+        explicit ScenarioCube(const ScenarioResultReader& reader);
+        ~ScenarioCube();
+        ScenarioCube(const ScenarioCube&) = delete;
+        ScenarioCube& operator=(const ScenarioCube&) = delete;
+
+        Size size() const { return S_; }
+        //! points \p path at scenario \p s
+        void view(ScenarioPath& path, Size s);
+        //! whether the data are read through a map
+        bool mapped() const { return base_ != nullptr; }
+
+      private:
+        const ScenarioResultReader& reader_;
+        Size S_, A_, T_;
+        std::unique_ptr<npz::InputFile> file_;
+        std::unique_ptr<npz::LeasedMap> map_;
+        const Real* base_ = nullptr;
+        std::vector<Real> block_;
+        Size blockFirst_ = 0, blockSize_ = 0;
+    };
+
+    //! binds \p tree to the layout of \p reader's file; the helper refers to its grid
+    LocationHelper bindTo(const PathCalculatableMC& tree, const ScenarioResultReader& reader,
+                          const Calendar& calendar);
+
+    /*! Binds \p tree to \p reader once, then calls f(s, path) with the path of every
+        scenario s moved to \p when. */
+    template <class Tree, class F>
+    void forEachScenario(const Tree& tree, const ScenarioResultReader& reader, ScenarioPoint when,
+                         const Calendar& calendar, F&& f) {
+        const LocationHelper helper = bindTo(tree, reader, calendar);
+        when.place(reader.timeGrid());
+        ScenarioPath path(reader.assetNum(), reader.timeGrid());
+        std::vector<Size> columns;
+        for (const std::string& n : tree.index_names())
+            columns.push_back(helper.location(n));
+        if (!columns.empty())
+            path.setActiveColumns(columns);
+        ScenarioCube cube(reader);
+        for (Size s = 0; s < cube.size(); ++s) {
+            cube.view(path, s);
+            when.moveTo(path);
+            f(s, path);
+        }
+    }
+
+} // namespace QuantLib
+
+#endif
