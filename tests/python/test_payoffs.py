@@ -155,8 +155,9 @@ def test_dates_and_window_aggregates_against_numpy(scen):
     dates = [grid.dates()[2], grid.dates()[5] + 10, grid.dates()[9]]
     worst = k.core_BinaryFunctionPayoffMC(idx("eq1") / 100.0, idx("eq2") / 100.0, "min")
     perf = lambda name: col(cube, name) / 100.0
-    worst_np = np.minimum(perf("EQ1"), perf("EQ2"))
-    on_dates = np.stack([at_date(grid, worst_np, d) for d in dates], axis=1)
+    # the columns are read at each date, then combined
+    on_dates = np.stack([np.minimum(at_date(grid, perf("EQ1"), d), at_date(grid, perf("EQ2"), d))
+                         for d in dates], axis=1)
     for func, reduce in (("minimum", np.min), ("maximum", np.max), ("average", np.mean)):
         p = k.core_DatesFunctionPayoffMC(worst, dates, func)
         for when in (0, 11, grid.dates()[4] + 3):
@@ -299,7 +300,6 @@ ERRORS = [
     (lambda: k.core_DatesConditionMC(idx("a") > 1, [REF], "&"),
      "unknown operand for DatesCondition - & availables are [&&, ||]"),
     (lambda: k.core_ANDConditionMC([idx("a") > 1]), "at least 2 conditions is required"),
-    (lambda: k.core_ORConditionMC([idx("a") > 1, None]), "condition[1] is null"),
     (lambda: k.core_XORConditionMC(None, idx("a") > 1), "first condition is null"),
     (lambda: k.core_NOTConditionMC(None), "condition is null"),
     (lambda: k.core_RangeConditionMC(None, 0, 1), "payoffMC is null"),
@@ -313,6 +313,11 @@ def test_construction_messages(build, message):
     with pytest.raises(RuntimeError) as e:
         build()
     assert str(e.value) == message
+
+
+def test_none_is_refused_in_lists():
+    with pytest.raises(TypeError, match="new_core_ORConditionMC"):
+        k.core_ORConditionMC([idx("a") > 1, None])
 
 
 def test_evaluation_messages(scen):

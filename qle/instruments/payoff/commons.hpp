@@ -9,6 +9,7 @@
 #include <ql/math/array.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/time/calendar.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounter.hpp>
 #include <qle/time/timegrid.hpp>
 #include <string>
@@ -155,11 +156,11 @@ namespace QuantLib {
         Real calculate_path(Size scenCount, const ScenarioPoint& when,
                             const ScenarioResultReader& reader, const Calendar& calendar) const;
         Real calculate_path(Size scenCount, Size t_pos, const ScenarioResultReader& reader,
-                            const Calendar& calendar) const;
+                            const Calendar& calendar = NullCalendar()) const;
         Real calculate_path(Size scenCount, Time t, const ScenarioResultReader& reader,
-                            const Calendar& calendar) const;
+                            const Calendar& calendar = NullCalendar()) const;
         Real calculate_path(Size scenCount, const Date& d, const ScenarioResultReader& reader,
-                            const Calendar& calendar) const;
+                            const Calendar& calendar = NullCalendar()) const;
         /*! Binds once and evaluates every scenario of \p reader at \p when, reading the
             stored paths in place: one value per scenario. */
         std::vector<Real> evaluate(const ScenarioResultReader& reader, const ScenarioPoint& when,
@@ -176,11 +177,11 @@ namespace QuantLib {
         bool check_path(Size scenCount, const ScenarioPoint& when,
                         const ScenarioResultReader& reader, const Calendar& calendar) const;
         bool check_path(Size scenCount, Size t_pos, const ScenarioResultReader& reader,
-                        const Calendar& calendar) const;
+                        const Calendar& calendar = NullCalendar()) const;
         bool check_path(Size scenCount, Time t, const ScenarioResultReader& reader,
-                        const Calendar& calendar) const;
+                        const Calendar& calendar = NullCalendar()) const;
         bool check_path(Size scenCount, const Date& d, const ScenarioResultReader& reader,
-                        const Calendar& calendar) const;
+                        const Calendar& calendar = NullCalendar()) const;
         //! as PayoffMC::evaluate: one result (0 or 1) per scenario
         std::vector<unsigned char> evaluate(const ScenarioResultReader& reader,
                                             const ScenarioPoint& when,

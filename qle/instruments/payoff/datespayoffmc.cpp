@@ -7,14 +7,13 @@
 namespace QuantLib {
 
     void DatesAggregate::add(Real x) {
-        if (n_ == 0 && f_ != Average)
-            acc_ = x;
-        else if (f_ == Minimum)
-            acc_ = acc_ > x ? x : acc_;
-        else if (f_ == Maximum)
-            acc_ = acc_ < x ? x : acc_;
-        else
+        // A missing value (NaN) leaves every aggregate unknown, as it does a sum.
+        if (f_ == Average)
             acc_ += x;
+        else if (n_ == 0 || x != x)
+            acc_ = x;
+        else if (acc_ == acc_)
+            acc_ = f_ == Minimum ? std::min(acc_, x) : std::max(acc_, x);
         ++n_;
     }
 
