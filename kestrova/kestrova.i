@@ -51,6 +51,8 @@
 %include "conventions.i"
 %include "irmodels.i"
 %include "calculations.i"
+%include "instruments.i"
+%include "options.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
