@@ -45,12 +45,14 @@
 %include "schedules.i"
 %include "rsg.i"
 %include "processvalue.i"
-%include "calculations2.i"
+%include "wrappercalcs.i"
+%include "positioncalcs.i"
 %include "equitymodels.i"
 %include "evolver.i"
 %include "conventions.i"
 %include "irmodels.i"
-%include "calculations.i"
+%include "ratecalcs.i"
+%include "operatorcalcs.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
