@@ -19,6 +19,9 @@
 
 // type() is the generator's own name for its kind, as the module has always called it.
 %warnfilter(321) QuantLib::IRsgWrapper::type;
+// Seed and moment matching are answered by the generators that take them (core_Rsg).
+%rename(_seed) QuantLib::IRsgWrapper::seed;
+%rename(_isMomentMatching) QuantLib::IRsgWrapper::isMomentMatching;
 
 namespace QuantLib {
 
@@ -69,6 +72,9 @@ class core_Rsg(IRsgWrapper):
                  randomTransformType):
         self.this = _kestrova.new_core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching,
                                            randomType, subType, randomTransformType).this
+
+    seed = IRsgWrapper._seed
+    isMomentMatching = IRsgWrapper._isMomentMatching
 
 
 class core_RsgExternal(IRsgWrapper):
