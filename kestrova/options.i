@@ -136,21 +136,18 @@ KESTROVA_OPTION_METHODS(QuantLib::AmericanOption)
 KESTROVA_OPTION_METHODS(QuantLib::BermudanOption)
 KESTROVA_OPTION_METHODS(QuantLib::BarrierOption)
 
+%ignore QuantLib::operator<<;
+%include <ql/instruments/barriertype.hpp>
+%include <qle/instruments/barrierdirection.hpp>
+
 namespace QuantLib {
 
+    // Option's own header holds far more than its type; the type is declared here.
     class Option : public Instrument {
       private:
         Option();
       public:
         enum Type { Put = -1, Call = 1 };
-    };
-
-    struct Barrier {
-        enum Type { DownIn, UpIn, DownOut, UpOut };
-    };
-
-    struct BarrierDirection {
-        enum Type { Down, Up };
     };
 
     class OneAssetOption : public Option {
