@@ -79,6 +79,7 @@ def main():
     path = sys.argv[1] if len(sys.argv) > 1 else "/tmp/bench_payoffs.npz"
     if not os.path.exists(path):
         write(path)
+    k.setEvaluationDate(k.Date(2, 1, 2025))  # the file's reference date
     r = k.core_ScenarioResult(path)
     assert (r.simulNum(), r.assetNum(), r.timegridNum()) == (S, A, T)
     with open(path, "rb") as f:  # page cache warm for everybody

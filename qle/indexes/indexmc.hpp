@@ -8,7 +8,7 @@
 
 namespace QuantLib {
 
-    class IndexMC : public Index, public PayoffMC {
+    class IndexMC final : public Index, public PayoffMC {
       public:
         explicit IndexMC(std::string name);
 

@@ -5,37 +5,11 @@ import numpy as np
 import pytest
 
 import kestrova as k
+from support import write_result_npz
 
 S, T = 48, 13
 NAMES = ["EQ1", "eq2", "Rate"]
 REF = k.Date(15, 1, 2025)
-
-GEN_INFO = np.dtype([("asset_num", "<i4"), ("model_num", "<i4"), ("calc_num", "<i4"),
-                     ("timegrid_num", "<i4"), ("simul_num", "<i4"), ("ref_date", "S8"),
-                     ("random_type", "S30"), ("random_subtype", "S30"),
-                     ("random_moment_match", "<i4"), ("model_moment_match", "<i4"),
-                     ("seed", "<i4"), ("skip", "<i4"), ("version", "S20"), ("hashcode", "S256")])
-TIMEGRID = np.dtype([("date", "<i8"), ("date_str", "S8"), ("dt", "<f8"), ("time", "<f8")])
-MODELS = np.dtype([("no", "<i4"), ("name", "S200"), ("model_type", "S30"),
-                   ("output_type", "S30"), ("source", "S200")])
-
-
-def write_npz(path, data, names, grid):
-    """A result file in the stored layout, written by numpy alone."""
-    s, a, t = data.shape
-    gen = np.zeros(1, GEN_INFO)
-    gen[0] = (a, a, 0, t, s, b"20250115", b"sobol", b"invnormal", 0, 0, 1, 0, b"1.1.0", b"np")
-    tg = np.zeros(t, TIMEGRID)
-    tg["date"] = [d.serialNumber() for d in grid.dates()]
-    tg["date_str"] = [("%04d%02d%02d" % (d.year(), d.month(), d.dayOfMonth())).encode()
-                      for d in grid.dates()]
-    tg["time"] = grid.times()
-    tg["dt"][1:] = np.diff(tg["time"])
-    models = np.zeros(a, MODELS)
-    for i, n in enumerate(names):
-        models[i] = (i, n.encode(), b"gbm", b"model", n.encode())
-    np.savez(path, gen_info=gen, timegrid=tg, models=models, data=data,
-             average_data=data.mean(axis=0), analytic_data=data.mean(axis=0))
 
 
 @pytest.fixture(scope="module")
@@ -47,7 +21,7 @@ def scen(tmp_path_factory):
     data[:, 2, :] = rng.normal(0.03, 0.01, (S, T))
     data[3, 0, 5] = np.nan  # one missing value flows through the nodes that read it
     path = str(tmp_path_factory.mktemp("payoffs") / "scen.npz")
-    write_npz(path, data, NAMES, grid)
+    write_result_npz(path, data, NAMES, grid)
     cube = np.load(path)["data"]
     return k.core_ScenarioResult(path), cube, grid
 

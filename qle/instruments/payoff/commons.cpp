@@ -82,13 +82,13 @@ namespace QuantLib {
         }
         base_ = owned_.data();
         colStride_ = std::ptrdiff_t(T);
-        setActiveColumns({});
+        setAllColumnsActive();
         set_current_underlyings(0);
     }
 
     ScenarioPath::ScenarioPath(Size assets, const DatedTimeGrid& grid)
         : assetNum(assets), current_underlyings(assets, 0.0), timeGrid_(grid) {
-        setActiveColumns({});
+        setAllColumnsActive();
     }
 
     void ScenarioPath::view(Size scen, const Real* base, std::ptrdiff_t columnStride,
@@ -99,12 +99,16 @@ namespace QuantLib {
         pointStride_ = pointStride;
     }
 
+    void ScenarioPath::setAllColumnsActive() {
+        std::vector<Size> all(assetNum);
+        for (Size k = 0; k < assetNum; ++k)
+            all[k] = k;
+        active_ = std::move(all);
+    }
+
     void ScenarioPath::setActiveColumns(std::vector<Size> columns) {
-        if (columns.empty()) {
-            columns.resize(assetNum);
-            for (Size k = 0; k < assetNum; ++k)
-                columns[k] = k;
-        }
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
         for (Size k : columns)
             QL_REQUIRE(k < assetNum, "column " << k << " is not one of the " << assetNum
                                                << " columns of the scenario");

@@ -58,8 +58,9 @@ namespace QuantLib {
             k at grid point i is base[k * columnStride + i * pointStride]. */
         void view(Size scenCount, const Real* base, std::ptrdiff_t columnStride,
                   std::ptrdiff_t pointStride);
-        //! the columns the moves fill (all by default); the others keep stale values
+        //! the only columns the moves fill (all by default); the others keep stale values
         void setActiveColumns(std::vector<Size> columns);
+        const std::vector<Size>& activeColumns() const { return active_; }
 
         //! value of column \p k at grid point \p i of the current scenario
         Real value(Size k, Size i) const { return base_[k * colStride_ + i * pointStride_]; }
@@ -96,6 +97,7 @@ namespace QuantLib {
         mutable Size pos = 0;
 
       private:
+        void setAllColumnsActive();
         const DatedTimeGrid& timeGrid_;
         std::vector<Real> owned_;
         const Real* base_ = nullptr;

@@ -1,13 +1,19 @@
 #include <algorithm>
+#include <cstdint>
 #include <ql/errors.hpp>
 #include <qle/instruments/payoff/scenariocube.hpp>
-#include <qle/utilities/npyzip.hpp>
+#include <qle/utilities/inputfile.hpp>
+#include <qle/utilities/leasedmap.hpp>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace QuantLib {
 
     namespace {
         // Scenarios read per block when the file cannot be mapped.
         const Size blockBytes = Size(1) << 22;
+        // How many scenarios ahead the columns in use are fetched.
+        const Size prefetchAhead = 4;
     } // namespace
 
     ScenarioCube::ScenarioCube(const ScenarioResultReader& reader)
@@ -22,8 +28,18 @@ namespace QuantLib {
         QL_REQUIRE(std::uint64_t(reader.dataOffset()) + bytes <= file_->size(),
                    "result file " << reader.filename() << " is shorter than its data entry");
         map_ = npz::LeasedMap::tryMap(*file_, std::uint64_t(reader.dataOffset()), bytes);
-        if (map_)
+        if (map_) {
             base_ = reinterpret_cast<const Real*>(map_->data());
+            // Every scenario is read: one call maps all the pages in cache at once, where
+            // touching them would fault them in a few at a time.
+#ifdef MADV_POPULATE_READ
+            const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+            const std::uintptr_t first = std::uintptr_t(map_->data()) & ~(page - 1);
+            ::madvise(reinterpret_cast<void*>(first),
+                      std::size_t(std::uintptr_t(map_->data()) + bytes - first),
+                      MADV_POPULATE_READ);
+#endif
+        }
     }
 
     ScenarioCube::~ScenarioCube() = default;
@@ -32,6 +48,13 @@ namespace QuantLib {
         QL_REQUIRE(s < S_, "scenario is not exist - scenCount must be smaller than simul_num");
         const bool fortran = reader_.dataFortranOrder();
         if (base_) {
+            if (!fortran && s + prefetchAhead < S_) {
+                const char* next =
+                    reinterpret_cast<const char*>(base_ + (s + prefetchAhead) * A_ * T_);
+                for (Size k : prefetch_)
+                    for (Size b = 0; b < T_ * sizeof(Real); b += 64)
+                        __builtin_prefetch(next + k * T_ * sizeof(Real) + b);
+            }
             if (fortran)
                 path.view(s, base_ + s, std::ptrdiff_t(S_), std::ptrdiff_t(S_ * A_));
             else

@@ -25,8 +25,11 @@ namespace QuantLib {
         ScenarioCube& operator=(const ScenarioCube&) = delete;
 
         Size size() const { return S_; }
-        //! points \p path at scenario \p s
+        /*! points \p path at scenario \p s. Scenarios are read in order: the columns
+            given to prefetchColumns are fetched a few scenarios ahead, which turns a
+            memory wait per value into streaming reads. */
         void view(ScenarioPath& path, Size s);
+        void prefetchColumns(std::vector<Size> columns) { prefetch_ = std::move(columns); }
         //! whether the data are read through a map
         bool mapped() const { return base_ != nullptr; }
 
@@ -36,6 +39,7 @@ namespace QuantLib {
         std::unique_ptr<npz::InputFile> file_;
         std::unique_ptr<npz::LeasedMap> map_;
         const Real* base_ = nullptr;
+        std::vector<Size> prefetch_;
         std::vector<Real> block_;
         Size blockFirst_ = 0, blockSize_ = 0;
     };
@@ -55,9 +59,9 @@ namespace QuantLib {
         std::vector<Size> columns;
         for (const std::string& n : tree.index_names())
             columns.push_back(helper.location(n));
-        if (!columns.empty())
-            path.setActiveColumns(columns);
+        path.setActiveColumns(columns);
         ScenarioCube cube(reader);
+        cube.prefetchColumns(path.activeColumns());
         for (Size s = 0; s < cube.size(); ++s) {
             cube.view(path, s);
             when.moveTo(path);
