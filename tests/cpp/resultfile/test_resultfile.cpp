@@ -20,6 +20,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace QuantLib;
 
@@ -148,6 +149,26 @@ namespace {
         std::string dir_;
     };
 
+    // Re-stamps the CRC-32 of every entry of one of our archives (local header and
+    // directory record), so that a patched record reaches the checks behind the CRC's.
+    void restampCrcs(std::string& bytes, const std::vector<npz::Entry>& entries) {
+        for (const npz::Entry& e : entries) {
+            const std::string name = e.name + ".npy";
+            std::uint32_t crc = std::uint32_t(
+                crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data() + e.contentsOffset),
+                        std::size_t(e.contentsLength)));
+            const std::size_t local = std::size_t(e.contentsOffset) - 30 - name.size();
+            const std::size_t central =
+                bytes.find(std::string("PK\x01\x02", 4), std::size_t(e.contentsOffset));
+            std::size_t at = central;
+            while (at != std::string::npos && bytes.compare(at + 46, name.size(), name) != 0)
+                at = bytes.find(std::string("PK\x01\x02", 4), at + 4);
+            for (std::size_t pos : {local + 14, at + 16})
+                if (pos < bytes.size())
+                    std::memcpy(&bytes[pos], &crc, 4);
+        }
+    }
+
     template <class F> std::string errorOf(F f) {
         try {
             f();
@@ -162,7 +183,7 @@ TEST_F(ResultFileTest, ArchiveLayoutMatchesTheRecordedFormat) {
     const std::string file = path("run.npz");
     writeFile(file, Layout());
     npz::InputFile f(file);
-    std::vector<npz::Entry> entries = npz::walkEntries(f);
+    std::vector<npz::Entry> entries = npz::readDirectory(f);
     std::vector<std::string> names;
     for (const auto& e : entries)
         names.push_back(e.name);
@@ -473,7 +494,7 @@ TEST_F(ResultFileTest, DamagedFilesFailCleanly) {
     writeFile(good, Layout());
     const std::string bytes = readAll(good);
     npz::InputFile f(good);
-    std::vector<npz::Entry> entries = npz::walkEntries(f);
+    std::vector<npz::Entry> entries = npz::readDirectory(f);
     const std::string bad = path("bad.npz");
 
     // Truncations: inside the first header, inside gen_info, inside the data, just
@@ -525,6 +546,7 @@ TEST_F(ResultFileTest, DamagedFilesFailCleanly) {
     for (const Patch& p : patches) {
         std::string b = bytes;
         b.replace(p.offset, p.with.size(), p.with);
+        restampCrcs(b, entries);
         writeBytes(bad, b);
         std::string msg = errorOf([&] {
             ScenarioResultReader r(bad);
