@@ -12,7 +12,8 @@
 #include <ql/time/date.hpp>
 #include <ql/timegrid.hpp>
 #include <qle/time/timegrid.hpp>
-#include <qle/utilities/npyzip.hpp>
+#include <qle/utilities/npyheader.hpp>
+#include <qle/utilities/zipwriter.hpp>
 #include <string>
 #include <vector>
 
