@@ -50,6 +50,7 @@
 %include "evolver.i"
 %include "conventions.i"
 %include "irmodels.i"
+%include "shortratemodels.i"
 %include "calculations.i"
 
 %pythoncode %{

@@ -11,8 +11,8 @@
 #include <ql/models/shortrate/twofactormodels/g2.hpp>
 #include <ql/pricingengines/swaption/g2swaptionengine.hpp>
 #include <ql/settings.hpp>
-#include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 
 #include "support.hpp"
