@@ -72,6 +72,8 @@
 %include "shortratemodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
+%include "instruments.i"
+%include "options.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
