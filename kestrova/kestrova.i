@@ -6,11 +6,17 @@
 #include <stdexcept>
 #include <string>
 #include <qle/version.hpp>
+#include <qle/utilities/interruption.hpp>
 %}
 
 %exception {
     try {
         $action
+    } catch (QuantLib::Interrupted&) {
+        // the signal is pending again under its own handler: Python's raises KeyboardInterrupt
+        if (PyErr_CheckSignals() == 0)
+            PyErr_SetNone(PyExc_KeyboardInterrupt);
+        SWIG_fail;
     } catch (std::out_of_range& e) {
         PyErr_SetString(PyExc_IndexError, e.what());
         SWIG_fail;

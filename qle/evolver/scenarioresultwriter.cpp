@@ -7,6 +7,7 @@
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/utilities/crc32.hpp>
 #include <sstream>
+#include <sys/statvfs.h>
 
 namespace QuantLib {
 
@@ -139,15 +140,39 @@ namespace QuantLib {
     }
 
     void ScenarioResultWriter::check_target(const std::string& fileName) {
+        QL_REQUIRE(!fileName.empty(), "result file name is empty");
+        QL_REQUIRE(fileName.find('\0') == std::string::npos,
+                   "result file name contains a NUL character");
         std::filesystem::path dir = std::filesystem::path(fileName).parent_path();
         std::error_code ec;
         QL_REQUIRE(dir.empty() || std::filesystem::is_directory(dir, ec),
                    "no directory exist - " << dir.string());
+        sorUtil::checkReplaceable(fileName);
+    }
+
+    std::uint64_t ScenarioResultWriter::expectedSize() const {
+        const std::uint64_t S = simulNum_, A = assetNum(), T = times_.size(), M = models_.size();
+        // the data, the series that follow it (averages twice over, analytic paths) and the
+        // small records; correlations and the JSON text are left to the margin
+        const std::uint64_t values =
+            npz::checkedAdd(npz::checkedMul(npz::checkedMul(S, A, "data size"), T, "data size"),
+                            (2 * A + M) * T, "data size");
+        return npz::checkedAdd(npz::checkedMul(values, 8, "data size"),
+                               (1 + A) * 1024 + T * sizeof(timegrid_item), "data size");
     }
 
     void ScenarioResultWriter::stage() {
         QL_REQUIRE(!staged_, "result " << fileName_ << " is already staged");
         staged_ = ext::make_shared<sorUtil::AtomicOutputFile>(fileName_);
+        // a run that cannot fit is refused before it starts rather than after hours of work
+        const std::uint64_t needed = expectedSize();
+        struct statvfs fs;
+        if (::fstatvfs(staged_->descriptor(), &fs) == 0) {
+            const std::uint64_t free = std::uint64_t(fs.f_bavail) * fs.f_frsize;
+            QL_REQUIRE(needed <= free, "result file " << fileName_ << " needs " << needed
+                                                      << " bytes but only " << free
+                                                      << " are free on its file system");
+        }
     }
 
     void ScenarioResultWriter::commit() {

@@ -2,6 +2,7 @@
 #include <ql/settings.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <qle/utilities/sorutil.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/evolver/evolverfilecalc.hpp>
@@ -82,6 +83,9 @@ namespace scenariogenerator {
     }
 
     void EvolverFileCalc::generate() const {
+        // made first, so that an interrupted run has removed its files when the signal goes
+        // back to its owner
+        QuantLib::InterruptionGuard guard;
         if (isMomentMatching_)
             generate_momentmatching();
         else
@@ -150,6 +154,7 @@ namespace scenariogenerator {
         MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
         const auto& models = model_->models();
         for (Size s = 0; s < S; ++s) {
+            QuantLib::checkInterruption();
             const QuantLib::MultiPath& path = generator.next_with_rng(*rsg_);
             for (const auto& m : models)
                 m->set_calculated_flag(true);
@@ -175,10 +180,13 @@ namespace scenariogenerator {
         // The first pass stages the raw model records so that memory stays flat however
         // many simulations there are; the file is gone as soon as this scope ends.
         QuantLib::sorUtil::StagingFile staging("kestrova_scenario_temp_", ".dat");
+        // every model stages at least its path
+        staging.require_space(static_cast<std::uint64_t>(S) * M * T * sizeof(QuantLib::Real));
         const auto& models = model_->models();
         std::vector<Size> recordSize(M, 0);
         MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
         for (Size s = 0; s < S; ++s) {
+            QuantLib::checkInterruption();
             const QuantLib::MultiPath& path = generator.next_with_rng(*rsg_);
             for (Size k = 0; k < M; ++k) {
                 const auto& m = models[k];
@@ -216,6 +224,7 @@ namespace scenariogenerator {
         for (Size k = 0; k < M; ++k)
             records[k] = Array(recordSize[k], 0.0);
         for (Size s = 0; s < S; ++s) {
+            QuantLib::checkInterruption();
             for (Size k = 0; k < M; ++k)
                 staging.read(records[k].begin(), recordSize[k]);
             for (Size k = 0; k < M; ++k) {

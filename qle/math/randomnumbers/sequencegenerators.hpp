@@ -6,6 +6,7 @@
 #include <ql/errors.hpp>
 #include <ql/math/randomnumbers/sobolrsg.hpp>
 #include <ql/types.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <utility>
 #include <vector>
 
@@ -95,11 +96,14 @@ namespace QuantLib {
         IC ic_;
     };
 
-    //! Draws and drops \p n sequences.
+    //! Draws and drops \p n sequences; SIGINT or SIGTERM stops it (Interrupted).
     template <class G> void discardSequences(const G& g, Size n) {
+        InterruptionGuard guard;
         std::vector<Real> scratch(g.dimension());
-        for (Size i = 0; i < n; ++i)
+        for (Size i = 0; i < n; ++i) {
+            checkInterruption();
             g.fill(scratch.data());
+        }
     }
 
 } // namespace QuantLib
