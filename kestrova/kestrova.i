@@ -75,6 +75,7 @@
 %include "evolver.i"
 %include "conventions.i"
 %include "irmodels.i"
+%include "shortratemodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
 %include "instruments.i"
