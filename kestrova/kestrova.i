@@ -25,11 +25,19 @@
 #include <string>
 #include <qle/version.hpp>
 #include <qle/utilities/interruption.hpp>
+
+namespace kestrova_detail {
+    // Thrown through C++ when a Python callback raised: the interpreter's error indicator
+    // holds the exception.
+    struct PythonError : std::exception {};
+}
 %}
 
 %exception {
     try {
         $action
+    } catch (kestrova_detail::PythonError&) {
+        SWIG_fail;
     } catch (QuantLib::Interrupted&) {
         // the signal is pending again under its own handler: Python's raises KeyboardInterrupt
         if (PyErr_CheckSignals() == 0)
@@ -83,6 +91,12 @@
 
 %pythoncode %{
 __version__ = _kestrova.__version__
+
+# The module is also a package: its Python subpackages (kestrova.parallel, ...) are installed
+# in the folder of the same name beside it.
+import os as _os
+__path__ = [_os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "kestrova")]
+del _os
 
 # Enumerators declared inside classes (Thirty360_BondBasis, DateGeneration_Backward, ...) are
 # module constants too.

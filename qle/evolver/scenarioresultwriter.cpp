@@ -8,6 +8,7 @@
 #include <qle/utilities/crc32.hpp>
 #include <sstream>
 #include <sys/statvfs.h>
+#include <zlib.h>
 
 namespace QuantLib {
 
@@ -269,6 +270,18 @@ namespace QuantLib {
         const std::size_t bytes = count * sizeof(Real);
         data_->write(values, bytes);
         crc_ = npz::crc32_update(crc_, values, bytes);
+    }
+
+    std::uint64_t ScenarioResultWriter::data_offset() {
+        QL_REQUIRE(data_, "the data entry of " << fileName_ << " is not open");
+        QL_REQUIRE(std::fflush(data_->file()) == 0, "cannot write " << outputName());
+        return data_->position();
+    }
+
+    void ScenarioResultWriter::add_written_data(std::uint64_t bytes, std::uint32_t crc) {
+        QL_REQUIRE(data_, "the data entry of " << fileName_ << " is not open");
+        data_->skip(bytes);
+        crc_ = static_cast<std::uint32_t>(::crc32_combine64(crc_, crc, z_off64_t(bytes)));
     }
 
     void ScenarioResultWriter::write_data(const Array& column, std::FILE* fp) {

@@ -131,6 +131,13 @@ namespace QuantLib {
         void write_data(const Array& column, std::FILE* fp);
         void write_data(const Array& column, Size count, std::FILE* fp);
         void write_data(const Real* values, Size count, std::FILE* fp);
+        /*! File offset of the first value of the open data entry: the values of simulation s,
+            column k start (s * A + k) * T * 8 bytes after it. The buffered header is flushed,
+            so that others may write values at their places. */
+        std::uint64_t data_offset();
+        /*! Counts \p bytes of values that others wrote at their places in the file, right
+            after those counted so far, with CRC-32 \p crc of those bytes. */
+        void add_written_data(std::uint64_t bytes, std::uint32_t crc);
         //! Completes the streamed entry (all S*A*T values must have been written).
         void end_write_data(npy_info& info);
         //! the same on the entry opened last, for callers that do not keep its npy_info

@@ -257,7 +257,7 @@ namespace scenariogenerator {
             SobolRsg g(dim, sd, di);
             if (skip > 0)
                 g.skipTo(static_cast<std::uint_least32_t>(skip));
-            return LowDiscrepancySequence<SobolRsg>(g);
+            return LowDiscrepancySequence<SobolRsg>(g, static_cast<Size>(skip));
         };
         return lowDiscrepancyRsg("Sobol", ld, sampleNum, s, skip, isMomentMatching, t);
     }

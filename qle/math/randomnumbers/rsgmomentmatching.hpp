@@ -63,6 +63,7 @@ namespace QuantLib {
             for (Size i = 0; i < mean_.size(); ++i)
                 out[i] -= mean_[i];
         }
+        void advance(Size n) const { rsg_.advance(n); }
         Size dimension() const { return mean_.size(); }
         const std::vector<Real>& mean() const { return mean_; }
 
