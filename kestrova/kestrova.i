@@ -93,8 +93,11 @@ argument names (keyword arguments are accepted) and its methods.") kestrova
 %include "evolver.i"
 %include "conventions.i"
 %include "irmodels.i"
+%include "shortratemodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
+%include "instruments.i"
+%include "options.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
