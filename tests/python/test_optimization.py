@@ -158,9 +158,9 @@ ROOT = 2.0945514815423265
 def test_solvers_find_roots_of_python_functions(solver):
     assert solver().solve(Cubic(), 1e-12, 2.0, 0.5) == pytest.approx(ROOT, abs=1e-10)
     assert solver().solve(Cubic(), 1e-12, 2.0, 1.0, 3.0) == pytest.approx(ROOT, abs=1e-10)
-    assert solver().solve(math.cos, 1e-12, 1.0, 0.0, 3.0) == pytest.approx(math.pi / 2,
-                                                                            abs=1e-10) \
-        if solver not in (k.Newton, k.NewtonSafe) else True
+    if solver not in (k.Newton, k.NewtonSafe):  # a plain function has no derivative
+        root = solver().solve(math.cos, 1e-12, 1.0, 0.0, 3.0)
+        assert root == pytest.approx(math.pi / 2, abs=1e-10)
 
 
 def test_solver_settings_and_errors():
