@@ -113,6 +113,7 @@ namespace kestrova {
 %include "evolver.i"
 %include "conventions.i"
 %include "irmodels.i"
+%include "shortratemodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
 %include "instruments.i"
