@@ -179,6 +179,12 @@ function value or the gradient's norm move by less than the epsilons. The reason
 constants EndCriteria_NoCriteria, _MaxIterations, _StationaryPoint, _StationaryFunctionValue,
 _StationaryFunctionAccuracy, _ZeroGradientNorm, _Unknown.
 ";
+%feature("docstring") QuantLib::EndCriteria::maxIterations "maxIterations() -> int: the most iterations.";
+%feature("docstring") QuantLib::EndCriteria::maxStationaryStateIterations "maxStationaryStateIterations() -> int: the most iterations without progress.";
+%feature("docstring") QuantLib::EndCriteria::rootEpsilon "rootEpsilon() -> float: the smallest move of the parameters that counts as progress.";
+%feature("docstring") QuantLib::EndCriteria::functionEpsilon "functionEpsilon() -> float: the smallest move of the function value that counts as progress.";
+%feature("docstring") QuantLib::EndCriteria::gradientNormEpsilon "gradientNormEpsilon() -> float: the gradient norm below which the point is stationary.";
+%feature("docstring") QuantLib::Constraint::empty "empty() -> bool: True for a constraint without implementation.";
 %feature("docstring") QuantLib::OptimizationMethod "QuantLib's optimisation method (a base); give one to Optimizer.solve.";
 %feature("docstring") QuantLib::Simplex "Simplex(lambda_): Nelder-Mead downhill simplex; lambda_ is the size of the initial simplex.";
 %feature("docstring") QuantLib::LevenbergMarquardt "
