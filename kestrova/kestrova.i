@@ -46,12 +46,56 @@ argument names (keyword arguments are accepted) and its methods.") kestrova
 #include <stdexcept>
 #include <string>
 #include <qle/version.hpp>
+#include <memory>
+
+namespace kestrova {
+
+    // A Python callback (cost function, solver function) raised. The interpreter's
+    // exception is taken out of the interpreter at once, so that native code that catches and
+    // carries on (QuantLib's simulated annealing skips failed draws) leaves the interpreter
+    // clean, and it is put back as it was when the exception reaches the module's boundary.
+    class PythonCallbackError : public std::exception {
+      public:
+        PythonCallbackError() : raised_(new Raised) {
+            PyErr_Fetch(&raised_->type, &raised_->value, &raised_->traceback);
+            PyObject* text = raised_->value ? PyObject_Str(raised_->value) : nullptr;
+            const char* s = text ? PyUnicode_AsUTF8(text) : nullptr;
+            message_ = std::string("Python callback raised: ") + (s ? s : "unknown error");
+            Py_XDECREF(text);
+            PyErr_Clear();
+        }
+        const char* what() const noexcept override { return message_.c_str(); }
+        //! sets the callback's exception in the interpreter again
+        void restore() const {
+            Py_XINCREF(raised_->type);
+            Py_XINCREF(raised_->value);
+            Py_XINCREF(raised_->traceback);
+            PyErr_Restore(raised_->type, raised_->value, raised_->traceback);
+        }
+
+      private:
+        struct Raised {
+            PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+            ~Raised() {
+                Py_XDECREF(type);
+                Py_XDECREF(value);
+                Py_XDECREF(traceback);
+            }
+        };
+        std::shared_ptr<Raised> raised_;
+        std::string message_;
+    };
+
+}
 %}
 
 %exception {
     kestrova_foreignNote.clear();
     try {
         $action
+    } catch (kestrova::PythonCallbackError& e) {
+        e.restore();
+        SWIG_fail;
     } catch (std::out_of_range& e) {
         kestrova_setError(PyExc_IndexError, e.what());
         SWIG_fail;
@@ -98,6 +142,8 @@ argument names (keyword arguments are accepted) and its methods.") kestrova
 %include "operatorcalcs.i"
 %include "instruments.i"
 %include "options.i"
+%include "optimization.i"
+%include "solvers1d.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
