@@ -24,36 +24,26 @@ namespace kestrova_detail {
     class PythonProgress {
       public:
         explicit PythonProgress(PyObject* f) : f_(f == Py_None ? nullptr : f) {}
-        ~PythonProgress() {
-            Py_XDECREF(type_);
-            Py_XDECREF(value_);
-            Py_XDECREF(traceback_);
-        }
-        scenariogenerator::IEvolverBase::Progress function() {
+        scenariogenerator::IEvolverBase::Progress function() const {
             if (!f_)
                 return {};
-            return [this](QuantLib::Size done, QuantLib::Size total) { call(done, total); };
-        }
-        // with the lock held, after the run: the callback's exception, if any, pending again
-        void restore() {
-            if (type_)
-                PyErr_Restore(type_, value_, traceback_);
-            type_ = value_ = traceback_ = nullptr;
+            PyObject* f = f_;
+            return [f](QuantLib::Size done, QuantLib::Size total) {
+                PyGILState_STATE state = PyGILState_Ensure();
+                PyObject* r = PyObject_CallFunction(f, "nn", Py_ssize_t(done), Py_ssize_t(total));
+                if (!r) {
+                    // taken while the lock is held; put back at the module's boundary
+                    kestrova::PythonCallbackError error;
+                    PyGILState_Release(state);
+                    throw error;
+                }
+                Py_DECREF(r);
+                PyGILState_Release(state);
+            };
         }
 
       private:
-        void call(QuantLib::Size done, QuantLib::Size total) {
-            PyGILState_STATE state = PyGILState_Ensure();
-            PyObject* r = PyObject_CallFunction(f_, "nn", Py_ssize_t(done), Py_ssize_t(total));
-            if (!r)
-                PyErr_Fetch(&type_, &value_, &traceback_);
-            Py_XDECREF(r);
-            PyGILState_Release(state);
-            if (!r)
-                throw PythonError();
-        }
         PyObject* f_;
-        PyObject *type_ = nullptr, *value_ = nullptr, *traceback_ = nullptr;
     };
 
     // Runs f with the interpreter lock released: nothing in it touches a Python object, and
@@ -74,13 +64,11 @@ namespace kestrova_detail {
     // the same for a run of the evolver, with the caller's progress callback
     template <class F> void withoutLock(scenariogenerator::IEvolverBase& evolver,
                                          PyObject* progress, const F& f) {
-        PythonProgress p(progress);
-        evolver.setProgress(p.function());
+        evolver.setProgress(PythonProgress(progress).function());
         try {
             withoutLockPlain(f);
         } catch (...) {
             evolver.setProgress({});
-            p.restore();
             throw;
         }
         evolver.setProgress({});
@@ -98,6 +86,13 @@ namespace kestrova_detail {
 
 namespace scenariogenerator {
 
+    %feature("docstring") IEvolverBase "A scenario generation, assembled and checked: the base of core_ScenarioGenerator and
+core_ScenarioGenerator2. generate() runs it and writes the result file.";
+    %feature("docstring") IEvolverBase::generate "Simulates every scenario and writes the result file (read it with core_ScenarioResult).
+The file appears under its name only when the run is complete.";
+    %feature("docstring") IEvolverBase::generated "True once generate() has completed.";
+    %feature("docstring") IEvolverBase::timeStamp "The local time the last run completed, \"YYYY-MM-DD hh:mm:ss\".";
+    %feature("docstring") IEvolverBase::simulNum "The number of scenarios (the generator's sample number).";
     class IEvolverBase {
       private:
         IEvolverBase();
@@ -107,6 +102,12 @@ namespace scenariogenerator {
         QuantLib::Size simulNum() const;
         const std::string& hashCode() const;
         const std::string& jsonInput() const;
+        %pythoncode %{
+        def __repr__(self):
+            return "<%s %d sims%s>" % (type(self).__name__, self.simulNum(),
+                                       ", generated " + self.timeStamp() if self.generated()
+                                       else "")
+        %}
     };
 }
 
@@ -228,6 +229,14 @@ boost::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator
 
 %pythoncode %{
 class core_ScenarioGenerator(IEvolverBase):
+    """A scenario generation over models only.
+
+    core_ScenarioGenerator(models, corr, timeGrid, rsg, autoGenerate, filename,
+    processMomentMatch): corr is the model-level correlation (a Matrix or list of lists);
+    rsg's dimension must be (grid points - 1) * total factors; with autoGenerate the run
+    happens at once; filename (str or os.PathLike) is the result file; processMomentMatch
+    matches every model column's average to the model's analytic path."""
+
     def __init__(self, models, corr, timeGrid, rsg, autoGenerate, filename,
                  processMomentMatch):
         self.this = _kestrova.new_core_ScenarioGenerator(
@@ -235,6 +244,14 @@ class core_ScenarioGenerator(IEvolverBase):
 
 
 class core_ScenarioGenerator2(IEvolverBase):
+    """A scenario generation over models and calculations.
+
+    core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
+    hashCode, json_input): as core_ScenarioGenerator with the calculations calcs (written
+    after the models) and two texts kept in the file (hashCode, json_input); generate()
+    runs it. Example: core_ScenarioGenerator2([hw], [spot], [[1.0]], grid, rsg, "hw.npz",
+    False, "", "{}").generate()"""
+
     def __init__(self, models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
                  hashCode, json_input):
         self.this = _kestrova.new_core_ScenarioGenerator2(
