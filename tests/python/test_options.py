@@ -219,7 +219,10 @@ def test_date_shifts_move_the_time_to_maturity_for_every_engine():
         by_date = option.calculateMany("evaldate", "=", [later.serialNumber()], "npv")[0]
         by_maturity = option.calculateMany("maturitydate", "+", [30.0], "npv")[0]
         by_time = option.calculateMany("maturitytime", "+", [30 / 365], "npv")[0]
+        on_grid = option.calculateMany2D("spot", "*", [1.0], "evaldate", "=",
+                                         [later.serialNumber()], "npv")[0][0]
         assert k.Settings.getEvaluationDate() == TODAY
+        assert on_grid == by_date
         k.setEvaluationDate(later)
         assert by_date == pytest.approx(build().NPV(), rel=1e-12)
         k.setEvaluationDate(TODAY)
