@@ -151,6 +151,8 @@ namespace kestrova {
 %include "optimization.i"
 %include "solvers1d.i"
 %include "payoffs.i"
+%include "cashflows.i"
+%include "structured.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <ql/errors.hpp>
+#include <ql/time/daycounters/actualactual.hpp>
+#include <qle/instruments/coupons/accrualcouponmc.hpp>
+
+namespace QuantLib {
+
+    ReturnAccrualCouponMC::ReturnAccrualCouponMC(const Date& paymentDate, Real nominal,
+                                                 const ext::shared_ptr<PayoffMC>& payoffMC,
+                                                 const Date& accrualStartDate,
+                                                 const Date& accrualEndDate,
+                                                 const Calendar& calendar,
+                                                 const DayCounter& dayCounter, Real accruedRate)
+        : CouponMC(paymentDate, nominal, accrualStartDate, accrualEndDate, dayCounter),
+          payoff_(payoffMC), calendar_(calendar), accruedRate_(accruedRate) {
+        QL_REQUIRE(payoff_, "payoffMC is null");
+        QL_REQUIRE(accrualStartDate <= accrualEndDate,
+                   "startDate(" << accrualStartDate << ") must be earlier or equal to than endDate("
+                                << accrualEndDate << ")");
+        QL_REQUIRE(accrualEndDate <= paymentDate,
+                   "paymentDate(" << paymentDate << ") must be later or equal to than endDate("
+                                  << accrualEndDate << ")");
+        const Date e = evaluationDate();
+        inProgress_ = accrualStartDate < e && e <= paymentDate;
+        accruedRateGiven_ = accruedRate != Null<Real>();
+        if (!accruedRateGiven_)
+            accruedRate_ = inProgress_ ? historicalMean() : 0.0;
+        if (inProgress_) {
+            // The elapsed and the remaining part of the period weigh by their days.
+            Real total = Real(accrualEndDate - accrualStartDate);
+            Real elapsed = Real(std::min(e, accrualEndDate) - accrualStartDate);
+            elapsedWeight_ = total > 0.0 ? elapsed / total : 1.0;
+        }
+    }
+
+    Real ReturnAccrualCouponMC::historicalMean() const {
+        const Date end = std::min(accrualEndDate_, evaluationDate());
+        Real sum = 0.0;
+        Size n = 0;
+        for (Date d = accrualStartDate_; d < end; ++d)
+            if (calendar_.isBusinessDay(d)) {
+                sum += payoff_->calc_payoff(d);
+                ++n;
+            }
+        return n == 0 ? 0.0 : sum / n;
+    }
+
+    Real ReturnAccrualCouponMC::accrual() const {
+        if (accruedRateGiven_)
+            return accruedRate_;
+        return inProgress() ? historicalMean() : 0.0;
+    }
+
+    void ReturnAccrualCouponMC::setLocation(const LocationHelper& helper) const {
+        CouponMC::setLocation(helper);
+        tau_ = dayCounter_.yearFraction(accrualStartDate_, accrualEndDate_);
+        startPos_ = helper.timeGrid.closestIndex_Date(accrualStartDate_);
+        endPos_ = helper.timeGrid.closestIndex_Date(accrualEndDate_);
+        payoff_->setLocation(helper);
+    }
+
+    Real ReturnAccrualCouponMC::calculate_path(const ScenarioPath& path) const {
+        path.set_current_underlyings(startPos_);
+        Real sum = payoff_->calc_payoff(path);
+        path.set_current_underlyings(endPos_);
+        sum += payoff_->calc_payoff(path);
+        Size n = 2;
+        for (Size i = startPos_ + 1; i < endPos_; ++i, ++n) {
+            path.set_current_underlyings(i);
+            sum += payoff_->calc_payoff(path);
+        }
+        Real d = sum / n;
+        if (inProgress_)
+            d = accruedRate_ * elapsedWeight_ + d * (1.0 - elapsedWeight_);
+        return d * nominal_;
+    }
+
+    AccumulateCouponMC::AccumulateCouponMC(const Date& paymentDate,
+                                           const std::vector<ext::shared_ptr<CouponMC>>& coupons)
+        : CouponMC(paymentDate, coupons.empty() ? 1.0 : coupons.back()->notional(),
+                   coupons.empty() ? paymentDate : coupons.front()->accrualStartDate(),
+                   coupons.empty() ? paymentDate : coupons.back()->accrualEndDate(),
+                   coupons.empty() ? DayCounter() : coupons.back()->dayCounter()),
+          coupons_(coupons), pastAccruals_(coupons.size(), 0.0) {
+        QL_REQUIRE(!coupons_.empty(), "coupons is empty");
+        for (Size i = 0; i < coupons_.size(); ++i)
+            QL_REQUIRE(coupons_[i], "coupons[" << i << "] is null");
+        const Date e = evaluationDate();
+        for (const auto& c : coupons_)
+            if (c->date() > e)
+                future_.push_back(c);
+    }
+
+    Real AccumulateCouponMC::accrual() const { QL_FAIL("not implemented"); }
+
+    void AccumulateCouponMC::setLocation(const LocationHelper& helper) const {
+        CouponMC::setLocation(helper);
+        for (const auto& c : coupons_)
+            c->setLocation(helper);
+        const Date e = evaluationDate();
+        pastTotal_ = 0.0;
+        for (Size i = 0; i < coupons_.size(); ++i) {
+            pastAccruals_[i] = coupons_[i]->date() <= e ? coupons_[i]->accruedAmount() : 0.0;
+            pastTotal_ += pastAccruals_[i];
+        }
+    }
+
+    Real AccumulateCouponMC::calculate_path(const ScenarioPath& path) const {
+        Real sum = pastTotal_;
+        for (const auto& c : future_)
+            sum += c->calculate_path(path);
+        return sum;
+    }
+
+    std::vector<std::string> AccumulateCouponMC::index_names() const {
+        std::vector<std::vector<std::string>> l;
+        for (const auto& c : coupons_)
+            l.push_back(c->index_names());
+        return mergeNames(l);
+    }
+
+    std::vector<std::string> AccumulateCouponMC::model_names() const {
+        std::vector<std::vector<std::string>> l;
+        for (const auto& c : coupons_)
+            l.push_back(c->model_names());
+        return mergeNames(l);
+    }
+
+    namespace {
+        const ext::shared_ptr<CouponMC>& required(const ext::shared_ptr<CouponMC>& c) {
+            QL_REQUIRE(c, "couponMC is null");
+            return c;
+        }
+    } // namespace
+
+    AutoCallableCouponMC::AutoCallableCouponMC(const Date& fixingDate,
+                                               const ext::shared_ptr<ConditionMC>& condition,
+                                               const ext::shared_ptr<CouponMC>& coupon)
+        : CouponMC(required(coupon)->date(), coupon->notional(), coupon->accrualStartDate(),
+                   coupon->accrualEndDate(), coupon->dayCounter()),
+          fixingDate_(fixingDate), condition_(condition), coupon_(coupon) {
+        QL_REQUIRE(condition_, "conditionMC is null");
+    }
+
+    void AutoCallableCouponMC::setLocation(const LocationHelper& helper) const {
+        CouponMC::setLocation(helper);
+        fixingHelper_ = LinearInterpolationHelper(fixingDate_, helper.timeGrid,
+                                                  ActualActual(ActualActual::ISDA));
+        condition_->setLocation(helper);
+        coupon_->setLocation(helper);
+    }
+
+    bool AutoCallableCouponMC::isAutoCalled(const ScenarioPath& path) const {
+        if (fixingHelper_.t < 0.0)
+            return condition_->check(fixingDate_);
+        path.set_current_underlyings_interp(fixingHelper_);
+        return condition_->check(path);
+    }
+
+    Real AutoCallableCouponMC::calculate_path(const ScenarioPath& path) const {
+        return coupon_->calculate_path(path);
+    }
+
+    std::vector<std::string> AutoCallableCouponMC::index_names() const {
+        return mergeNames({condition_->index_names(), coupon_->index_names()});
+    }
+
+    std::vector<std::string> AutoCallableCouponMC::model_names() const {
+        return mergeNames({condition_->model_names(), coupon_->model_names()});
+    }
+
+    CompoundCouponMC::CompoundCouponMC(const Date& paymentDate, const Date& fixingDate,
+                                       const ext::shared_ptr<PayoffMC>& payoffMC,
+                                       const ext::shared_ptr<CouponMC>& coupon)
+        : CouponMC(paymentDate, required(coupon)->notional(), coupon->accrualEndDate(), paymentDate,
+                   coupon->dayCounter()),
+          fixingDate_(fixingDate), payoff_(payoffMC), coupon_(coupon),
+          tau_(coupon->dayCounter().yearFraction(coupon->accrualEndDate(), paymentDate)) {
+        QL_REQUIRE(payoff_, "payoffMC is null");
+    }
+
+    Real CompoundCouponMC::accrual() const { QL_FAIL("not implemented"); }
+
+    void CompoundCouponMC::setLocation(const LocationHelper& helper) const {
+        CouponMC::setLocation(helper);
+        fixingHelper_ = LinearInterpolationHelper(fixingDate_, helper.timeGrid,
+                                                  ActualActual(ActualActual::ISDA));
+        payoff_->setLocation(helper);
+        coupon_->setLocation(helper);
+    }
+
+    Real CompoundCouponMC::calculate_path(const ScenarioPath& path) const {
+        Real r;
+        if (fixingHelper_.t < 0.0) {
+            r = payoff_->calc_payoff(fixingDate_);
+        } else {
+            path.set_current_underlyings_interp(fixingHelper_);
+            r = payoff_->calc_payoff(path);
+        }
+        return r * coupon_->calculate_path(path) * tau_;
+    }
+
+    std::vector<std::string> CompoundCouponMC::index_names() const {
+        return mergeNames({payoff_->index_names(), coupon_->index_names()});
+    }
+
+    std::vector<std::string> CompoundCouponMC::model_names() const {
+        return mergeNames({payoff_->model_names(), coupon_->model_names()});
+    }
+
+} // namespace QuantLib

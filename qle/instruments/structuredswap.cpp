@@ -1,0 +1,298 @@
+#include <algorithm>
+#include <boost/algorithm/string/case_conv.hpp>
+#include <cmath>
+#include <ctime>
+#include <ql/errors.hpp>
+#include <ql/math/generallinearleastsquares.hpp>
+#include <ql/methods/montecarlo/lsmbasissystem.hpp>
+#include <ql/time/calendars/southkorea.hpp>
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/instruments/payoff/scenariocube.hpp>
+#include <qle/instruments/structuredswap.hpp>
+#include <set>
+
+namespace QuantLib {
+
+    StructuredSwap::StructuredSwap(ext::shared_ptr<LegInfo> payLegInfo,
+                                   ext::shared_ptr<LegInfo> recLegInfo)
+        : payLeg_(std::move(payLegInfo)), recLeg_(std::move(recLegInfo)) {
+        QL_REQUIRE(payLeg_, "payLegInfo is null");
+        QL_REQUIRE(recLeg_, "recLegInfo is null");
+    }
+
+    bool StructuredSwap::isExpired() const {
+        for (const auto* leg : {&payLeg_, &recLeg_})
+            for (const auto& c : (*leg)->coupons())
+                if (!c->hasOccurred())
+                    return false;
+        return true;
+    }
+
+    namespace {
+        bool carriesOption(const ext::shared_ptr<LegInfo>& leg) {
+            auto s = ext::dynamic_pointer_cast<StructuredLegInfo>(leg);
+            return s && s->option();
+        }
+    } // namespace
+
+    void StructuredSwap::setupArguments(PricingEngine::arguments* args) const {
+        auto* a = dynamic_cast<StructuredSwap::arguments*>(args);
+        QL_REQUIRE(a, "wrong argument type");
+        a->payLeg = payLeg_;
+        a->recLeg = recLeg_;
+        a->optionFlag = carriesOption(payLeg_) ? -1 : (carriesOption(recLeg_) ? 1 : 0);
+    }
+
+    void StructuredSwap::arguments::validate() const {
+        QL_REQUIRE(payLeg && recLeg, "legs not set");
+    }
+
+    namespace {
+
+        // One leg on one scenario: its coupons and its discount-factor and rate columns.
+        struct LegPricer {
+            std::vector<ext::shared_ptr<CouponMC>> coupons;
+            Size first = 0, D = 0, R = 0;
+
+            Real df(const ScenarioPath& p, const DateMCHelper& h) const {
+                const Size b = h.before_pos;
+                return p.value(D, b) * std::exp(-p.value(R, b) * (h.fraction - h.before_t));
+            }
+
+            //! coupons paid in (from, to], discounted to from; computed and recorded, or
+            //! read back from the recorded amounts
+            Real amount(const ScenarioPath& p, const DateMCHelper& from, const Date& to,
+                        bool compute) const {
+                const Real dfFrom = df(p, from);
+                Real sum = 0.0;
+                for (Size i = first; i < coupons.size(); ++i) {
+                    const CouponMC& c = *coupons[i];
+                    const Date pd = c.date();
+                    if (pd <= from.d)
+                        continue;
+                    if (pd > to)
+                        break;
+                    Real d = df(p, c.dateMCHelper()) / dfFrom;
+                    Real a;
+                    if (compute) {
+                        a = c.calculate_path(p);
+                        c.accumulate_results(a, d);
+                    } else {
+                        a = c.accumulate_amounts()[p.scenCount];
+                    }
+                    sum += a * d;
+                }
+                return sum;
+            }
+
+            Real accruedAmount(const Date& e) const {
+                for (const auto& c : coupons)
+                    if (c->date() >= e)
+                        return c->accruedAmount();
+                return 0.0;
+            }
+        };
+
+        LegPricer legOf(const LegInfo& leg, const Date& e, const char* which) {
+            LegPricer p;
+            for (const auto& cf : leg.coupons()) {
+                auto c = ext::dynamic_pointer_cast<CouponMC>(cf);
+                QL_REQUIRE(c, "CouponMC class is required for mc simulation");
+                p.coupons.push_back(c);
+            }
+            p.first = p.coupons.size();
+            for (Size i = 0; i < p.coupons.size(); ++i)
+                if (p.coupons[i]->date() > e) {
+                    p.first = i;
+                    break;
+                }
+            QL_REQUIRE(p.first < p.coupons.size(),
+                       which << " has no coupon paid after the evaluation date " << e);
+            return p;
+        }
+
+        void placeDiscount(LegPricer& leg, const ScenarioResultReader& reader,
+                           const LocationHelper& h, const std::string& name, const char* which) {
+            Size d = h.location(name);
+            QL_REQUIRE(d != Null<Size>(),
+                       "discount item for " << which << " is not found - " << name);
+            std::string source = reader.getSourceName(reader.assetNames()[d]);
+            Size r = h.location(source);
+            QL_REQUIRE(r != Null<Size>(), "rate column '" << source << "' of discount item " << name
+                                                          << " for " << which << " is not found");
+            leg.D = d;
+            leg.R = r;
+        }
+
+        Real clockSeconds() { return Real(std::clock()) / 1000.0; }
+    } // namespace
+
+    MCStructuredSwapEngine::MCStructuredSwapEngine(
+        const std::string& pay_discount, const std::string& rec_discount,
+        const std::vector<std::string>& regression_index_names, const std::string& scen_filename,
+        Size regressionSamples)
+        : payDiscount_(boost::algorithm::to_upper_copy(pay_discount)),
+          recDiscount_(boost::algorithm::to_upper_copy(rec_discount)), filename_(scen_filename),
+          evaluationDate_(evaluationDate()), regressionSamples_(regressionSamples) {
+        QL_REQUIRE(!regression_index_names.empty(), "regression_index_names is empty");
+        QL_REQUIRE(regressionSamples_ > 0, "regression samples must be positive");
+        for (const auto& n : regression_index_names)
+            regressionNames_.push_back(boost::algorithm::to_upper_copy(n));
+    }
+
+    std::vector<Date> MCStructuredSwapEngine::exerciseDates() const {
+        const ext::shared_ptr<LegInfo>& leg =
+            arguments_.optionFlag == -1 ? arguments_.payLeg : arguments_.recLeg;
+        if (arguments_.optionFlag == 0 || !leg)
+            return {};
+        return ext::dynamic_pointer_cast<StructuredLegInfo>(leg)->option()->dates();
+    }
+
+    void MCStructuredSwapEngine::calculate() const {
+        const Real start = clockSeconds();
+        const Date e = evaluationDate_;
+        LegPricer pay = legOf(*arguments_.payLeg, e, "payLeg");
+        LegPricer rec = legOf(*arguments_.recLeg, e, "recLeg");
+
+        ScenarioResultReader reader(filename_);
+        grid_ = reader.timeGrid();
+        LocationHelper helper(reader.location_map(), grid_, SouthKorea(SouthKorea::KRX));
+        std::set<const CouponMC*> seen;
+        std::vector<Size> columns;
+        for (const LegPricer* leg : {&pay, &rec})
+            for (const auto& c : leg->coupons)
+                if (seen.insert(c.get()).second) {
+                    c->clear_results();
+                    c->setLocation(helper);
+                    for (const std::string& n : c->index_names())
+                        columns.push_back(helper.location(n));
+                }
+        placeDiscount(pay, reader, helper, payDiscount_, "payLeg");
+        placeDiscount(rec, reader, helper, recDiscount_, "recLeg");
+
+        const int flag = arguments_.optionFlag;
+        std::vector<Size> regression;
+        std::vector<DateMCHelper> placed;
+        const Date finalDate = std::max(pay.coupons.back()->date(), rec.coupons.back()->date());
+        if (flag != 0) {
+            for (const std::string& n : regressionNames_) {
+                Size k = helper.location(n);
+                QL_REQUIRE(k != Null<Size>(),
+                           "regression index does not exist in scenario - " << n);
+                regression.push_back(k);
+            }
+            // Exercise dates past the last payment end nothing that is still to be paid.
+            for (const Date& d : exerciseDates())
+                if (d > e && d <= finalDate)
+                    placed.emplace_back(d, grid_);
+            QL_REQUIRE(!placed.empty(), "no exercise date after the evaluation date "
+                                            << e << " and on or before the last payment "
+                                            << finalDate);
+            if (placed.back().d != finalDate)
+                placed.emplace_back(finalDate, grid_);
+        }
+
+        const Size S = reader.simulNum();
+        const DateMCHelper eHelper(e, grid_);
+        ScenarioCube cube(reader);
+        ScenarioPath path(reader.assetNum(), grid_);
+        path.setActiveColumns(columns);
+        std::vector<Size> read = path.activeColumns();
+        read.insert(read.end(), {pay.D, pay.R, rec.D, rec.R});
+        read.insert(read.end(), regression.begin(), regression.end());
+        std::sort(read.begin(), read.end());
+        read.erase(std::unique(read.begin(), read.end()), read.end());
+        cube.prefetchColumns(read);
+        Real paySum = 0.0, recSum = 0.0;
+        for (Size s = 0; s < S; ++s) {
+            cube.view(path, s);
+            paySum += pay.amount(path, eHelper, finalDate, true);
+            recSum += rec.amount(path, eHelper, finalDate, true);
+        }
+        for (const CouponMC* c : seen)
+            c->calculate_results();
+
+        const Real payNpv = paySum / S, recNpv = recSum / S;
+        const Real payAccrual = pay.accruedAmount(e), recAccrual = rec.accruedAmount(e);
+        auto& r = results_.additionalResults;
+        results_.valuationDate = e;
+        results_.value = recNpv - payNpv;
+        r["calculate_start_timestamp"] = start;
+        r["payleg_npv"] = -payNpv;
+        r["recleg_npv"] = recNpv;
+        r["npv"] = recNpv - payNpv;
+        r["payleg_accrual"] = -payAccrual;
+        r["recleg_accrual"] = recAccrual;
+        r["accrual"] = recAccrual - payAccrual;
+        r["payleg_clean"] = -(payNpv - payAccrual);
+        r["recleg_clean"] = recNpv - recAccrual;
+        r["npv_clean"] = (recNpv - payNpv) - (recAccrual - payAccrual);
+        coefficients_.clear();
+        if (flag == 0)
+            return;
+
+        // Backward over the placed dates: P and V are the pay and receive values at the
+        // later date of each step, of the flows after it, as long as the swap lives.
+        const Size n = placed.size(), d = regression.size(), m = std::min(S, regressionSamples_);
+        const std::vector<ext::function<Real(Array)>> basis =
+            LsmBasisSystem::multiPathBasisSystem(d, 1, LsmBasisSystem::Monomial);
+        std::vector<Real> P(S, 0.0), V(S, 0.0), aP(S), aV(S), dfP(S), dfV(S), y(m);
+        std::vector<Real> x(S * d);
+        std::vector<Array> xs(m, Array(d));
+        coefficients_.assign(n > 0 ? n - 1 : 0, Array());
+        Array xa(d);
+        for (Size k = n - 1; k-- > 0;) {
+            const Size at = grid_.closestIndex_Date(placed[k].d);
+            for (Size s = 0; s < S; ++s) {
+                cube.view(path, s);
+                dfP[s] = pay.df(path, placed[k + 1]) / pay.df(path, placed[k]);
+                dfV[s] = rec.df(path, placed[k + 1]) / rec.df(path, placed[k]);
+                aP[s] = pay.amount(path, placed[k], placed[k + 1].d, false);
+                aV[s] = rec.amount(path, placed[k], placed[k + 1].d, false);
+                for (Size j = 0; j < d; ++j)
+                    x[s * d + j] = path.value(regression[j], at);
+                if (s < m) {
+                    y[s] = aV[s] - aP[s] + V[s] * dfV[s] - P[s] * dfP[s];
+                    std::copy(x.begin() + s * d, x.begin() + (s + 1) * d, xs[s].begin());
+                }
+            }
+            GeneralLinearLeastSquares fit(xs.begin(), xs.end(), y.begin(), y.end(), basis.begin(),
+                                          basis.end());
+            const Array& coef = fit.coefficients();
+            coefficients_[k] = coef;
+            for (Size s = 0; s < S; ++s) {
+                P[s] = P[s] * dfP[s] + aP[s];
+                V[s] = V[s] * dfV[s] + aV[s];
+                std::copy(x.begin() + s * d, x.begin() + (s + 1) * d, xa.begin());
+                Real continuation = 0.0;
+                for (Size j = 0; j < basis.size(); ++j)
+                    continuation += coef[j] * basis[j](xa);
+                if (continuation < 0.0)
+                    P[s] = V[s] = 0.0;
+            }
+        }
+        Real sum = 0.0;
+        for (Size s = 0; s < S; ++s) {
+            cube.view(path, s);
+            Real fp = pay.df(path, placed[0]) / pay.df(path, eHelper);
+            Real fv = rec.df(path, placed[0]) / rec.df(path, eHelper);
+            sum += rec.amount(path, eHelper, placed[0].d, false) -
+                   pay.amount(path, eHelper, placed[0].d, false) + V[s] * fv - P[s] * fp;
+        }
+        const Real withOption = sum / S;
+        std::vector<std::vector<Real>> coefficients;
+        for (const Array& a : coefficients_)
+            coefficients.emplace_back(a.begin(), a.end());
+        r["npv"] = withOption;
+        r["option"] = withOption - (recNpv - payNpv);
+        r["regression_indexes"] = regressionNames_;
+        r["regression_dim"] = d;
+        r["regression_order"] = Size(1);
+        r["regression_coefficients"] = coefficients;
+        results_.value = withOption;
+        const Real end = clockSeconds();
+        r["calculate_end_timestamp"] = end;
+        r["calculate_time"] = end - start;
+    }
+
+} // namespace QuantLib

@@ -1,0 +1,65 @@
+// A swap of two legs of Monte Carlo coupons with an optional right to terminate, priced
+// from a scenario result file.
+#ifndef kestrova_structuredswap_hpp
+#define kestrova_structuredswap_hpp
+
+#include <ql/math/matrix.hpp>
+#include <qle/instruments/coupons/couponmc.hpp>
+#include <qle/instruments/structuredinstrument.hpp>
+
+namespace QuantLib {
+
+    class StructuredSwap : public StructuredInstrument {
+      public:
+        class arguments;
+        class engine;
+        StructuredSwap(ext::shared_ptr<LegInfo> payLegInfo, ext::shared_ptr<LegInfo> recLegInfo);
+        bool isExpired() const override;
+        void setupArguments(PricingEngine::arguments* args) const override;
+        const ext::shared_ptr<LegInfo>& payLeg() const { return payLeg_; }
+        const ext::shared_ptr<LegInfo>& recLeg() const { return recLeg_; }
+
+      private:
+        ext::shared_ptr<LegInfo> payLeg_, recLeg_;
+    };
+
+    class StructuredSwap::arguments : public StructuredInstrument::arguments {
+      public:
+        ext::shared_ptr<LegInfo> payLeg, recLeg;
+        //! -1: the pay leg carries the exercise right, 1: the receive leg, 0: none
+        int optionFlag = 0;
+        void validate() const override;
+    };
+
+    class StructuredSwap::engine
+        : public GenericEngine<StructuredSwap::arguments, StructuredSwap::results> {};
+
+    /*! Averages both legs' discounted coupons over every scenario of a result file and, with
+        an exercise right, values termination by least squares (Longstaff-Schwartz: the
+        continuation value of receive minus pay regressed on the named columns at each
+        exercise date, over the first regressionSamples scenarios; terminated where the
+        fit is negative). The fit is in-sample, which biases the option value slightly up. */
+    class MCStructuredSwapEngine : public StructuredSwap::engine {
+      public:
+        MCStructuredSwapEngine(const std::string& pay_discount, const std::string& rec_discount,
+                               const std::vector<std::string>& regression_index_names,
+                               const std::string& scen_filename, Size regressionSamples = 1000);
+        void calculate() const override;
+        //! exercise dates of the leg that carries the right (empty without one)
+        std::vector<Date> exerciseDates() const;
+        //! regression coefficients of the last calculation, one array per exercise date
+        const std::vector<Array>& coefficients() const { return coefficients_; }
+
+      private:
+        std::string payDiscount_, recDiscount_;
+        std::vector<std::string> regressionNames_;
+        std::string filename_;
+        Date evaluationDate_;
+        Size regressionSamples_;
+        mutable DatedTimeGrid grid_;
+        mutable std::vector<Array> coefficients_;
+    };
+
+} // namespace QuantLib
+
+#endif
