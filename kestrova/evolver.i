@@ -17,6 +17,13 @@
 
 namespace scenariogenerator {
 
+    %feature("docstring") IEvolverBase "A scenario generation, assembled and checked: the base of core_ScenarioGenerator and
+core_ScenarioGenerator2. generate() runs it and writes the result file.";
+    %feature("docstring") IEvolverBase::generate "Simulates every scenario and writes the result file (read it with core_ScenarioResult).
+The file appears under its name only when the run is complete.";
+    %feature("docstring") IEvolverBase::generated "True once generate() has completed.";
+    %feature("docstring") IEvolverBase::timeStamp "The local time the last run completed, \"YYYY-MM-DD hh:mm:ss\".";
+    %feature("docstring") IEvolverBase::simulNum "The number of scenarios (the generator's sample number).";
     class IEvolverBase {
       private:
         IEvolverBase();
@@ -27,6 +34,12 @@ namespace scenariogenerator {
         QuantLib::Size simulNum() const;
         const std::string& hashCode() const;
         const std::string& jsonInput() const;
+        %pythoncode %{
+        def __repr__(self):
+            return "<%s %d sims%s>" % (type(self).__name__, self.simulNum(),
+                                       ", generated " + self.timeStamp() if self.generated()
+                                       else "")
+        %}
     };
 }
 
@@ -60,6 +73,14 @@ boost::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator
 
 %pythoncode %{
 class core_ScenarioGenerator(IEvolverBase):
+    """A scenario generation over models only.
+
+    core_ScenarioGenerator(models, corr, timeGrid, rsg, autoGenerate, filename,
+    processMomentMatch): corr is the model-level correlation (a Matrix or list of lists);
+    rsg's dimension must be (grid points - 1) * total factors; with autoGenerate the run
+    happens at once; filename (str or os.PathLike) is the result file; processMomentMatch
+    matches every model column's average to the model's analytic path."""
+
     def __init__(self, models, corr, timeGrid, rsg, autoGenerate, filename,
                  processMomentMatch):
         self.this = _kestrova.new_core_ScenarioGenerator(
@@ -67,6 +88,14 @@ class core_ScenarioGenerator(IEvolverBase):
 
 
 class core_ScenarioGenerator2(IEvolverBase):
+    """A scenario generation over models and calculations.
+
+    core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
+    hashCode, json_input): as core_ScenarioGenerator with the calculations calcs (written
+    after the models) and two texts kept in the file (hashCode, json_input); generate()
+    runs it. Example: core_ScenarioGenerator2([hw], [spot], [[1.0]], grid, rsg, "hw.npz",
+    False, "", "{}").generate()"""
+
     def __init__(self, models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
                  hashCode, json_input):
         self.this = _kestrova.new_core_ScenarioGenerator2(
