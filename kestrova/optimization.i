@@ -334,14 +334,14 @@ namespace QuantLib {
 %feature("docstring") QuantLib::HybridSimulatedAnnealing<QuantLib::Sampler, QuantLib::ProbabilityBoltzmannDownhill, QuantLib::TemperatureExponential, QuantLib::ReannealingTrivial> "
 Name(sampler, probability, temperature, reannealing=ReannealingTrivial(),
      startTemperature=200.0, endTemperature=0.01, reAnnealSteps=50,
-     resetScheme=Name##_ResetToBestPoint, resetSteps=150, localOptimizer=None,
-     optimizeScheme=Name##_EveryBestPoint)
+     resetScheme=Name.ResetToBestPoint, resetSteps=150, localOptimizer=None,
+     optimizeScheme=Name.EveryBestPoint)
 
-Simulated annealing with a Sampler (a Sampler object), a ProbabilityBoltzmannDownhill, a
+Simulated annealing with a Sampler, a ProbabilityBoltzmannDownhill, a
 TemperatureExponential and a ReannealingTrivial; every resetSteps steps it goes back to the
-best point (Name##_ResetToBestPoint), to the start (Name##_ResetToOrigin) or not at all
-(Name##_NoResetScheme); with a localOptimizer (an OptimizationMethod) the best points
-(Name##_EveryBestPoint) or every new point (Name##_EveryNewPoint) are polished by it. Draws whose cost QuantLib cannot compute are skipped; an exception raised by a
+best point (Name.ResetToBestPoint), to the start (Name.ResetToOrigin) or not at all
+(Name.NoResetScheme); with a localOptimizer (an OptimizationMethod) the best points
+(Name.EveryBestPoint) or every new point (Name.EveryNewPoint) are polished by it. Draws whose cost QuantLib cannot compute are skipped; an exception raised by a
 Python cost function stops the search.
 ";
 %enddef

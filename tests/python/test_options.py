@@ -265,6 +265,7 @@ def test_american_put_grid_and_ladder():
      "values size(1) must be equal to parameterNames size(2)"),
     ((["spot", "vol"], ["*", "="], [[1.0, 2.0], [0.1]], "npv"),
      "values of vol have 1 points, those of spot 2"),
+    ((["maturitytime"], ["="], [[-0.1]], "npv"), "time to maturity (-0.1) is negative"),
 ])
 def test_request_messages(args, message):
     with pytest.raises(RuntimeError) as e:
