@@ -46,6 +46,7 @@ argument names (keyword arguments are accepted) and its methods.") kestrova
 #include <stdexcept>
 #include <string>
 #include <qle/version.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <memory>
 
 namespace kestrova {
@@ -95,6 +96,11 @@ namespace kestrova {
         $action
     } catch (kestrova::PythonCallbackError& e) {
         e.restore();
+        SWIG_fail;
+    } catch (QuantLib::Interrupted&) {
+        // the signal is pending again under its own handler: Python's raises KeyboardInterrupt
+        if (PyErr_CheckSignals() == 0)
+            PyErr_SetNone(PyExc_KeyboardInterrupt);
         SWIG_fail;
     } catch (std::out_of_range& e) {
         kestrova_setError(PyExc_IndexError, e.what());

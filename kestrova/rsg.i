@@ -21,6 +21,7 @@
 %warnfilter(321) QuantLib::IRsgWrapper::type;
 // Seed and moment matching are answered by the generators that take them (core_Rsg).
 %rename(_seed) QuantLib::IRsgWrapper::seed;
+%feature("docstring") QuantLib::IRsgWrapper::seek "seek(n): positions the generator at sequence n after the skipped ones, so that the next nextSequence() returns what the (n+1)-th after reset() returns. The Latin-hypercube generator refuses.";
 %rename(_isMomentMatching) QuantLib::IRsgWrapper::isMomentMatching;
 
 namespace QuantLib {
@@ -34,6 +35,7 @@ namespace QuantLib {
         std::string type() const;
         void reset();
         std::vector<double> nextSequence();
+        void seek(QuantLib::Size n);
         long dimension() const;
         long sampleNum() const;
         long seed() const;
