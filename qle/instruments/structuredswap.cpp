@@ -203,11 +203,32 @@ namespace QuantLib {
         std::sort(read.begin(), read.end());
         read.erase(std::unique(read.begin(), read.end()), read.end());
         cube.prefetchColumns(read);
+        // With a termination right, what the backward pass needs is kept from this one pass:
+        // each placed date's discount factor from the evaluation date, per leg (once when
+        // both legs discount alike), and the regression columns on each exercise date.
+        const Size n = placed.size(), d = regression.size();
+        const bool shared = pay.D == rec.D && pay.R == rec.R;
+        std::vector<Real> FP(flag != 0 ? n * S : 0), FVown(flag != 0 && !shared ? n * S : 0);
+        std::vector<Real> X(flag != 0 ? (n - 1) * d * S : 0);
+        std::vector<Size> at(n);
+        for (Size k = 0; k < n; ++k)
+            at[k] = grid_.closestIndex_Date(placed[k].d);
         Real paySum = 0.0, recSum = 0.0;
         for (Size s = 0; s < S; ++s) {
             cube.view(path, s);
             paySum += pay.amount(path, eHelper, finalDate, true);
             recSum += rec.amount(path, eHelper, finalDate, true);
+            if (flag == 0)
+                continue;
+            const Real eP = pay.df(path, eHelper), eV = rec.df(path, eHelper);
+            for (Size k = 0; k < n; ++k) {
+                FP[k * S + s] = pay.df(path, placed[k]) / eP;
+                if (!shared)
+                    FVown[k * S + s] = rec.df(path, placed[k]) / eV;
+            }
+            for (Size k = 0; k + 1 < n; ++k)
+                for (Size j = 0; j < d; ++j)
+                    X[(k * d + j) * S + s] = path.value(regression[j], at[k]);
         }
         for (const CouponMC* c : seen)
             c->calculate_results();
@@ -233,52 +254,81 @@ namespace QuantLib {
 
         // Backward over the placed dates: P and V are the pay and receive values at the
         // later date of each step, of the flows after it, as long as the swap lives.
-        const Size n = placed.size(), d = regression.size(), m = std::min(S, regressionSamples_);
+        const std::vector<Real>& FV = shared ? FP : FVown;
+        const Size m = std::min(S, regressionSamples_);
         const std::vector<ext::function<Real(Array)>> basis =
             LsmBasisSystem::multiPathBasisSystem(d, 1, LsmBasisSystem::Monomial);
-        std::vector<Real> P(S, 0.0), V(S, 0.0), aP(S), aV(S), dfP(S), dfV(S), y(m);
-        std::vector<Real> x(S * d);
+        // Order-1 monomials are affine in the variables: the fit is alpha + beta . x.
+        Array zero(d, 0.0), unit(d, 0.0);
+        std::vector<Real> b0(basis.size()), b1(basis.size() * d);
+        for (Size j = 0; j < basis.size(); ++j) {
+            b0[j] = basis[j](zero);
+            for (Size i = 0; i < d; ++i) {
+                unit[i] = 1.0;
+                b1[j * d + i] = basis[j](unit) - b0[j];
+                unit[i] = 0.0;
+            }
+        }
+        // flows of a leg paid in (from, to], in evaluation-date money, per scenario
+        auto periodSum = [S](const LegPricer& leg, const Date& from, const Date& to,
+                             std::vector<Real>& out) {
+            std::fill(out.begin(), out.end(), 0.0);
+            for (Size i = leg.first; i < leg.coupons.size(); ++i) {
+                const CouponMC& c = *leg.coupons[i];
+                if (c.date() <= from || c.date() > to)
+                    continue;
+                const std::vector<Real>& a = c.accumulate_amounts();
+                const std::vector<Real>& df = c.accumulate_discounts();
+                for (Size s = 0; s < S; ++s)
+                    out[s] += a[s] * df[s];
+            }
+        };
+        std::vector<Real> P(S, 0.0), V(S, 0.0), aP(S), aV(S), y(m);
         std::vector<Array> xs(m, Array(d));
-        coefficients_.assign(n > 0 ? n - 1 : 0, Array());
-        Array xa(d);
+        coefficients_.assign(n - 1, Array());
         for (Size k = n - 1; k-- > 0;) {
-            const Size at = grid_.closestIndex_Date(placed[k].d);
+            periodSum(pay, placed[k].d, placed[k + 1].d, aP);
+            periodSum(rec, placed[k].d, placed[k + 1].d, aV);
+            const Real* fp0 = &FP[k * S];
+            const Real* fp1 = &FP[(k + 1) * S];
+            const Real* fv0 = &FV[k * S];
+            const Real* fv1 = &FV[(k + 1) * S];
+            const Real* x = &X[k * d * S];
             for (Size s = 0; s < S; ++s) {
-                cube.view(path, s);
-                dfP[s] = pay.df(path, placed[k + 1]) / pay.df(path, placed[k]);
-                dfV[s] = rec.df(path, placed[k + 1]) / rec.df(path, placed[k]);
-                aP[s] = pay.amount(path, placed[k], placed[k + 1].d, false);
-                aV[s] = rec.amount(path, placed[k], placed[k + 1].d, false);
+                aP[s] /= fp0[s];
+                aV[s] /= fv0[s];
+            }
+            for (Size s = 0; s < m; ++s) {
+                y[s] = aV[s] - aP[s] + V[s] * (fv1[s] / fv0[s]) - P[s] * (fp1[s] / fp0[s]);
                 for (Size j = 0; j < d; ++j)
-                    x[s * d + j] = path.value(regression[j], at);
-                if (s < m) {
-                    y[s] = aV[s] - aP[s] + V[s] * dfV[s] - P[s] * dfP[s];
-                    std::copy(x.begin() + s * d, x.begin() + (s + 1) * d, xs[s].begin());
-                }
+                    xs[s][j] = x[j * S + s];
             }
             GeneralLinearLeastSquares fit(xs.begin(), xs.end(), y.begin(), y.end(), basis.begin(),
                                           basis.end());
             const Array& coef = fit.coefficients();
             coefficients_[k] = coef;
+            Real alpha = 0.0;
+            std::vector<Real> beta(d, 0.0);
+            for (Size j = 0; j < basis.size(); ++j) {
+                alpha += coef[j] * b0[j];
+                for (Size i = 0; i < d; ++i)
+                    beta[i] += coef[j] * b1[j * d + i];
+            }
             for (Size s = 0; s < S; ++s) {
-                P[s] = P[s] * dfP[s] + aP[s];
-                V[s] = V[s] * dfV[s] + aV[s];
-                std::copy(x.begin() + s * d, x.begin() + (s + 1) * d, xa.begin());
-                Real continuation = 0.0;
-                for (Size j = 0; j < basis.size(); ++j)
-                    continuation += coef[j] * basis[j](xa);
+                P[s] = P[s] * (fp1[s] / fp0[s]) + aP[s];
+                V[s] = V[s] * (fv1[s] / fv0[s]) + aV[s];
+                Real continuation = alpha;
+                for (Size i = 0; i < d; ++i)
+                    continuation += beta[i] * x[i * S + s];
                 if (continuation < 0.0)
                     P[s] = V[s] = 0.0;
             }
         }
+        periodSum(pay, e, placed[0].d, aP);
+        periodSum(rec, e, placed[0].d, aV);
         Real sum = 0.0;
-        for (Size s = 0; s < S; ++s) {
-            cube.view(path, s);
-            Real fp = pay.df(path, placed[0]) / pay.df(path, eHelper);
-            Real fv = rec.df(path, placed[0]) / rec.df(path, eHelper);
-            sum += rec.amount(path, eHelper, placed[0].d, false) -
-                   pay.amount(path, eHelper, placed[0].d, false) + V[s] * fv - P[s] * fp;
-        }
+        for (Size s = 0; s < S; ++s)
+            sum += aV[s] - aP[s] + V[s] * FV[s] - P[s] * FP[s];
         const Real withOption = sum / S;
         std::vector<std::vector<Real>> coefficients;
         for (const Array& a : coefficients_)
