@@ -49,6 +49,7 @@
 %include "equitymodels.i"
 %include "evolver.i"
 %include "conventions.i"
+%include "curveshocks.i"
 %include "irmodels.i"
 %include "calculations.i"
 
