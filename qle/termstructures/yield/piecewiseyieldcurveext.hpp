@@ -1,21 +1,42 @@
 #ifndef kestrova_piecewiseyieldcurveext_hpp
 #define kestrova_piecewiseyieldcurveext_hpp
 
+#include <algorithm>
+#include <ql/math/interpolations/cubicinterpolation.hpp>
+#include <ql/math/interpolations/loginterpolation.hpp>
 #include <ql/patterns/lazyobject.hpp>
 #include <ql/termstructures/iterativebootstrap.hpp>
 #include <ql/termstructures/yield/bootstraptraits.hpp>
 #include <qle/math/interpolations/extrapolation.hpp>
 #include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace QuantLib {
 
-    //! QuantLib's zero-yield bootstrap traits over the system's interpolated zero curve
+    namespace detail {
+        template <class I> struct logInterpolated : std::false_type {};
+        template <> struct logInterpolated<LogLinear> : std::true_type {};
+        template <> struct logInterpolated<LogCubic> : std::true_type {};
+    } // namespace detail
+
+    /*! QuantLib's zero-yield bootstrap traits over the system's interpolated zero curve. A
+        log interpolation of zero rates takes positive rates only, so for those the solver's
+        lower bound stays above zero instead of reaching down to minus the maximum rate.
+    */
     struct ZeroYieldExt : ZeroYield {
         template <class Interpolator> struct curve {
             typedef InterpolatedZeroCurveExt<Interpolator> type;
         };
+
+        template <class C>
+        static Real minValueAfter(Size i, const C* c, bool validData, Size firstAliveHelper) {
+            Real m = ZeroYield::minValueAfter(i, c, validData, firstAliveHelper);
+            if (detail::logInterpolated<typename C::interpolator_type>::value)
+                return std::max(m, 1.0e-8);
+            return m;
+        }
     };
 
     /*! QuantLib's piecewise yield curve over InterpolatedZeroCurveExt: the nodes are solved by
