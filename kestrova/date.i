@@ -17,30 +17,25 @@
 #include <functional>
 %}
 
+// QuantLib's enumerations come from its own headers; their stream operators and the io
+// manipulators stay on the C++ side.
+%ignore QuantLib::operator<<;
+%rename("$ignore", regextarget=1, fullname=1) "^QuantLib::detail::";
+%rename("$ignore", regextarget=1, fullname=1) "^QuantLib::io::";
+%nodefaultctor QuantLib::DateGeneration;
+%include <ql/time/weekday.hpp>
+%include <ql/time/timeunit.hpp>
+%include <ql/time/frequency.hpp>
+%include <ql/time/businessdayconvention.hpp>
+%include <ql/compounding.hpp>
+%include <ql/time/dategenerationrule.hpp>
+
 namespace QuantLib {
 
-    enum Weekday { Sunday = 1, Monday = 2, Tuesday = 3, Wednesday = 4,
-                   Thursday = 5, Friday = 6, Saturday = 7 };
+    // Month lives in date.hpp beside Date, whose declaration below is the module's own.
     enum Month { January = 1, February = 2, March = 3, April = 4, May = 5, June = 6,
                  July = 7, August = 8, September = 9, October = 10, November = 11,
                  December = 12 };
-    enum TimeUnit { Days, Weeks, Months, Years, Hours, Minutes, Seconds,
-                    Milliseconds, Microseconds };
-    enum Frequency { NoFrequency = -1, Once = 0, Annual = 1, Semiannual = 2,
-                     EveryFourthMonth = 3, Quarterly = 4, Bimonthly = 6, Monthly = 12,
-                     EveryFourthWeek = 13, Biweekly = 26, Weekly = 52, Daily = 365,
-                     OtherFrequency = 999 };
-    enum BusinessDayConvention { Following, ModifiedFollowing, Preceding, ModifiedPreceding,
-                                 Unadjusted, HalfMonthModifiedFollowing, Nearest };
-    enum Compounding { Simple = 0, Compounded = 1, Continuous = 2,
-                       SimpleThenCompounded, CompoundedThenSimple };
-
-    struct DateGeneration {
-        enum Rule { Backward, Forward, Zero, ThirdWednesday, ThirdWednesdayInclusive,
-                    Twentieth, TwentiethIMM, OldCDS, CDS, CDS2015 };
-      private:
-        DateGeneration();
-    };
 
     class Period {
       public:

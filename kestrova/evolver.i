@@ -11,91 +11,70 @@
 %{
 #include <sg/evolver/evolverbase.hpp>
 #include <sg/evolver/evolverfactory.hpp>
+%}
+
+%shared_ptr(scenariogenerator::IEvolverBase)
 
 namespace scenariogenerator {
 
-    // The Python generators hold the evolver that the factory assembles.
-    class ScenarioGeneratorHandle {
+    class IEvolverBase {
+      private:
+        IEvolverBase();
       public:
-        void generate() { evolver_->generate(); }
-        bool generated() const { return evolver_->generated(); }
-        std::string timeStamp() const { return evolver_->timeStamp(); }
-        QuantLib::Size simulNum() const { return evolver_->simulNum(); }
-        std::string hashCode() const { return evolver_->hashCode(); }
-        std::string jsonInput() const { return evolver_->jsonInput(); }
-
-      protected:
-        boost::shared_ptr<IEvolverBase> evolver_;
+        void generate() const;
+        bool generated() const;
+        const std::string& timeStamp() const;
+        QuantLib::Size simulNum() const;
+        const std::string& hashCode() const;
+        const std::string& jsonInput() const;
     };
+}
 
-    class core_ScenarioGenerator : public ScenarioGeneratorHandle {
-      public:
-        core_ScenarioGenerator(const std::vector<boost::shared_ptr<ProcessValue> >& models,
-                               const QuantLib::Matrix& corr,
-                               const QuantLib::DatedTimeGrid& timeGrid,
-                               const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
-                               bool autoGenerate, const std::string& filename,
-                               bool processMomentMatch) {
-            evolver_ = EvolverFactory::scenario_generator(models, corr, timeGrid, rsg,
-                                                          autoGenerate, filename,
-                                                          processMomentMatch);
-        }
-    };
-
-    class core_ScenarioGenerator2 : public ScenarioGeneratorHandle {
-      public:
-        core_ScenarioGenerator2(const std::vector<boost::shared_ptr<ProcessValue> >& models,
-                                const std::vector<boost::shared_ptr<ProcessValue> >& calcs,
-                                const QuantLib::Matrix& corr,
-                                const QuantLib::DatedTimeGrid& timeGrid,
-                                const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
-                                const std::string& filename, bool processMomentMatch,
-                                const std::string& hashCode, const std::string& json_input) {
-            evolver_ = EvolverFactory::scenario_generator2(models, calcs, corr, timeGrid, rsg,
-                                                           filename, processMomentMatch);
-            evolver_->setHashCode(hashCode);
-            evolver_->setJsonInput(json_input);
-        }
-    };
-
+// The generator classes are IEvolverBase objects assembled by EvolverFactory; each Python
+// class adopts the factory's evolver. The builders carry the constructors' wrapper names,
+// which the argument errors quote.
+%rename(new_core_ScenarioGenerator) kestrova_newScenarioGenerator;
+%rename(new_core_ScenarioGenerator2) kestrova_newScenarioGenerator2;
+%inline %{
+boost::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator(
+    const std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >& models,
+    const QuantLib::Matrix& corr, const QuantLib::DatedTimeGrid& timeGrid,
+    const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg, bool autoGenerate,
+    const std::string& filename, bool processMomentMatch) {
+    return scenariogenerator::EvolverFactory::scenario_generator(
+        models, corr, timeGrid, rsg, autoGenerate, filename, processMomentMatch);
+}
+boost::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator2(
+    const std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >& models,
+    const std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >& calcs,
+    const QuantLib::Matrix& corr, const QuantLib::DatedTimeGrid& timeGrid,
+    const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg, const std::string& filename,
+    bool processMomentMatch, const std::string& hashCode, const std::string& json_input) {
+    auto evolver = scenariogenerator::EvolverFactory::scenario_generator2(
+        models, calcs, corr, timeGrid, rsg, filename, processMomentMatch);
+    evolver->setHashCode(hashCode);
+    evolver->setJsonInput(json_input);
+    return evolver;
 }
 %}
 
-namespace scenariogenerator {
+%pythoncode %{
+class core_ScenarioGenerator(IEvolverBase):
+    def __init__(self, models, corr, timeGrid, rsg, autoGenerate, filename,
+                 processMomentMatch):
+        self.this = _kestrova.new_core_ScenarioGenerator(
+            models, corr, timeGrid, rsg, autoGenerate, filename, processMomentMatch).this
 
-    class ScenarioGeneratorHandle {
-      private:
-        ScenarioGeneratorHandle();
-      public:
-        void generate();
-        bool generated() const;
-        std::string timeStamp() const;
-        QuantLib::Size simulNum() const;
-        std::string hashCode() const;
-        std::string jsonInput() const;
-    };
 
-    class core_ScenarioGenerator : public ScenarioGeneratorHandle {
-      public:
-        core_ScenarioGenerator(const std::vector<boost::shared_ptr<ProcessValue> >& models,
-                               const QuantLib::Matrix& corr,
-                               const QuantLib::DatedTimeGrid& timeGrid,
-                               const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
-                               bool autoGenerate, const std::string& filename,
-                               bool processMomentMatch);
-    };
+class core_ScenarioGenerator2(IEvolverBase):
+    def __init__(self, models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
+                 hashCode, json_input):
+        self.this = _kestrova.new_core_ScenarioGenerator2(
+            models, calcs, corr, timeGrid, rsg, filename, processMomentMatch, hashCode,
+            json_input).this
 
-    class core_ScenarioGenerator2 : public ScenarioGeneratorHandle {
-      public:
-        core_ScenarioGenerator2(const std::vector<boost::shared_ptr<ProcessValue> >& models,
-                                const std::vector<boost::shared_ptr<ProcessValue> >& calcs,
-                                const QuantLib::Matrix& corr,
-                                const QuantLib::DatedTimeGrid& timeGrid,
-                                const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
-                                const std::string& filename, bool processMomentMatch,
-                                const std::string& hashCode, const std::string& json_input);
-    };
 
-}
+del new_core_ScenarioGenerator, new_core_ScenarioGenerator2
+%}
 
 #endif

@@ -15,46 +15,13 @@
 #include <sstream>
 %}
 
-namespace QuantLib {
-
-    struct Interpolator1D {
-        enum Type {
-            BackwardFlat = 1,
-            ForwardFlat = 2,
-            Linear = 3,
-            LogLinear = 4,
-            CubicNaturalSpline = 5,
-            LogcubicNaturalSpline = 6,
-            MonotonicCubicNaturalSpline = 7,
-            MonotonicLogCubicNaturalSpline = 8,
-            KrugerCubic = 9,
-            KrugerlogCubic = 10,
-            FritschButlandCubic = 11,
-            FritschButlandlogCubic = 12,
-            Parabolic = 13,
-            LogParabolic = 14,
-            MonotonicParabolic = 15,
-            MonotonicLogParabolic = 16
-        };
-        static Type parse(const std::string& name);
-      private:
-        Interpolator1D();
-    };
-
-    struct Interpolator2D {
-        enum Type { BackwardflatLinear = 1, Bilinear = 2, Bicubic = 3 };
-        static Type parse(const std::string& name);
-      private:
-        Interpolator2D();
-    };
-
-    struct Extrapolator1D {
-        enum Type { FlatForward = 1, FlatSpot = 2, SmithWilson = 3 };
-        static Type parse(const std::string& name);
-      private:
-        Extrapolator1D();
-    };
-}
+// The identifiers come from the C++ header; the cubic settings behind them are internal.
+%nodefaultctor QuantLib::Interpolator1D;
+%nodefaultctor QuantLib::Interpolator2D;
+%nodefaultctor QuantLib::Extrapolator1D;
+%ignore QuantLib::CubicInterpolatorSettings;
+%ignore QuantLib::cubicInterpolatorSettings;
+%include <qle/math/interpolations/interpolatortypes.hpp>
 
 %inline %{
 namespace QuantLib {

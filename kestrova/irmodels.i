@@ -12,30 +12,9 @@
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
 namespace scenariogenerator {
-
-    // The Python model class: the model that ProcessModelFactory::hw1f builds.
-    class core_HullWhite1FModel : public HullWhite1Factor_Model {
-      public:
-        core_HullWhite1FModel(const std::string& name,
-                              const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
-                              const QuantLib::Parameter& alphaPara,
-                              const QuantLib::Parameter& sigmaPara)
-        : HullWhite1Factor_Model(name, "HullWhite1F", curve(fittingCurve, name), alphaPara,
-                                 sigmaPara, std::vector<QuantLib::Date>()) {}
-        std::vector<double> alphaPara() const { return values(alphaParameter()); }
-        std::vector<double> sigmaPara() const { return values(sigmaParameter()); }
-
-      private:
-        static QuantLib::Handle<QuantLib::YieldTermStructure>
-        curve(const boost::shared_ptr<QuantLib::YieldTermStructure>& c, const std::string& name) {
-            QL_REQUIRE(c, "fitting curve of model " << name << " is null");
-            return QuantLib::Handle<QuantLib::YieldTermStructure>(c);
-        }
-        static std::vector<double> values(const QuantLib::Parameter& p) {
-            return std::vector<double>(p.params().begin(), p.params().end());
-        }
-    };
-
+    inline std::vector<double> kestrova_parameterValues(const QuantLib::Parameter& p) {
+        return std::vector<double>(p.params().begin(), p.params().end());
+    }
 }
 %}
 
@@ -78,18 +57,32 @@ namespace QuantLib {
 
 }
 
-%shared_ptr(scenariogenerator::core_HullWhite1FModel)
+%shared_ptr(scenariogenerator::HullWhite1Factor_Model)
 
 namespace scenariogenerator {
 
-    class core_HullWhite1FModel : public ProcessModel {
+    %rename(core_HullWhite1FModel) HullWhite1Factor_Model;
+    class HullWhite1Factor_Model : public ProcessModel {
       public:
-        core_HullWhite1FModel(const std::string& name,
-                              const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
-                              const QuantLib::Parameter& alphaPara,
-                              const QuantLib::Parameter& sigmaPara);
-        std::vector<double> alphaPara() const;
-        std::vector<double> sigmaPara() const;
+        %extend {
+            // the model that ProcessModelFactory::hw1f builds
+            HullWhite1Factor_Model(
+                const std::string& name,
+                const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+                const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara) {
+                QL_REQUIRE(fittingCurve, "fitting curve of model " << name << " is null");
+                return new scenariogenerator::HullWhite1Factor_Model(
+                    name, "HullWhite1F",
+                    QuantLib::Handle<QuantLib::YieldTermStructure>(fittingCurve), alphaPara,
+                    sigmaPara, std::vector<QuantLib::Date>());
+            }
+            std::vector<double> alphaPara() const {
+                return scenariogenerator::kestrova_parameterValues(self->alphaParameter());
+            }
+            std::vector<double> sigmaPara() const {
+                return scenariogenerator::kestrova_parameterValues(self->sigmaParameter());
+            }
+        }
     };
 
 }

@@ -1,5 +1,23 @@
 // The _kestrova module: one %exception for every wrapper, the version, and
 // one guarded interface file per area.
+//
+// How an interface file is written (every file follows this, new ones included):
+// - A class keeps its C++ name and gets its Python name with `%rename(core_X) X;`. Where the
+//   Python constructor differs from the C++ one it is written as `%extend X { X(...) {...} }`.
+//   No C++ subclass exists only to rename or to re-declare constructors.
+// - Shared classes are declared `%shared_ptr(X)` before the class; an abstract base has a
+//   private constructor (`private: X();`) so that Python cannot build it.
+// - What a base class answers is declared once on that base (TermStructure,
+//   VolatilityTermStructure, ProcessValue, ...); derived classes declare only their own.
+// - Enumerations are taken from the C++ headers with `%include <header>` (ignoring what else
+//   the header holds), not typed again.
+// - An object built by a factory returning a base pointer: a builder `kestrova_newX` renamed
+//   `new_core_X` (the name argument errors quote), and a Python class `core_X` deriving from
+//   the base's proxy whose `__init__` adopts the builder's object (see rsg.i, evolver.i).
+// - Argument names in declarations are the documented argument names: they are the Python
+//   keyword names and appear in help() and in the stub file.
+// - One file per area, named after what it holds; each file includes what it uses and is
+//   guarded by `#ifndef kestrova_<file>_i`.
 %module kestrova
 
 %{
@@ -45,13 +63,15 @@
 %include "schedules.i"
 %include "rsg.i"
 %include "processvalue.i"
-%include "calculations2.i"
+%include "wrappercalcs.i"
+%include "positioncalcs.i"
 %include "equitymodels.i"
 %include "evolver.i"
 %include "conventions.i"
 %include "curveshocks.i"
 %include "irmodels.i"
-%include "calculations.i"
+%include "ratecalcs.i"
+%include "operatorcalcs.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

@@ -7,55 +7,9 @@
 %{
 #include <qle/factories/rsgfactory.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
-
-// The Python generator classes: each holds the factory's generator and passes every draw
-// through, so that it is itself an IRsgWrapper wherever one is expected.
-namespace QuantLib {
-    class RsgHandle : public IRsgWrapper {
-      public:
-        explicit RsgHandle(const boost::shared_ptr<IRsgWrapper>& rsg)
-        : IRsgWrapper(rsg->type(), rsg->dimension(), rsg->seed(), rsg->skip(),
-                      rsg->sampleNum(), rsg->isMomentMatching(), rsg->randomTransformType()),
-          rsg_(rsg) {}
-        std::string type() const override { return rsg_->type(); }
-        void reset() override { rsg_->reset(); }
-        std::vector<Real> nextSequence() override { return rsg_->nextSequence(); }
-
-      private:
-        boost::shared_ptr<IRsgWrapper> rsg_;
-    };
-
-    class core_Rsg : public RsgHandle {
-      public:
-        core_Rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
-                 const std::string& randomType, const std::string& subType,
-                 const std::string& randomTransformType)
-        : RsgHandle(scenariogenerator::RsgFactory::rsg(sampleNum, dimension, seed, skip,
-                                                       isMomentMatching, randomType, subType,
-                                                       randomTransformType)) {}
-    };
-
-    class core_RsgExternal : public RsgHandle {
-      public:
-        core_RsgExternal(long sampleNum, long dimension,
-                         const std::vector<std::vector<double> >& arr2d)
-        : RsgHandle(scenariogenerator::RsgFactory::external_rsg(sampleNum, dimension, arr2d)) {}
-    };
-
-    class core_RsgLatinHs : public RsgHandle {
-      public:
-        core_RsgLatinHs(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
-                        const std::string& randomTransformType)
-        : RsgHandle(scenariogenerator::RsgFactory::latinhs_rsg(baseRsg, dimension,
-                                                               randomTransformType)) {}
-    };
-}
 %}
 
 %shared_ptr(QuantLib::IRsgWrapper)
-%shared_ptr(QuantLib::core_Rsg)
-%shared_ptr(QuantLib::core_RsgExternal)
-%shared_ptr(QuantLib::core_RsgLatinHs)
 
 // A generator handed over by reference must exist.
 %typemap(check) const boost::shared_ptr<QuantLib::IRsgWrapper>& {
@@ -65,6 +19,9 @@ namespace QuantLib {
 
 // type() is the generator's own name for its kind, as the module has always called it.
 %warnfilter(321) QuantLib::IRsgWrapper::type;
+// Seed and moment matching are answered by the generators that take them (core_Rsg).
+%rename(_seed) QuantLib::IRsgWrapper::seed;
+%rename(_isMomentMatching) QuantLib::IRsgWrapper::isMomentMatching;
 
 namespace QuantLib {
 
@@ -77,35 +34,65 @@ namespace QuantLib {
         std::vector<double> nextSequence();
         long dimension() const;
         long sampleNum() const;
-        long skip() const;
-    };
-
-    class core_Rsg : public IRsgWrapper {
-      public:
-        core_Rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
-                 const std::string& randomType, const std::string& subType,
-                 const std::string& randomTransformType);
         long seed() const;
+        long skip() const;
         bool isMomentMatching() const;
     };
+}
 
-    class core_RsgExternal : public IRsgWrapper {
-      public:
-        core_RsgExternal(long sampleNum, long dimension,
-                         const std::vector<std::vector<double> >& arr2d);
-    };
+// The generator classes are IRsgWrapper objects built by RsgFactory; each Python class adopts
+// the factory's generator. The builders carry the constructors' wrapper names, which the
+// argument errors quote.
+%rename(new_core_Rsg) kestrova_newRsg;
+%rename(new_core_RsgExternal) kestrova_newRsgExternal;
+%rename(new_core_RsgLatinHs) kestrova_newRsgLatinHs;
+%inline %{
+boost::shared_ptr<QuantLib::IRsgWrapper>
+kestrova_newRsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
+                const std::string& randomType, const std::string& subType,
+                const std::string& randomTransformType) {
+    return scenariogenerator::RsgFactory::rsg(sampleNum, dimension, seed, skip, isMomentMatching,
+                                              randomType, subType, randomTransformType);
+}
+boost::shared_ptr<QuantLib::IRsgWrapper>
+kestrova_newRsgExternal(long sampleNum, long dimension,
+                        const std::vector<std::vector<double> >& arr2d) {
+    return scenariogenerator::RsgFactory::external_rsg(sampleNum, dimension, arr2d);
+}
+boost::shared_ptr<QuantLib::IRsgWrapper>
+kestrova_newRsgLatinHs(const boost::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, long dimension,
+                       const std::string& randomTransformType) {
+    return scenariogenerator::RsgFactory::latinhs_rsg(baseRsg, dimension, randomTransformType);
+}
+%}
 
-    %feature("docstring") core_RsgLatinHs
-    "Latin-hypercube stratification of a uniform generator.
+%pythoncode %{
+class core_Rsg(IRsgWrapper):
+    def __init__(self, sampleNum, dimension, seed, skip, isMomentMatching, randomType, subType,
+                 randomTransformType):
+        self.this = _kestrova.new_core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching,
+                                           randomType, subType, randomTransformType).this
+
+    seed = IRsgWrapper._seed
+    isMomentMatching = IRsgWrapper._isMomentMatching
+
+
+class core_RsgExternal(IRsgWrapper):
+    def __init__(self, sampleNum, dimension, arr2d):
+        self.this = _kestrova.new_core_RsgExternal(sampleNum, dimension, arr2d).this
+
+
+class core_RsgLatinHs(IRsgWrapper):
+    """Latin-hypercube stratification of a uniform generator.
 
 core_RsgLatinHs(baseRsg, dimension, randomTransformType): dimension equal to the base's, or
 a whole multiple of it (one stratified block per base sequence); randomTransformType
-\"Uniform\" or \"InvNormal\".";
-    class core_RsgLatinHs : public IRsgWrapper {
-      public:
-        core_RsgLatinHs(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
-                        const std::string& randomTransformType);
-    };
-}
+"Uniform" or "InvNormal"."""
+    def __init__(self, baseRsg, dimension, randomTransformType):
+        self.this = _kestrova.new_core_RsgLatinHs(baseRsg, dimension, randomTransformType).this
+
+
+del new_core_Rsg, new_core_RsgExternal, new_core_RsgLatinHs
+%}
 
 #endif

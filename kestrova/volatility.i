@@ -8,6 +8,7 @@
 %include "vectors.i"
 %include "quotes.i"
 %include "interpolation.i"
+%include "termstructures.i"
 
 %{
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
@@ -16,7 +17,6 @@
 #include <ql/termstructures/volatility/swaption/swaptionvolstructure.hpp>
 #include <ql/termstructures/volatility/swaption/swaptionconstantvol.hpp>
 #include <ql/termstructures/volatility/swaption/swaptionvolmatrix.hpp>
-#include <ql/termstructures/volatility/volatilitytype.hpp>
 #include <qle/factories/blackvolfactory.hpp>
 #include <qle/marketconvension.hpp>
 #include <qle/termstructures/volatility/blackvariancecurve.hpp>
@@ -72,26 +72,10 @@ kestrova_blackVarianceSurface(const QuantLib::Date& referenceDate, const QuantLi
 
 namespace QuantLib {
 
-    enum VolatilityType { ShiftedLognormal, Normal };
-
-    class BlackVolTermStructure {
+    class BlackVolTermStructure : public VolatilityTermStructure {
       private:
         BlackVolTermStructure();
       public:
-        Date referenceDate() const;
-        Calendar calendar() const;
-        DayCounter dayCounter() const;
-        Date maxDate() const;
-        Time maxTime() const;
-        Time timeFromReference(const Date& date) const;
-        Real minStrike() const;
-        Real maxStrike() const;
-        BusinessDayConvention businessDayConvention() const;
-        Date optionDateFromTenor(const Period& tenor) const;
-        void enableExtrapolation(bool b = true);
-        void disableExtrapolation(bool b = true);
-        bool allowsExtrapolation() const;
-
         Volatility blackVol(const Date& maturity, Real strike, bool extrapolate = false) const;
         Volatility blackVol(Time maturity, Real strike, bool extrapolate = false) const;
         Real blackVariance(const Date& maturity, Real strike, bool extrapolate = false) const;
@@ -160,24 +144,10 @@ namespace QuantLib {
         }
     };
 
-    class SwaptionVolatilityStructure {
+    class SwaptionVolatilityStructure : public VolatilityTermStructure {
       private:
         SwaptionVolatilityStructure();
       public:
-        Date referenceDate() const;
-        Calendar calendar() const;
-        DayCounter dayCounter() const;
-        Date maxDate() const;
-        Time maxTime() const;
-        Time timeFromReference(const Date& date) const;
-        Real minStrike() const;
-        Real maxStrike() const;
-        BusinessDayConvention businessDayConvention() const;
-        Date optionDateFromTenor(const Period& tenor) const;
-        void enableExtrapolation(bool b = true);
-        void disableExtrapolation(bool b = true);
-        bool allowsExtrapolation() const;
-
         const Period& maxSwapTenor() const;
         Time maxSwapLength() const;
         VolatilityType volatilityType() const;

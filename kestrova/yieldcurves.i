@@ -9,6 +9,7 @@
 %include "handles.i"
 %include "interestrate.i"
 %include "interpolation.i"
+%include "termstructures.i"
 
 %{
 #include <qle/termstructures/yield/yieldcurveext.hpp>
@@ -35,17 +36,10 @@
 
 namespace QuantLib {
 
-    class YieldTermStructure {
+    class YieldTermStructure : public TermStructure {
       private:
         YieldTermStructure();
       public:
-        DayCounter dayCounter() const;
-        Calendar calendar() const;
-        Natural settlementDays() const;
-        Date referenceDate() const;
-        Date maxDate() const;
-        Time maxTime() const;
-        Time timeFromReference(const Date& d) const;
         DiscountFactor discount(const Date& d, bool extrapolate = false) const;
         DiscountFactor discount(Time t, bool extrapolate = false) const;
         InterestRate zeroRate(const Date& d, const DayCounter& resultDayCounter,
@@ -61,9 +55,6 @@ namespace QuantLib {
                                  Frequency freq = Annual, bool extrapolate = false) const;
         InterestRate forwardRate(Time t1, Time t2, Compounding comp, Frequency freq = Annual,
                                  bool extrapolate = false) const;
-        void enableExtrapolation(bool b = true);
-        void disableExtrapolation(bool b = true);
-        bool allowsExtrapolation() const;
     };
 
     %template(YieldTermStructureHandle) Handle<YieldTermStructure>;

@@ -6,7 +6,10 @@
 #include <ql/math/comparison.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/utilities/npyzip.hpp>
+#include <qle/utilities/leasedmap.hpp>
+#include <qle/utilities/npyreader.hpp>
+#include <qle/utilities/zipformat.hpp>
+#include <qle/utilities/zipreader.hpp>
 #include <sstream>
 
 namespace QuantLib {

@@ -99,10 +99,7 @@ namespace QuantLib {
         const std::vector<ScenarioColumnInfo>& calcs)
         : fileName_(fileName), models_(models), calcs_(calcs), rsg_(rsg), dates_(dates),
           modelMomentMatching_(modelMomentMatching), hashCode_(hashCode) {
-        std::filesystem::path dir = std::filesystem::path(fileName).parent_path();
-        std::error_code ec;
-        QL_REQUIRE(dir.empty() || std::filesystem::is_directory(dir, ec),
-                   "no directory exist - " << dir.string());
+        check_target(fileName);
 
         // Everything that must fit a fixed-size field is checked here, before the
         // file exists, so that a run never starts with a record it cannot write.
@@ -141,6 +138,28 @@ namespace QuantLib {
         simulNum_ = Size(rsg.sampleNum);
     }
 
+    void ScenarioResultWriter::check_target(const std::string& fileName) {
+        std::filesystem::path dir = std::filesystem::path(fileName).parent_path();
+        std::error_code ec;
+        QL_REQUIRE(dir.empty() || std::filesystem::is_directory(dir, ec),
+                   "no directory exist - " << dir.string());
+    }
+
+    void ScenarioResultWriter::stage() {
+        QL_REQUIRE(!staged_, "result " << fileName_ << " is already staged");
+        staged_ = ext::make_shared<sorUtil::AtomicOutputFile>(fileName_);
+    }
+
+    void ScenarioResultWriter::commit() {
+        QL_REQUIRE(staged_, "result " << fileName_ << " was not staged");
+        checkNoOpenData("commit");
+        staged_->commit();
+    }
+
+    const std::string& ScenarioResultWriter::outputName() const {
+        return staged_ ? staged_->temporaryName() : fileName_;
+    }
+
     void ScenarioResultWriter::checkNoOpenData(const std::string& what) const {
         QL_REQUIRE(!data_, "cannot " << what << " while the data entry of " << fileName_
                                      << " is open; call end_write_data first");
@@ -149,7 +168,7 @@ namespace QuantLib {
     void ScenarioResultWriter::appendEntry(const std::string& name, const std::vector<char>& header,
                                            const void* data, std::size_t bytes, bool create) {
         checkNoOpenData("add entry " + name);
-        npz::addEntry(fileName_, create, name + ".npy", header, data, bytes, zip64Threshold_);
+        npz::addEntry(outputName(), create, name + ".npy", header, data, bytes, zip64Threshold_);
     }
 
     void ScenarioResultWriter::write_template() {
@@ -207,7 +226,7 @@ namespace QuantLib {
         std::vector<char> header = npy_header("f8", {S, A, T});
         std::uint64_t bytes =
             npz::checkedMul(npz::checkedMul(S * A, T, "data size"), 8, "data size");
-        auto archive = ext::make_shared<npz::Appender>(fileName_, false, zip64Threshold_);
+        auto archive = ext::make_shared<npz::Appender>(outputName(), false, zip64Threshold_);
         crc_ = npz::crc32_update(0, header.data(), header.size());
         archive->beginEntry("data.npy", npz::checkedAdd(header.size(), bytes, "data size"), crc_);
         archive->write(header.data(), header.size());

@@ -12,7 +12,9 @@
 #include <ql/time/date.hpp>
 #include <ql/timegrid.hpp>
 #include <qle/time/timegrid.hpp>
-#include <qle/utilities/npyzip.hpp>
+#include <qle/utilities/npyheader.hpp>
+#include <qle/utilities/sorutil.hpp>
+#include <qle/utilities/zipwriter.hpp>
 #include <string>
 #include <vector>
 
@@ -89,8 +91,8 @@ namespace QuantLib {
 
     class ScenarioResultWriter {
       public:
-        /*! Checks everything that goes into the fixed-size records; nothing is
-            written yet. */
+        /*! Checks the target (check_target) and everything that goes into the fixed-size
+            records; nothing is written yet. */
         ScenarioResultWriter(const std::string& fileName,
                              const std::vector<ScenarioColumnInfo>& models,
                              const ScenarioRandomInfo& rsg, const DatedTimeGrid& timeGrid,
@@ -103,6 +105,20 @@ namespace QuantLib {
                              const std::vector<Date>& dates, bool modelMomentMatching,
                              const std::string& hashCode,
                              const std::vector<ScenarioColumnInfo>& calcs);
+
+        //! Fails with "no directory exist - " and the directory of \p fileName when there
+        //! is none; touches nothing.
+        static void check_target(const std::string& fileName);
+
+        /*! From now on every entry goes to a new hidden file beside the target, which takes
+            the target's place only on commit(); a writer that ends without commit() removes
+            it, so a failed or interrupted run leaves the previous result as it was. Called
+            before write_template(). */
+        void stage();
+        //! Replaces the target with the staged file (all entries must have been written).
+        void commit();
+        //! where the entries are written: the staged file, else the target
+        const std::string& outputName() const;
 
         //! Creates the file with the entries gen_info, timegrid and models.
         void write_template();
@@ -145,6 +161,7 @@ namespace QuantLib {
         void checkNoOpenData(const std::string& what) const;
 
         std::string fileName_;
+        ext::shared_ptr<sorUtil::AtomicOutputFile> staged_;
         std::vector<ScenarioColumnInfo> models_, calcs_;
         ScenarioRandomInfo rsg_;
         std::vector<Time> times_, dt_;

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <ql/errors.hpp>
 #include <ql/math/matrixutilities/choleskydecomposition.hpp>
 #include <qle/processes/gridprocess.hpp>
@@ -7,6 +8,12 @@ namespace scenariogenerator {
 
     using QuantLib::Matrix;
     using QuantLib::Size;
+
+    namespace {
+        std::atomic<unsigned long> setupCount{0};
+    }
+
+    unsigned long EsgModel::setup_count() { return setupCount.load(); }
 
     EsgModel::EsgModel(const std::vector<boost::shared_ptr<ProcessModel>>& models,
                        const Matrix& correlation, bool factorLevel)
@@ -64,6 +71,7 @@ namespace scenariogenerator {
     }
 
     void EsgModel::set_timeGrid(const QuantLib::DatedTimeGrid& grid) const {
+        ++setupCount;
         for (const auto& m : models_) {
             m->set_timeGrid(grid);
             // processes of the system carry per-grid storage; QuantLib's own do not
@@ -73,6 +81,7 @@ namespace scenariogenerator {
     }
 
     void EsgModel::set_location_and_random(const QuantLib::DatedTimeGrid& grid, Size seed) {
+        ++setupCount;
         std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> list;
         Size offset = 0;
         for (Size k = 0; k < models_.size(); ++k) {

@@ -38,6 +38,11 @@ namespace scenariogenerator {
         //! places every model in the multipath and the random sequence, in list order
         void set_location_and_random(const QuantLib::DatedTimeGrid& grid, QuantLib::Size seed);
 
+        /*! Counts the calls of set_timeGrid and set_location_and_random on any model set of
+            the process: models may be shared by several model sets, so a set whose count has
+            moved since its own setup may find its models placed or precomputed for another. */
+        static unsigned long setup_count();
+
         //! value at grid index t of every model in the multipath
         const QuantLib::Array& values(const QuantLib::MultiPath& path, QuantLib::Size t) const;
 

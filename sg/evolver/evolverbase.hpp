@@ -18,7 +18,8 @@ namespace scenariogenerator {
 
     //! A scenario generation over a model set, a random sequence generator and a time grid.
     /*! Results are read back from what the generation produces (the result file); the
-        in-memory accessors answer empty. */
+        in-memory accessors answer empty. Built by EvolverFactory, which validates the model
+        set, the generator and the grid. */
     class IEvolverBase {
       public:
         IEvolverBase(boost::shared_ptr<EsgModel> model,

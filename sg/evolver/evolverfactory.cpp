@@ -81,6 +81,10 @@ namespace scenariogenerator {
 
         QL_REQUIRE(rsg, "rsg is null");
         QL_REQUIRE(!timeGrid.empty(), "time grid is empty");
+        QL_REQUIRE(timeGrid.dates().size() == timeGrid.size(),
+                   "time grid has " << timeGrid.size() << " points but " << timeGrid.dates().size()
+                                    << " dates");
+        QL_REQUIRE(rsg->sampleNum() >= 0, "negative sample number " << rsg->sampleNum());
         const QuantLib::Size steps = timeGrid.size() - 1;
         const QuantLib::Size factors = esgModel->factor_size();
         QL_REQUIRE(rsg->dimension() >= 0 &&

@@ -1,4 +1,5 @@
 #include <ql/errors.hpp>
+#include <ql/settings.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
 #include <qle/utilities/sorutil.hpp>
@@ -50,26 +51,33 @@ namespace scenariogenerator {
                                      std::string filename, bool isMomentMatching,
                                      const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs)
         : IEvolverBase(model, rsg, timeGrid), fileType_(std::move(fileType)),
-          filename_(std::move(filename)), isMomentMatching_(isMomentMatching), calcs_(calcs) {
-        for (Size i = 0; i < calcs_.size(); ++i) {
-            QL_REQUIRE(calcs_[i], "calculation " << i << " is null");
-            calcValues_.push_back(calcs_[i]);
-        }
+          filename_(std::move(filename)), isMomentMatching_(isMomentMatching), calcs_(calcs),
+          calcValues_(calcs.begin(), calcs.end()) {
         model_->set_location_and_random(timeGrid_, static_cast<Size>(rsg_->seed()));
+        preparedAt_ = EsgModel::setup_count();
+        preparedDate_ = QuantLib::Settings::instance().evaluationDate();
     }
 
+    // The setup done at construction serves the first run unless the models have been set up
+    // for another generation since, or the evaluation date has moved; every later run sets
+    // them up again, so that it sees the curves as they are then.
     void EvolverFileCalc::prepare_models() const {
+        const bool current = preparedAt_ != 0 && preparedAt_ == EsgModel::setup_count() &&
+                             preparedDate_ == QuantLib::Settings::instance().evaluationDate();
+        preparedAt_ = 0;
+        if (current)
+            return;
         model_->set_location_and_random(timeGrid_, static_cast<Size>(rsg_->seed()));
         model_->set_timeGrid(timeGrid_);
     }
 
-    QuantLib::ScenarioResultWriter EvolverFileCalc::make_writer(const std::string& file) const {
+    QuantLib::ScenarioResultWriter EvolverFileCalc::make_writer() const {
         std::vector<QuantLib::ScenarioColumnInfo> modelColumns, calcColumns;
         for (const auto& m : model_->models())
             modelColumns.push_back({m->name(), m->model_type(), "", ""});
         for (const auto& c : calcValues_)
             calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
-        return QuantLib::ScenarioResultWriter(file, modelColumns, randomInfo(*rsg_), timeGrid_,
+        return QuantLib::ScenarioResultWriter(filename_, modelColumns, randomInfo(*rsg_), timeGrid_,
                                               isMomentMatching_, hashCode_, calcColumns);
     }
 
@@ -92,16 +100,16 @@ namespace scenariogenerator {
 
     } // namespace
 
-    // The part common to both loops: the target checked before any file exists, the archive
-    // opened under a temporary name with its data entry started, every value laid out.
+    // The part common to both loops: the target and every record field checked before any file
+    // exists, the archive staged under a temporary name with its data entry started, every
+    // value laid out.
     struct EvolverFileCalc::Run {
-        QuantLib::sorUtil::AtomicOutputFile output;
         QuantLib::ScenarioResultWriter writer;
         QuantLib::npy_info info;
         std::vector<Array> accumulated;
 
-        Run(const EvolverFileCalc& e, Size columns)
-            : output(e.checked_target()), writer(e.make_writer(output.temporaryName())) {
+        Run(const EvolverFileCalc& e, Size columns) : writer(e.make_writer()) {
+            writer.stage();
             writer.write_template();
             info = writer.write_data_start();
             for (Size k = 0; k < e.model_->size(); ++k)
@@ -111,11 +119,6 @@ namespace scenariogenerator {
             accumulated.assign(columns, Array(e.timeGrid_.size(), 0.0));
         }
     };
-
-    const std::string& EvolverFileCalc::checked_target() const {
-        make_writer(filename_);
-        return filename_;
-    }
 
     void EvolverFileCalc::evaluate_calcs() const {
         for (const auto& c : calcValues_)
@@ -135,7 +138,7 @@ namespace scenariogenerator {
 
     void EvolverFileCalc::finish(Run& run) const {
         writeTrailer(run.writer, *model_, timeGrid_, jsonInput_);
-        run.output.commit();
+        run.writer.commit();
         mark_generated();
     }
 

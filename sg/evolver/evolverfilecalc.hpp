@@ -34,12 +34,13 @@ namespace scenariogenerator {
       private:
         void generate_plain() const;
         void generate_momentmatching() const;
-        //! placement and per-grid values again: another generation may share the models
+        //! placement in the multipath and the random sequence, and per-grid values
         void prepare_models() const;
-        //! a writer of this run's columns into \p file
-        QuantLib::ScenarioResultWriter make_writer(const std::string& file) const;
-        //! the target, once a writer has checked its directory and every field
-        const std::string& checked_target() const;
+        // what the models were last set up under by this evolver (0: to be set up again)
+        mutable unsigned long preparedAt_ = 0;
+        mutable QuantLib::Date preparedDate_;
+        //! a writer of this run's columns into the target, every field checked
+        QuantLib::ScenarioResultWriter make_writer() const;
 
         struct Run;
         //! evaluates every calculation, then clears the flags of models and calculations

@@ -314,6 +314,8 @@ TEST_F(GeneratorTest, PlainRunWritesEveryColumnAndSummary) {
     evolver->setJsonInput("{\"k\": 1}");
     EXPECT_FALSE(evolver->generated());
     evolver->generate();
+    // the per-grid setup done at construction serves the first run
+    EXPECT_EQ(a->gridSets, 1);
     EXPECT_TRUE(evolver->generated());
     EXPECT_FALSE(evolver->timeStamp().empty());
     EXPECT_TRUE(leftovers().empty());
@@ -430,4 +432,8 @@ TEST_F(GeneratorTest, ModelsSharedByTwoGeneratorsArePlacedAgainAtEachRun) {
     const auto paths = reader.multiPath(0);
     EXPECT_NEAR(paths[1][1], 1.0 + x[n], 1e-14);
     EXPECT_EQ(b->location(), 1u);
+    // a later run sets its models up again, once
+    const int before = a->gridSets;
+    first->generate();
+    EXPECT_EQ(a->gridSets, before + 1);
 }

@@ -4,7 +4,9 @@
 #include <ql/time/daycounters/actualactual.hpp>
 #include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
-#include <qle/utilities/npyzip.hpp>
+#include <qle/utilities/leasedmap.hpp>
+#include <qle/utilities/npyreader.hpp>
+#include <qle/utilities/zipreader.hpp>
 #include <sg/evolver/evolverfactory.hpp>
 
 #include "../../fuzz/resultreaderfuzz.hpp"

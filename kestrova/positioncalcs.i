@@ -1,0 +1,61 @@
+#ifndef kestrova_positioncalcs_i
+#define kestrova_positioncalcs_i
+
+// Bond positions on a simulated rate, and constant values and arrays.
+
+%include "common.i"
+%include "vectors.i"
+%include "date.i"
+%include "processvalue.i"
+%include "yieldcurves.i"
+
+%{
+#include <sg/calculations/bondpositioncalc.hpp>
+#include <sg/calculations/constantcalc.hpp>
+#include <qle/utilities/dataparsers.hpp>
+%}
+
+%shared_ptr(scenariogenerator::FixedRateCMBondPositionCalc)
+%shared_ptr(scenariogenerator::ConstantValueCalc)
+%shared_ptr(scenariogenerator::ConstantArrayCalc)
+
+namespace scenariogenerator {
+
+    %rename(core_FixedRateCMBondPositionCalc) FixedRateCMBondPositionCalc;
+    class FixedRateCMBondPositionCalc : public ProcessValue {
+      public:
+        FixedRateCMBondPositionCalc(
+            const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+            QuantLib::Real notional, QuantLib::Real fixedRate, const QuantLib::Period& couponTenor,
+            const QuantLib::Period& maturity,
+            const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
+        %extend {
+            // the tenors as text ("3M", "5Y")
+            FixedRateCMBondPositionCalc(
+                const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                QuantLib::Real notional, QuantLib::Real fixedRate, const std::string& couponTenor,
+                const std::string& maturity,
+                const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve) {
+                return new scenariogenerator::FixedRateCMBondPositionCalc(
+                    name, pv, notional, fixedRate, QuantLibExt::PeriodParser::parse(couponTenor),
+                    QuantLibExt::PeriodParser::parse(maturity), discountCurve);
+            }
+        }
+        QuantLib::Size cashflowCount() const;
+    };
+
+    %rename(core_ConstantValueCalc) ConstantValueCalc;
+    class ConstantValueCalc : public ProcessValue {
+      public:
+        ConstantValueCalc(const std::string& name, QuantLib::Real v);
+    };
+
+    %rename(core_ConstantArrayCalc) ConstantArrayCalc;
+    class ConstantArrayCalc : public ProcessValue {
+      public:
+        ConstantArrayCalc(const std::string& name, const std::vector<double>& values);
+    };
+
+}
+
+#endif

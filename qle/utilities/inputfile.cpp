@@ -1,0 +1,65 @@
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <ql/errors.hpp>
+#include <qle/utilities/inputfile.hpp>
+#include <qle/utilities/zipformat.hpp>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QuantLib {
+
+    namespace npz {
+
+        InputFile::InputFile(const std::string& fileName) : fileName_(fileName) {
+            // Non-blocking open so that a FIFO given as file name cannot hang us.
+            fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd_ < 0)
+                throw std::runtime_error("npz_load: Unable to open file " + fileName);
+            struct stat st;
+            if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd_);
+                fd_ = -1;
+                throw std::runtime_error("npz_load: Unable to open file " + fileName);
+            }
+            size_ = std::uint64_t(st.st_size);
+        }
+
+        InputFile::~InputFile() {
+            if (fd_ >= 0)
+                ::close(fd_);
+        }
+
+        std::size_t InputFile::readSome(std::uint64_t offset, void* out, std::size_t bytes) const {
+            std::size_t done = 0;
+            char* p = static_cast<char*>(out);
+            while (done < bytes) {
+                std::size_t chunk = std::min<std::size_t>(bytes - done, std::size_t(1) << 30);
+                ssize_t r = ::pread(fd_, p + done, chunk, off_t(offset + done));
+                if (r < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    QL_FAIL("error reading result file " << fileName_ << " at offset "
+                                                         << offset + done << ": " << errnoText());
+                }
+                if (r == 0)
+                    break;
+                done += std::size_t(r);
+            }
+            return done;
+        }
+
+        void InputFile::readExact(std::uint64_t offset, void* out, std::size_t bytes,
+                                  const char* what) const {
+            std::size_t got = readSome(offset, out, bytes);
+            if (got != bytes) {
+                QL_FAIL(what << ": result file " << fileName_ << " ended at offset " << offset + got
+                             << " while reading " << bytes << " bytes at offset " << offset
+                             << " (file truncated or changed while open)");
+            }
+        }
+
+    } // namespace npz
+
+} // namespace QuantLib

@@ -1,0 +1,53 @@
+#include <csignal>
+#include <fcntl.h>
+#include <limits>
+#include <qle/utilities/leasedmap.hpp>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QuantLib {
+
+    namespace npz {
+
+        std::unique_ptr<LeasedMap> LeasedMap::tryMap(const InputFile& file, std::uint64_t offset,
+                                                     std::uint64_t length) {
+            if (length == 0)
+                return nullptr;
+            // A lease break is signalled to the holder; SIGURG is ignored by default,
+            // unlike SIGIO, so a break never kills the process. The holder finishes
+            // its copy and lets go; the truncating process waits for that.
+            const int fd = file.fd();
+            if (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+                return nullptr;
+            std::unique_ptr<LeasedMap> m(new LeasedMap);
+            m->fd_ = fd;
+            // The file may have changed between opening and leasing it.
+            struct stat st;
+            if (::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) < offset ||
+                std::uint64_t(st.st_size) - offset < length)
+                return nullptr;
+            const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+            const std::uint64_t start = offset - offset % page;
+            if (length + (offset - start) > std::numeric_limits<std::size_t>::max())
+                return nullptr;
+            const std::size_t size = std::size_t(length + (offset - start));
+            void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, off_t(start));
+            if (p == MAP_FAILED)
+                return nullptr;
+            m->base_ = p;
+            m->mapped_ = size;
+            m->data_ = static_cast<const char*>(p) + (offset - start);
+            return m;
+        }
+
+        LeasedMap::~LeasedMap() {
+            if (base_ != nullptr)
+                ::munmap(base_, mapped_);
+            if (fd_ >= 0)
+                ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+        }
+
+    } // namespace npz
+
+} // namespace QuantLib

@@ -1,0 +1,42 @@
+// Read-only maps of a file that nobody can truncate while they exist.
+#ifndef kestrova_leasedmap_hpp
+#define kestrova_leasedmap_hpp
+
+#include <cstdint>
+#include <memory>
+#include <qle/utilities/inputfile.hpp>
+
+namespace QuantLib {
+
+    namespace npz {
+
+        /*! A read-only map of part of a file that nobody can truncate while it
+            exists: it holds a read lease, which makes the kernel hold back any
+            other open for writing and any truncation until the map is released.
+            Where no lease can be had (a file open for writing, owned by someone
+            else, or on a file system without leases), tryMap returns null and the
+            caller reads with pread instead. */
+        class LeasedMap {
+          public:
+            //! The lease is taken on `file`'s descriptor, which must outlive the map.
+            static std::unique_ptr<LeasedMap> tryMap(const InputFile& file, std::uint64_t offset,
+                                                     std::uint64_t length);
+            ~LeasedMap();
+            LeasedMap(const LeasedMap&) = delete;
+            LeasedMap& operator=(const LeasedMap&) = delete;
+            //! the byte at `offset` given to tryMap
+            const char* data() const { return data_; }
+
+          private:
+            LeasedMap() = default;
+            int fd_ = -1;
+            void* base_ = nullptr;
+            std::size_t mapped_ = 0;
+            const char* data_ = nullptr;
+        };
+
+    } // namespace npz
+
+} // namespace QuantLib
+
+#endif
