@@ -68,6 +68,7 @@
 %include "equitymodels.i"
 %include "evolver.i"
 %include "conventions.i"
+%include "curvebootstrap.i"
 %include "curveshocks.i"
 %include "irmodels.i"
 %include "ratecalcs.i"
