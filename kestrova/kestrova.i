@@ -73,6 +73,8 @@
 %include "irmodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
+%include "instruments.i"
+%include "options.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

@@ -18,14 +18,17 @@
 #include <sg/processvalue.hpp>
 #include <ql/quote.hpp>
 #include <qle/time/periodinterval.hpp>
+#include <ql/instrument.hpp>
 %}
 
 %shared_ptr(QuantLib::Quote)
+%shared_ptr(QuantLib::Instrument)
 
 namespace QuantLib {
     class Calendar;
     class Quote;
     class PeriodInterval;
+    class Instrument;
 }
 
 %shared_ptr(scenariogenerator::ProcessValue)
@@ -50,6 +53,7 @@ namespace scenariogenerator {
 %template(QuoteVectorVector) std::vector<std::vector<boost::shared_ptr<QuantLib::Quote> > >;
 %template(QuoteHandleVector) std::vector<QuantLib::Handle<QuantLib::Quote> >;
 %template(QuoteHandleVectorVector) std::vector<std::vector<QuantLib::Handle<QuantLib::Quote> > >;
+%template(InstrumentVector) std::vector<boost::shared_ptr<QuantLib::Instrument> >;
 %template(RelinkableQuoteHandleVector) std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> >;
 %template(RelinkableQuoteHandleVectorVector)
     std::vector<std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> > >;

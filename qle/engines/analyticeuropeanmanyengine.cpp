@@ -1,0 +1,44 @@
+#include <cmath>
+#include <ql/instruments/payoffs.hpp>
+#include <ql/pricingengines/blackcalculator.hpp>
+#include <qle/engines/analyticeuropeanmanyengine.hpp>
+#include <qle/engines/bumpedgreeks.hpp>
+
+namespace QuantLib {
+
+    AnalyticEuropeanManyEngine::AnalyticEuropeanManyEngine(
+        const ext::shared_ptr<GeneralizedBlackScholesProcess>& process)
+        : AnalyticEuropeanEngine(process), OneAssetOptionPortfolioCalculateMany(process) {}
+
+    Real AnalyticEuropeanManyEngine::option_calculator(const ext::shared_ptr<Instrument>&,
+                                                       const Parameter& p) {
+        const Figure f = figure(p.resultName_);
+        if (f == Figure::Payoff)
+            return PlainVanillaPayoff(p.optionType_, p.strike_)(p.spot_);
+        const Time t = p.maturity_t_;
+        const Real r = std::log(1.0 + p.rf_), q = std::log(1.0 + p.div_);
+        const BlackCalculator black(p.optionType_, p.strike_, p.spot_ * std::exp((r - q) * t),
+                                    p.vol_ * std::sqrt(t), std::exp(-r * t));
+        switch (f) {
+        case Figure::Delta:
+            return black.delta(p.spot_);
+        case Figure::Gamma:
+            return black.gamma(p.spot_);
+        case Figure::Vega:
+            return black.vega(t);
+        case Figure::Rho:
+            return black.rho(t) / 100.0;
+        case Figure::DivRho:
+            return black.dividendRho(t) / 100.0;
+        case Figure::Theta:
+            try {
+                return black.theta(p.spot_, t) / 365.0;
+            } catch (Error&) {
+                return BumpedGreeks::noTheta;
+            }
+        default:
+            return black.value();
+        }
+    }
+
+} // namespace QuantLib

@@ -1,0 +1,27 @@
+// The named figures of the options in a portfolio.
+#ifndef kestrova_qle_factories_resultshelper_hpp
+#define kestrova_qle_factories_resultshelper_hpp
+
+#include <ql/instrument.hpp>
+#include <string>
+#include <vector>
+
+namespace QuantLibExt {
+
+    class ResultsHelper {
+      public:
+        /*! one value per instrument of a portfolio ("portfolio type is required"
+            otherwise): "npv", "delta", "gamma", "vega", "theta" (per day), "rho" or
+            "divrho" */
+        static std::vector<QuantLib::Real>
+        results(const boost::shared_ptr<QuantLib::Instrument>& instrument,
+                const std::string& resultType);
+        /*! the named figure of a single-asset option, or a portfolio's weighted sum; other
+            instruments fail with "not support results : " and the name */
+        static QuantLib::Real result(const boost::shared_ptr<QuantLib::Instrument>& instrument,
+                                     const std::string& resultType);
+    };
+
+} // namespace QuantLibExt
+
+#endif
