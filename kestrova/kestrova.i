@@ -71,6 +71,7 @@
 %include "curvebootstrap.i"
 %include "curveshocks.i"
 %include "irmodels.i"
+%include "shortratemodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
 %include "instruments.i"

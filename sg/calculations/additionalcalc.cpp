@@ -1,42 +1,29 @@
 #include <sg/calculations/additionalcalc.hpp>
 
 #include <algorithm>
+#include <boost/pointer_cast.hpp>
 #include <ql/errors.hpp>
+#include <sg/process/model/processmodel.hpp>
 #include <utility>
 
 namespace scenariogenerator {
 
+    using QuantLib::Array;
+    using QuantLib::DatedTimeGrid;
+    using QuantLib::Size;
+
     namespace {
 
-        // A null source would only surface as a crash in the middle of a generation.
-        void require_source(const boost::shared_ptr<ProcessValue>& pv, const std::string& name) {
-            QL_REQUIRE(pv, "source of calc(" << name << ") is null");
-        }
-
-        void evaluate_source(ProcessValue& pv, const QuantLib::DatedTimeGrid& grid) {
-            if (!pv.is_calculated()) {
-                pv.calc_arr(grid);
-                pv.set_calculated_flag(true);
-            }
-        }
-
-        QuantLib::Size result_size(QuantLib::Size input_size, const QuantLib::DatedTimeGrid& grid) {
-            return std::min(input_size, grid.size());
-        }
-
-        std::string joined(const std::vector<boost::shared_ptr<ProcessValue>>& list,
-                           std::string (*field)(const ProcessValue&)) {
+        template <class Field>
+        std::string joined(const SourcedWrapperCalc::Sources& sources, Field field) {
             std::string out;
-            for (QuantLib::Size i = 0; i < list.size(); ++i) {
+            for (Size i = 0; i < sources.size(); ++i) {
                 if (i > 0)
                     out += ", ";
-                out += field(*list[i]);
+                out += field(*sources[i]);
             }
             return out;
         }
-
-        std::string model_type_of(const ProcessValue& pv) { return pv.model_type(); }
-        std::string name_of(const ProcessValue& pv) { return pv.name(); }
 
     } // namespace
 
@@ -44,54 +31,95 @@ namespace scenariogenerator {
 
     WrapperCalc::WrapperCalc(const std::string& name) : AdditionalCalc(name) {}
 
-    // ---------------------------------------------------------------- one source
+    // ------------------------------------------------------------- the source list
 
-    UnaryWrapperCalc::UnaryWrapperCalc(const std::string& name,
-                                       boost::shared_ptr<ProcessValue> base_pv)
-        : WrapperCalc(name), base_pv_(std::move(base_pv)) {
-        require_source(base_pv_, name);
+    SourcedWrapperCalc::SourcedWrapperCalc(const std::string& name, Sources sources)
+        : WrapperCalc(name), sources_(std::move(sources)), current_paths_(sources_.size()) {
+        // a null source would only surface as a crash in the middle of a generation
+        for (const boost::shared_ptr<ProcessValue>& pv : sources_)
+            QL_REQUIRE(pv, "source of calc(" << name << ") is null");
     }
 
-    void UnaryWrapperCalc::set_calculated_flag(bool flag) {
-        base_pv_->set_calculated_flag(flag);
+    void SourcedWrapperCalc::set_calculated_flag(bool flag) {
+        for (const boost::shared_ptr<ProcessValue>& pv : sources_)
+            pv->set_calculated_flag(flag);
         calculated_ = flag;
     }
 
-    void UnaryWrapperCalc::calc_arr(const QuantLib::DatedTimeGrid& grid) {
-        evaluate_source(*base_pv_, grid);
+    void SourcedWrapperCalc::calc_arr(const DatedTimeGrid& grid) {
+        for (const boost::shared_ptr<ProcessValue>& pv : sources_) {
+            if (!pv->is_calculated()) {
+                pv->calc_arr(grid);
+                pv->set_calculated_flag(true);
+            }
+        }
         if (calculated_)
             return;
         calc_addi_arr(grid);
         calculated_ = true;
     }
 
-    QuantLib::Array UnaryWrapperCalc::test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                                    const QuantLib::DatedTimeGrid& grid) {
-        QL_REQUIRE(inputs.size() == 1, "1 array is required");
-        const QuantLib::Array& path = inputs[0];
-        QL_REQUIRE(path.size() >= 2, "too small array size, 2 more required" << path.size());
-        QuantLib::Array result(result_size(path.size(), grid), 0.0);
-        calculate_path(path, grid, result);
+    Array SourcedWrapperCalc::test_calc_arr(const std::vector<Array>& inputs,
+                                            const DatedTimeGrid& grid) {
+        check_inputs(inputs);
+        std::vector<const Array*> paths;
+        paths.reserve(inputs.size());
+        for (const Array& path : inputs)
+            paths.push_back(&path);
+        Array result(std::min(inputs[0].size(), grid.size()), 0.0);
+        apply(paths, grid, result);
         return result;
     }
 
-    QuantLib::Array UnaryWrapperCalc::analytic_path(const QuantLib::DatedTimeGrid& grid) const {
-        QuantLib::Array result(grid.size(), 0.0);
-        calculate_path(base_pv_->analytic_path(grid), grid, result);
+    Array SourcedWrapperCalc::analytic_path(const DatedTimeGrid& grid) const {
+        Array result(grid.size(), 0.0);
+        std::vector<Array> analytic;
+        analytic.reserve(sources_.size());
+        for (const boost::shared_ptr<ProcessValue>& pv : sources_)
+            analytic.push_back(pv->analytic_path(grid));
+        std::vector<const Array*> paths;
+        paths.reserve(analytic.size());
+        for (const Array& a : analytic)
+            paths.push_back(&a);
+        apply(paths, grid, result);
         return result;
     }
 
-    std::string UnaryWrapperCalc::model_type() const { return base_pv_->model_type(); }
+    std::string SourcedWrapperCalc::model_type() const {
+        return joined(sources_, [](const ProcessValue& pv) { return pv.model_type(); });
+    }
 
-    std::string UnaryWrapperCalc::source_name() const { return base_pv_->name(); }
+    std::string SourcedWrapperCalc::source_name() const {
+        return joined(sources_, [](const ProcessValue& pv) { return pv.name(); });
+    }
 
-    void UnaryWrapperCalc::set_array(const QuantLib::DatedTimeGrid& grid) {
+    void SourcedWrapperCalc::set_array(const DatedTimeGrid& grid) {
         ProcessValue::set_array(grid);
-        base_pv_->set_array(grid);
+        for (const boost::shared_ptr<ProcessValue>& pv : sources_)
+            pv->set_array(grid);
     }
 
-    void UnaryWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid& grid) {
-        calculate_path(base_pv_->current_path_arr(), grid, current_path_arr_);
+    void SourcedWrapperCalc::calc_addi_arr(const DatedTimeGrid& grid) {
+        for (Size j = 0; j < sources_.size(); ++j)
+            current_paths_[j] = &sources_[j]->current_path_arr();
+        apply(current_paths_, grid, current_path_arr_);
+    }
+
+    // ---------------------------------------------------------------- one source
+
+    UnaryWrapperCalc::UnaryWrapperCalc(const std::string& name,
+                                       boost::shared_ptr<ProcessValue> base_pv)
+        : SourcedWrapperCalc(name, {std::move(base_pv)}) {}
+
+    void UnaryWrapperCalc::check_inputs(const std::vector<Array>& inputs) const {
+        QL_REQUIRE(inputs.size() == 1, "1 array is required");
+        QL_REQUIRE(inputs[0].size() >= 2,
+                   "too small array size, 2 more required" << inputs[0].size());
+    }
+
+    void UnaryWrapperCalc::apply(const std::vector<const Array*>& paths, const DatedTimeGrid& grid,
+                                 Array& out) const {
+        calculate_path(*paths[0], grid, out);
     }
 
     // --------------------------------------------------------------- two sources
@@ -99,140 +127,72 @@ namespace scenariogenerator {
     BinaryWrapperCalc::BinaryWrapperCalc(const std::string& name,
                                          boost::shared_ptr<ProcessValue> base_pv1,
                                          boost::shared_ptr<ProcessValue> base_pv2)
-        : WrapperCalc(name), base_pv1_(std::move(base_pv1)), base_pv2_(std::move(base_pv2)) {
-        require_source(base_pv1_, name);
-        require_source(base_pv2_, name);
-    }
+        : SourcedWrapperCalc(name, {std::move(base_pv1), std::move(base_pv2)}) {}
 
-    void BinaryWrapperCalc::set_calculated_flag(bool flag) {
-        base_pv1_->set_calculated_flag(flag);
-        base_pv2_->set_calculated_flag(flag);
-        calculated_ = flag;
-    }
-
-    void BinaryWrapperCalc::calc_arr(const QuantLib::DatedTimeGrid& grid) {
-        evaluate_source(*base_pv1_, grid);
-        evaluate_source(*base_pv2_, grid);
-        if (calculated_)
-            return;
-        calc_addi_arr(grid);
-        calculated_ = true;
-    }
-
-    QuantLib::Array BinaryWrapperCalc::test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                                     const QuantLib::DatedTimeGrid& grid) {
+    void BinaryWrapperCalc::check_inputs(const std::vector<Array>& inputs) const {
         QL_REQUIRE(inputs.size() == 2, "2 array is required");
         QL_REQUIRE(inputs[0].size() >= 2,
                    "too small array size, 2 more required" << inputs[0].size());
         QL_REQUIRE(inputs[0].size() == inputs[1].size(), "each array size must be same");
-        QuantLib::Array result(result_size(inputs[0].size(), grid), 0.0);
-        calculate_path(inputs[0], inputs[1], grid, result);
-        return result;
     }
 
-    QuantLib::Array BinaryWrapperCalc::analytic_path(const QuantLib::DatedTimeGrid& grid) const {
-        QuantLib::Array result(grid.size(), 0.0);
-        const QuantLib::Array first = base_pv1_->analytic_path(grid);
-        const QuantLib::Array second = base_pv2_->analytic_path(grid);
-        calculate_path(first, second, grid, result);
-        return result;
-    }
-
-    std::string BinaryWrapperCalc::model_type() const {
-        return base_pv1_->model_type() + ", " + base_pv2_->model_type();
-    }
-
-    std::string BinaryWrapperCalc::source_name() const {
-        return base_pv1_->name() + ", " + base_pv2_->name();
-    }
-
-    void BinaryWrapperCalc::set_array(const QuantLib::DatedTimeGrid& grid) {
-        ProcessValue::set_array(grid);
-        base_pv1_->set_array(grid);
-        base_pv2_->set_array(grid);
-    }
-
-    void BinaryWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid& grid) {
-        calculate_path(base_pv1_->current_path_arr(), base_pv2_->current_path_arr(), grid,
-                       current_path_arr_);
+    void BinaryWrapperCalc::apply(const std::vector<const Array*>& paths, const DatedTimeGrid& grid,
+                                  Array& out) const {
+        calculate_path(*paths[0], *paths[1], grid, out);
     }
 
     // ---------------------------------------------------------- list of sources
 
-    MultaryWrapperCalc::MultaryWrapperCalc(const std::string& name,
-                                           std::vector<boost::shared_ptr<ProcessValue>> pv_list)
-        : WrapperCalc(name), pv_list_(std::move(pv_list)) {
-        QL_REQUIRE(!pv_list_.empty(), "processvalue list is empty");
-        for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
-            require_source(pv, name);
+    MultaryWrapperCalc::MultaryWrapperCalc(const std::string& name, Sources pv_list)
+        : SourcedWrapperCalc(name, std::move(pv_list)) {
+        QL_REQUIRE(!sources_.empty(), "processvalue list is empty");
     }
 
-    void MultaryWrapperCalc::set_calculated_flag(bool flag) {
-        for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
-            pv->set_calculated_flag(flag);
-        calculated_ = flag;
-    }
-
-    void MultaryWrapperCalc::calc_arr(const QuantLib::DatedTimeGrid& grid) {
-        for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
-            evaluate_source(*pv, grid);
-        if (calculated_)
-            return;
-        calc_addi_arr(grid);
-        calculated_ = true;
-    }
-
-    QuantLib::Array MultaryWrapperCalc::test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                                      const QuantLib::DatedTimeGrid& grid) {
+    void MultaryWrapperCalc::check_inputs(const std::vector<Array>& inputs) const {
         QL_REQUIRE(!inputs.empty(), "array demension is empty");
-        std::vector<const QuantLib::Array*> paths;
-        paths.reserve(inputs.size());
-        for (const QuantLib::Array& path : inputs) {
+        for (const Array& path : inputs) {
             QL_REQUIRE(path.size() >= 2, "too small array size : " << path.size());
             QL_REQUIRE(path.size() == inputs[0].size(), "all array size must be same");
-            paths.push_back(&path);
         }
-        QuantLib::Array result(result_size(inputs[0].size(), grid), 0.0);
-        calculate_path(paths, grid, result);
-        return result;
     }
 
-    QuantLib::Array MultaryWrapperCalc::analytic_path(const QuantLib::DatedTimeGrid& grid) const {
-        QuantLib::Array result(grid.size(), 0.0);
-        std::vector<QuantLib::Array> analytic;
-        analytic.reserve(pv_list_.size());
-        for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
-            analytic.push_back(pv->analytic_path(grid));
-        std::vector<const QuantLib::Array*> paths;
-        paths.reserve(analytic.size());
-        for (const QuantLib::Array& a : analytic)
-            paths.push_back(&a);
-        calculate_path(paths, grid, result);
-        return result;
+    void MultaryWrapperCalc::apply(const std::vector<const Array*>& paths,
+                                   const DatedTimeGrid& grid, Array& out) const {
+        calculate_path(paths, grid, out);
     }
 
-    std::string MultaryWrapperCalc::model_type() const { return joined(pv_list_, model_type_of); }
-
-    std::string MultaryWrapperCalc::source_name() const { return joined(pv_list_, name_of); }
-
-    void MultaryWrapperCalc::set_array(const QuantLib::DatedTimeGrid& grid) {
-        ProcessValue::set_array(grid);
-        for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
-            pv->set_array(grid);
-    }
-
-    void MultaryWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid& grid) {
-        std::vector<const QuantLib::Array*> paths;
-        paths.reserve(pv_list_.size());
-        for (const boost::shared_ptr<ProcessValue>& pv : pv_list_)
-            paths.push_back(&pv->current_path_arr());
-        calculate_path(paths, grid, current_path_arr_);
-    }
-
-    void MultaryWrapperCalc::calculate_path(const std::vector<const QuantLib::Array*>&,
-                                            const QuantLib::DatedTimeGrid&,
-                                            QuantLib::Array&) const {
+    void MultaryWrapperCalc::calculate_path(const std::vector<const Array*>&, const DatedTimeGrid&,
+                                            Array&) const {
         QL_FAIL("multarywrapper is not implemented - " << name_);
     }
+
+    // ------------------------------------------------------------- model walk
+
+    namespace utils {
+
+        namespace {
+
+            void collect(const boost::shared_ptr<ProcessValue>& pv,
+                         std::vector<boost::shared_ptr<ProcessModel>>& out) {
+                if (boost::shared_ptr<ProcessModel> model =
+                        boost::dynamic_pointer_cast<ProcessModel>(pv)) {
+                    out.push_back(model);
+                } else if (boost::shared_ptr<SourcedWrapperCalc> calc =
+                               boost::dynamic_pointer_cast<SourcedWrapperCalc>(pv)) {
+                    for (const boost::shared_ptr<ProcessValue>& source : calc->sources())
+                        collect(source, out);
+                }
+            }
+
+        } // namespace
+
+        std::vector<boost::shared_ptr<ProcessModel>>
+        find_models(const boost::shared_ptr<ProcessValue>& pv) {
+            std::vector<boost::shared_ptr<ProcessModel>> out;
+            collect(pv, out);
+            return out;
+        }
+
+    } // namespace utils
 
 } // namespace scenariogenerator

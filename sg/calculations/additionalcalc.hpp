@@ -10,6 +10,8 @@
 
 namespace scenariogenerator {
 
+    class ProcessModel;
+
     //! A value whose path is derived from the paths of other process values.
     class AdditionalCalc : public ProcessValue {
       public:
@@ -22,13 +24,17 @@ namespace scenariogenerator {
         explicit WrapperCalc(const std::string& name);
     };
 
-    /*! One source. The path is evaluated on demand: the source is computed first unless it
-        already is for the current simulation, so a source shared by several calculations is
-        computed once per simulation. Implementations of calculate_path fill out.size()
-        points, which may be fewer than the source's (evaluation on caller-supplied paths). */
-    class UnaryWrapperCalc : public WrapperCalc {
+    /*! A calculation over an ordered list of source process values. The sources are evaluated
+        on demand, in order: a source is computed first unless it already is for the current
+        simulation, so a source shared by several calculations is computed once per
+        simulation. Flags, layout, the analytic path and evaluation on caller-supplied paths
+        all walk the list; the one-, two- and many-source bases only pass the paths on to
+        their own calculate_path and check caller-supplied inputs their own way.
+        Implementations of calculate_path fill out.size() points, which may be fewer than the
+        sources' (evaluation on caller-supplied paths). */
+    class SourcedWrapperCalc : public WrapperCalc {
       public:
-        UnaryWrapperCalc(const std::string& name, boost::shared_ptr<ProcessValue> base_pv);
+        typedef std::vector<boost::shared_ptr<ProcessValue>> Sources;
 
         using ProcessValue::test_calc_arr;
         void set_calculated_flag(bool flag) override;
@@ -38,77 +44,90 @@ namespace scenariogenerator {
         QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
         std::string model_type() const override;
         std::string source_name() const override;
-        QuantLib::Size source_num() const override { return 1; }
+        QuantLib::Size source_num() const override { return sources_.size(); }
         void set_array(const QuantLib::DatedTimeGrid& grid) override;
         void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
+
+        const Sources& sources() const { return sources_; }
+
+      protected:
+        SourcedWrapperCalc(const std::string& name, Sources sources);
+        //! fails unless inputs suit this calculation (count and lengths)
+        virtual void check_inputs(const std::vector<QuantLib::Array>& inputs) const = 0;
+        //! the arity's calculate_path on the sources' paths, given in source order
+        virtual void apply(const std::vector<const QuantLib::Array*>& paths,
+                           const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const = 0;
+
+        Sources sources_;
+
+      private:
+        // the sources' current paths, gathered once per simulation without allocating
+        std::vector<const QuantLib::Array*> current_paths_;
+    };
+
+    //! One source.
+    class UnaryWrapperCalc : public SourcedWrapperCalc {
+      public:
+        UnaryWrapperCalc(const std::string& name, boost::shared_ptr<ProcessValue> base_pv);
 
         virtual void calculate_path(const QuantLib::Array& source,
                                     const QuantLib::DatedTimeGrid& grid,
                                     QuantLib::Array& out) const = 0;
 
-        const boost::shared_ptr<ProcessValue>& base_pv() const { return base_pv_; }
+        const boost::shared_ptr<ProcessValue>& base_pv() const { return sources_[0]; }
 
       protected:
-        boost::shared_ptr<ProcessValue> base_pv_;
+        void check_inputs(const std::vector<QuantLib::Array>& inputs) const override;
+        void apply(const std::vector<const QuantLib::Array*>& paths,
+                   const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
-    //! Two sources, evaluated on demand in the order first, second.
-    class BinaryWrapperCalc : public WrapperCalc {
+    //! Two sources, first and second.
+    class BinaryWrapperCalc : public SourcedWrapperCalc {
       public:
         BinaryWrapperCalc(const std::string& name, boost::shared_ptr<ProcessValue> base_pv1,
                           boost::shared_ptr<ProcessValue> base_pv2);
-
-        using ProcessValue::test_calc_arr;
-        void set_calculated_flag(bool flag) override;
-        void calc_arr(const QuantLib::DatedTimeGrid& grid) override;
-        QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::DatedTimeGrid& grid) override;
-        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
-        std::string model_type() const override;
-        std::string source_name() const override;
-        QuantLib::Size source_num() const override { return 2; }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
 
         virtual void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
                                     const QuantLib::DatedTimeGrid& grid,
                                     QuantLib::Array& out) const = 0;
 
-        const boost::shared_ptr<ProcessValue>& base_pv1() const { return base_pv1_; }
-        const boost::shared_ptr<ProcessValue>& base_pv2() const { return base_pv2_; }
+        const boost::shared_ptr<ProcessValue>& base_pv1() const { return sources_[0]; }
+        const boost::shared_ptr<ProcessValue>& base_pv2() const { return sources_[1]; }
 
       protected:
-        boost::shared_ptr<ProcessValue> base_pv1_, base_pv2_;
+        void check_inputs(const std::vector<QuantLib::Array>& inputs) const override;
+        void apply(const std::vector<const QuantLib::Array*>& paths,
+                   const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
 
-    //! An ordered, non-empty list of sources, evaluated on demand in list order.
-    class MultaryWrapperCalc : public WrapperCalc {
+    //! An ordered, non-empty list of sources.
+    class MultaryWrapperCalc : public SourcedWrapperCalc {
       public:
-        MultaryWrapperCalc(const std::string& name,
-                           std::vector<boost::shared_ptr<ProcessValue>> pv_list);
-
-        using ProcessValue::test_calc_arr;
-        void set_calculated_flag(bool flag) override;
-        void calc_arr(const QuantLib::DatedTimeGrid& grid) override;
-        QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
-                                      const QuantLib::DatedTimeGrid& grid) override;
-        QuantLib::Array analytic_path(const QuantLib::DatedTimeGrid& grid) const override;
-        std::string model_type() const override;
-        std::string source_name() const override;
-        QuantLib::Size source_num() const override { return pv_list_.size(); }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
+        MultaryWrapperCalc(const std::string& name, Sources pv_list);
 
         //! the sources' paths in list order
         virtual void calculate_path(const std::vector<const QuantLib::Array*>& sources,
                                     const QuantLib::DatedTimeGrid& grid,
                                     QuantLib::Array& out) const;
 
-        const std::vector<boost::shared_ptr<ProcessValue>>& pv_list() const { return pv_list_; }
+        const Sources& pv_list() const { return sources_; }
 
       protected:
-        std::vector<boost::shared_ptr<ProcessValue>> pv_list_;
+        void check_inputs(const std::vector<QuantLib::Array>& inputs) const override;
+        void apply(const std::vector<const QuantLib::Array*>& paths,
+                   const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
     };
+
+    namespace utils {
+
+        /*! The process models behind a process value, walking the sources of calculations in
+            order; a model reached along two ways appears twice. Calculations without
+            process-value sources yield nothing. */
+        std::vector<boost::shared_ptr<ProcessModel>>
+        find_models(const boost::shared_ptr<ProcessValue>& pv);
+
+    } // namespace utils
 
 } // namespace scenariogenerator
 

@@ -26,14 +26,14 @@ namespace scenariogenerator {
         : UnaryWrapperCalc(name, pv) {}
 
     const QuantLib::Array& IdentityWrapperCalc::current_path_arr() const {
-        return base_pv_->current_path_arr();
+        return base_pv()->current_path_arr();
     }
 
-    std::string IdentityWrapperCalc::model_type() const { return base_pv_->model_type(); }
+    std::string IdentityWrapperCalc::model_type() const { return base_pv()->model_type(); }
 
-    std::string IdentityWrapperCalc::source_name() const { return base_pv_->source_name(); }
+    std::string IdentityWrapperCalc::source_name() const { return base_pv()->source_name(); }
 
-    std::string IdentityWrapperCalc::type() const { return base_pv_->type(); }
+    std::string IdentityWrapperCalc::type() const { return base_pv()->type(); }
 
     // The simulated path is the source's own array, so nothing is copied per simulation.
     void IdentityWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid&) {}

@@ -97,7 +97,7 @@ namespace scenariogenerator {
                                      const std::vector<boost::shared_ptr<ProcessValue>>& pv_list)
         : MultaryWrapperCalc(name, pv_list), weights_(std::move(weights)) {
         QL_REQUIRE(!weights_.empty(), "weights is empty");
-        QL_REQUIRE(weights_.size() == pv_list_.size(),
+        QL_REQUIRE(weights_.size() == sources_.size(),
                    "processvalues and weights must be same size");
     }
 

@@ -7,6 +7,7 @@
 #include <ql/settings.hpp>
 #include <qle/time/timegrid.hpp>
 #include <qle/utilities/dataparsers.hpp>
+#include <utility>
 
 using QuantLib::Array;
 using QuantLib::Real;
@@ -37,25 +38,36 @@ namespace scenariogenerator {
 
     // ------------------------------------------------------------------ base
 
-    RateCalc::RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv)
+    RateCalc::RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                       std::string operation)
         : UnaryWrapperCalc(name, ir_source(pv)),
-          ir_model_(boost::dynamic_pointer_cast<IR_ProcessModel>(pv)) {}
+          ir_model_(boost::dynamic_pointer_cast<IR_ProcessModel>(pv)),
+          operation_(std::move(operation)) {}
 
     Array RateCalc::test_calc_arr(const std::vector<Array>& inputs, const TimeGrid& grid) {
-        QL_REQUIRE(inputs.size() == 1, "1 array is required");
+        check_inputs(inputs);
         const Array& input = inputs[0];
-        QL_REQUIRE(input.size() >= 2, "too small array size, 2 more required" << input.size());
         const Size kept = std::min(input.size(), grid.size());
         Array path(grid.size(), 0.0);
         std::copy(input.begin(), input.begin() + kept, path.begin());
         Array full(grid.size(), 0.0);
-        direct_path(path, grid, full);
+        evaluate(path, grid, full,
+                 ir_model_->coefficients_for(operation_, [&] { return coefficients(grid); }));
         return Array(full.begin(), full.begin() + kept);
     }
 
     std::string RateCalc::model_type() const { return ir_model_->model_type(); }
 
     std::string RateCalc::source_name() const { return ir_model_->name(); }
+
+    void RateCalc::set_array(const TimeGrid& grid) {
+        UnaryWrapperCalc::set_array(grid);
+        coefficients_ = coefficients(grid);
+    }
+
+    void RateCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
+        evaluate(path, grid, out, coefficients_);
+    }
 
     Real RateCalc::convert(Real a, QuantLib::Compounding c, Time t) {
         switch (c) {
@@ -72,6 +84,13 @@ namespace scenariogenerator {
         }
     }
 
+    void RateCalc::convert_all(Array& out, QuantLib::Compounding c, Time t) {
+        if (c == QuantLib::Continuous)
+            return;
+        for (Real& r : out)
+            r = convert(std::exp(t * r), c, t);
+    }
+
     // ------------------------------------------------------------------ spot
 
     SpotRateCalc::SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
@@ -81,28 +100,16 @@ namespace scenariogenerator {
 
     SpotRateCalc::SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                                Real maturity_t, QuantLib::Compounding compounding)
-        : RateCalc(name, pv), T_(maturity_t), compounding_(compounding) {}
+        : RateCalc(name, pv, "spot_calc"), T_(maturity_t), compounding_(compounding) {}
 
-    void SpotRateCalc::set_array(const TimeGrid& grid) {
-        RateCalc::set_array(grid);
-        coefficients_ = ir_model_->preCalculatedValues_spot_calc(grid, T_);
+    RateCalc::Coefficients SpotRateCalc::coefficients(const TimeGrid& grid) const {
+        return {ir_model_->preCalculatedValues_spot_calc(grid, T_)};
     }
 
-    void SpotRateCalc::convert_all(Array& out) const {
-        if (compounding_ == QuantLib::Continuous)
-            return;
-        for (Real& r : out)
-            r = convert(std::exp(T_ * r), compounding_, T_);
-    }
-
-    void SpotRateCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->spot_calc(grid, path, out, T_, coefficients_);
-        convert_all(out);
-    }
-
-    void SpotRateCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->spot_calc(grid, path, out, T_);
-        convert_all(out);
+    void SpotRateCalc::evaluate(const Array& path, const TimeGrid& grid, Array& out,
+                                const Coefficients& c) const {
+        ir_model_->spot_calc(grid, path, out, T_, c[0]);
+        convert_all(out, compounding_, T_);
     }
 
     // --------------------------------------------------------------- forward
@@ -112,46 +119,36 @@ namespace scenariogenerator {
                                      const QuantLib::Period& startTenor,
                                      const QuantLib::Period& maturityTenor,
                                      QuantLib::Compounding compounding)
-        : RateCalc(name, pv), s_(yearfrac(startTenor)),
+        : RateCalc(name, pv, "forward_calc"), s_(yearfrac(startTenor)),
           tau_(maturityTenor.length() != 0 ? yearfrac(maturityTenor) : s_ + 0.0001),
           compounding_(compounding) {}
 
     ForwardRateCalc::ForwardRateCalc(const std::string& name,
                                      const boost::shared_ptr<ProcessValue>& pv, Real start_t,
                                      Real maturity_t, QuantLib::Compounding compounding)
-        : RateCalc(name, pv), s_(start_t), tau_(maturity_t), compounding_(compounding) {}
+        : RateCalc(name, pv, "forward_calc"), s_(start_t), tau_(maturity_t),
+          compounding_(compounding) {}
 
-    void ForwardRateCalc::set_array(const TimeGrid& grid) {
-        RateCalc::set_array(grid);
-        coefficients_ = ir_model_->preCalculatedValues_forward_calc(grid, s_, tau_);
+    RateCalc::Coefficients ForwardRateCalc::coefficients(const TimeGrid& grid) const {
+        return ir_model_->preCalculatedValues_forward_calc(grid, s_, tau_);
     }
 
-    void ForwardRateCalc::convert_all(Array& out) const {
-        if (compounding_ == QuantLib::Continuous)
-            return;
-        for (Real& r : out)
-            r = convert(std::exp(tau_ * r), compounding_, tau_);
-    }
-
-    void ForwardRateCalc::calculate_path(const Array& path, const TimeGrid& grid,
-                                         Array& out) const {
-        ir_model_->forward_calc(grid, path, out, s_, tau_, coefficients_);
-        convert_all(out);
-    }
-
-    void ForwardRateCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->forward_calc(grid, path, out, s_, tau_);
-        convert_all(out);
+    void ForwardRateCalc::evaluate(const Array& path, const TimeGrid& grid, Array& out,
+                                   const Coefficients& c) const {
+        ir_model_->forward_calc(grid, path, out, s_, tau_, c);
+        convert_all(out, compounding_, tau_);
     }
 
     // -------------------------------------------------------- discount factor
 
     DiscountFactorCalc::DiscountFactorCalc(const std::string& name,
                                            const boost::shared_ptr<ProcessValue>& pv)
-        : RateCalc(name, pv) {}
+        : RateCalc(name, pv, "discountfactor") {}
 
-    void DiscountFactorCalc::calculate_path(const Array& path, const TimeGrid& grid,
-                                            Array& out) const {
+    RateCalc::Coefficients DiscountFactorCalc::coefficients(const TimeGrid&) const { return {}; }
+
+    void DiscountFactorCalc::evaluate(const Array& path, const TimeGrid& grid, Array& out,
+                                      const Coefficients&) const {
         const Size n = out.size();
         if (n == 0)
             return;
@@ -166,11 +163,6 @@ namespace scenariogenerator {
         }
     }
 
-    void DiscountFactorCalc::direct_path(const Array& path, const TimeGrid& grid,
-                                         Array& out) const {
-        calculate_path(path, grid, out);
-    }
-
     // ---------------------------------------------------------- discount bond
 
     DiscountBondCalc::DiscountBondCalc(const std::string& name,
@@ -180,20 +172,15 @@ namespace scenariogenerator {
 
     DiscountBondCalc::DiscountBondCalc(const std::string& name,
                                        const boost::shared_ptr<ProcessValue>& pv, Real maturity_t)
-        : RateCalc(name, pv), T_(maturity_t) {}
+        : RateCalc(name, pv, "discountBond_calc"), T_(maturity_t) {}
 
-    void DiscountBondCalc::set_array(const TimeGrid& grid) {
-        RateCalc::set_array(grid);
-        coefficients_ = ir_model_->preCalculatedValues_discountBond_calc(grid, T_);
+    RateCalc::Coefficients DiscountBondCalc::coefficients(const TimeGrid& grid) const {
+        return {ir_model_->preCalculatedValues_discountBond_calc(grid, T_)};
     }
 
-    void DiscountBondCalc::calculate_path(const Array& path, const TimeGrid& grid,
-                                          Array& out) const {
-        ir_model_->discountBond_calc(grid, path, out, T_, coefficients_);
-    }
-
-    void DiscountBondCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->discountBond_calc(grid, path, out, T_);
+    void DiscountBondCalc::evaluate(const Array& path, const TimeGrid& grid, Array& out,
+                                    const Coefficients& c) const {
+        ir_model_->discountBond_calc(grid, path, out, T_, c[0]);
     }
 
     // --------------------------------------------------- discount bond return
@@ -207,64 +194,51 @@ namespace scenariogenerator {
     DiscountBondReturnCalc::DiscountBondReturnCalc(const std::string& name,
                                                    const boost::shared_ptr<ProcessValue>& pv,
                                                    Real maturity_t, bool isConstantMaturity)
-        : RateCalc(name, pv), T_(maturity_t), isConstantMaturity_(isConstantMaturity) {}
+        : RateCalc(name, pv,
+                   isConstantMaturity ? "discountBondReturnConstMaturity_calc"
+                                      : "discountBondReturn_calc"),
+          T_(maturity_t), isConstantMaturity_(isConstantMaturity) {}
 
-    void DiscountBondReturnCalc::set_array(const TimeGrid& grid) {
-        RateCalc::set_array(grid);
-        coefficients_ =
-            isConstantMaturity_
-                ? ir_model_->preCalculatedValues_discountBondReturnConstMaturity_calc(grid, T_)
-                : ir_model_->preCalculatedValues_discountBondReturn_calc(grid, T_);
+    RateCalc::Coefficients DiscountBondReturnCalc::coefficients(const TimeGrid& grid) const {
+        return {isConstantMaturity_
+                    ? ir_model_->preCalculatedValues_discountBondReturnConstMaturity_calc(grid, T_)
+                    : ir_model_->preCalculatedValues_discountBondReturn_calc(grid, T_)};
     }
 
-    void DiscountBondReturnCalc::calculate_path(const Array& path, const TimeGrid& grid,
-                                                Array& out) const {
+    void DiscountBondReturnCalc::evaluate(const Array& path, const TimeGrid& grid, Array& out,
+                                          const Coefficients& c) const {
         if (isConstantMaturity_)
-            ir_model_->discountBondReturnConstMaturity_calc(grid, path, out, T_, coefficients_);
+            ir_model_->discountBondReturnConstMaturity_calc(grid, path, out, T_, c[0]);
         else
-            ir_model_->discountBondReturn_calc(grid, path, out, T_, coefficients_);
-    }
-
-    void DiscountBondReturnCalc::direct_path(const Array& path, const TimeGrid& grid,
-                                             Array& out) const {
-        if (isConstantMaturity_)
-            ir_model_->discountBondReturnConstMaturity_calc(grid, path, out, T_);
-        else
-            ir_model_->discountBondReturn_calc(grid, path, out, T_);
+            ir_model_->discountBondReturn_calc(grid, path, out, T_, c[0]);
     }
 
     // ------------------------------------------------------------------ libor
 
     LiborCalc::LiborCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                          const boost::shared_ptr<QuantLib::IborIndex>& iborIndex, Real fixing)
-        : RateCalc(name, pv), index_(iborIndex), fixings_(fixings_from(fixing)) {
+        : RateCalc(name, pv, "libor_calc"), index_(iborIndex), fixings_(fixings_from(fixing)) {
         QL_REQUIRE(index_, "ibor index of calc(" << name << ") is null");
     }
 
-    void LiborCalc::set_array(const TimeGrid& grid) {
-        RateCalc::set_array(grid);
-        coefficients_ = ir_model_->preCalculatedValues_libor_calc(
+    RateCalc::Coefficients LiborCalc::coefficients(const TimeGrid& grid) const {
+        return {ir_model_->preCalculatedValues_libor_calc(
             grid, index_->tenor(), index_->fixingCalendar(), index_->dayCounter(),
-            index_->businessDayConvention(), index_->endOfMonth());
+            index_->businessDayConvention(), index_->endOfMonth())};
     }
 
-    void LiborCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
+    void LiborCalc::evaluate(const Array& path, const TimeGrid& grid, Array& out,
+                             const Coefficients& c) const {
         ir_model_->libor_calc(grid, path, out, fixings_, index_->tenor(), index_->fixingCalendar(),
                               index_->dayCounter(), index_->businessDayConvention(),
-                              index_->endOfMonth(), coefficients_);
-    }
-
-    void LiborCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->libor_calc(grid, path, out, fixings_, index_->tenor(), index_->fixingCalendar(),
-                              index_->dayCounter(), index_->businessDayConvention(),
-                              index_->endOfMonth());
+                              index_->endOfMonth(), c[0]);
     }
 
     // ------------------------------------------------------------------- swap
 
     SwapRateCalc::SwapRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                                const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex, Real fixing)
-        : RateCalc(name, pv) {
+        : RateCalc(name, pv, "swap_calc") {
         QL_REQUIRE(swapIndex, "swap index of calc(" << name << ") is null");
         maturityTenor_ = swapIndex->tenor();
         couponTenor_ = swapIndex->fixedLegTenor();
@@ -286,21 +260,16 @@ namespace scenariogenerator {
         fixings_ = fixings_from(fixing);
     }
 
-    void SwapRateCalc::set_array(const TimeGrid& grid) {
-        RateCalc::set_array(grid);
-        coefficients_ = ir_model_->preCalculatedValues_swap_calc(
-            grid, couponTenor_, maturityTenor_, accruals_, paymentTimes_, finalTime_, calendar_,
-            dayCounter_);
+    RateCalc::Coefficients SwapRateCalc::coefficients(const TimeGrid& grid) const {
+        return ir_model_->preCalculatedValues_swap_calc(grid, couponTenor_, maturityTenor_,
+                                                        accruals_, paymentTimes_, finalTime_,
+                                                        calendar_, dayCounter_);
     }
 
-    void SwapRateCalc::calculate_path(const Array& path, const TimeGrid& grid, Array& out) const {
+    void SwapRateCalc::evaluate(const Array& path, const TimeGrid& grid, Array& out,
+                                const Coefficients& c) const {
         ir_model_->swap_calc(grid, path, out, fixings_, couponTenor_, maturityTenor_, accruals_,
-                             paymentTimes_, finalTime_, calendar_, dayCounter_, coefficients_);
-    }
-
-    void SwapRateCalc::direct_path(const Array& path, const TimeGrid& grid, Array& out) const {
-        ir_model_->swap_calc(grid, path, out, fixings_, couponTenor_, maturityTenor_, accruals_,
-                             paymentTimes_, finalTime_, calendar_, dayCounter_);
+                             paymentTimes_, finalTime_, calendar_, dayCounter_, c);
     }
 
 } // namespace scenariogenerator

@@ -13,19 +13,21 @@
 
 namespace scenariogenerator {
 
-    /*! Market quantities read off an interest-rate model's state path. The model's
-        coefficients for the calculation's contract are rebuilt at every layout, so they always
-        match the generation's grid and the model's current parameters. */
+    /*! Market quantities read off an interest-rate model's state path. Each calculation is
+        one model operation: the model's coefficients for the calculation's contract, rebuilt
+        at every layout (so they always match the generation's grid and the model's current
+        parameters), applied to the path of each simulation. Evaluation on caller-supplied
+        paths builds the coefficients of its grid and applies them the same way. */
     class RateCalc : public UnaryWrapperCalc {
       public:
-        RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv);
-
         using ProcessValue::test_calc_arr;
-        //! the model operation without coefficients over the whole grid, on the input path
         QuantLib::Array test_calc_arr(const std::vector<QuantLib::Array>& inputs,
                                       const QuantLib::DatedTimeGrid& grid) override;
         std::string model_type() const override;
         std::string source_name() const override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                            QuantLib::Array& out) const override;
 
         const boost::shared_ptr<IR_ProcessModel>& ir_model() const { return ir_model_; }
 
@@ -33,10 +35,24 @@ namespace scenariogenerator {
         static QuantLib::Real convert(QuantLib::Real a, QuantLib::Compounding c, QuantLib::Time t);
 
       protected:
-        //! writes out.size() values computed without coefficients from path
-        virtual void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                                 QuantLib::Array& out) const = 0;
+        typedef IR_ProcessModel::PreCalcs Coefficients;
+
+        //! operation: the model operation, named when the model does not provide it
+        RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                 std::string operation);
+        //! the model's coefficients for this contract on grid
+        virtual Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const = 0;
+        //! the model operation with those coefficients, in this calculation's convention
+        virtual void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                              QuantLib::Array& out, const Coefficients& c) const = 0;
+        //! continuously compounded rates over t in place, to the given compounding
+        static void convert_all(QuantLib::Array& out, QuantLib::Compounding c, QuantLib::Time t);
+
         boost::shared_ptr<IR_ProcessModel> ir_model_;
+
+      private:
+        std::string operation_;
+        Coefficients coefficients_;
     };
 
     //! Zero rate of residual maturity T at each grid point.
@@ -47,21 +63,17 @@ namespace scenariogenerator {
         SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                      QuantLib::Real maturity_t, QuantLib::Compounding compounding);
         std::string type() const override { return "spotrate"; }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                            QuantLib::Array& out) const override;
         QuantLib::Real maturity() const { return T_; }
         QuantLib::Compounding compounding() const { return compounding_; }
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                         QuantLib::Array& out) const override;
+        Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const override;
+        void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                      QuantLib::Array& out, const Coefficients& c) const override;
 
       private:
-        void convert_all(QuantLib::Array& out) const;
         QuantLib::Real T_;
         QuantLib::Compounding compounding_;
-        PreCalculatedValues_IRModel coefficients_;
     };
 
     //! Forward rate from t_i + s over tau at each grid point.
@@ -74,21 +86,17 @@ namespace scenariogenerator {
                         QuantLib::Real start_t, QuantLib::Real maturity_t,
                         QuantLib::Compounding compounding);
         std::string type() const override { return "forwardrate"; }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                            QuantLib::Array& out) const override;
         QuantLib::Real start() const { return s_; }
         QuantLib::Real period() const { return tau_; }
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                         QuantLib::Array& out) const override;
+        Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const override;
+        void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                      QuantLib::Array& out, const Coefficients& c) const override;
 
       private:
-        void convert_all(QuantLib::Array& out) const;
         QuantLib::Real s_, tau_;
         QuantLib::Compounding compounding_;
-        std::vector<PreCalculatedValues_IRModel> coefficients_;
     };
 
     //! exp(-integral of the short rate) along the path, left-point rule.
@@ -96,12 +104,12 @@ namespace scenariogenerator {
       public:
         DiscountFactorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv);
         std::string type() const override { return "discountfactor"; }
-        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                            QuantLib::Array& out) const override;
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                         QuantLib::Array& out) const override;
+        //! none: the path is integrated as it is
+        Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const override;
+        void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                      QuantLib::Array& out, const Coefficients& c) const override;
     };
 
     //! Price of the zero-coupon bond of residual maturity T.
@@ -112,16 +120,13 @@ namespace scenariogenerator {
         DiscountBondCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                          QuantLib::Real maturity_t);
         std::string type() const override { return "discountbond"; }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                            QuantLib::Array& out) const override;
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                         QuantLib::Array& out) const override;
+        Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const override;
+        void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                      QuantLib::Array& out, const Coefficients& c) const override;
 
       private:
-        PreCalculatedValues_IRModel coefficients_;
         QuantLib::Real T_;
     };
 
@@ -133,16 +138,13 @@ namespace scenariogenerator {
         DiscountBondReturnCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
                                QuantLib::Real maturity_t, bool isConstantMaturity);
         std::string type() const override { return "discountbondreturn"; }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                            QuantLib::Array& out) const override;
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                         QuantLib::Array& out) const override;
+        Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const override;
+        void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                      QuantLib::Array& out, const Coefficients& c) const override;
 
       private:
-        PreCalculatedValues_IRModel coefficients_;
         QuantLib::Real T_;
         bool isConstantMaturity_;
     };
@@ -155,18 +157,15 @@ namespace scenariogenerator {
                   const boost::shared_ptr<QuantLib::IborIndex>& iborIndex,
                   QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
         std::string type() const override { return "libor"; }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                            QuantLib::Array& out) const override;
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                         QuantLib::Array& out) const override;
+        Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const override;
+        void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                      QuantLib::Array& out, const Coefficients& c) const override;
 
       private:
         boost::shared_ptr<QuantLib::IborIndex> index_;
         QuantLib::Array fixings_;
-        PreCalculatedValues_IRModel coefficients_;
     };
 
     //! Par rate of the index's swap starting at each grid point, on a schedule fixed at
@@ -177,17 +176,15 @@ namespace scenariogenerator {
                      const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex,
                      QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
         std::string type() const override { return "swaprate"; }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                            QuantLib::Array& out) const override;
 
         const std::vector<QuantLib::Real>& accruals() const { return accruals_; }
         const std::vector<QuantLib::Real>& paymentTimes() const { return paymentTimes_; }
         QuantLib::Real finalTime() const { return finalTime_; }
 
       protected:
-        void direct_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
-                         QuantLib::Array& out) const override;
+        Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const override;
+        void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
+                      QuantLib::Array& out, const Coefficients& c) const override;
 
       private:
         QuantLib::Period maturityTenor_, couponTenor_;
@@ -198,7 +195,6 @@ namespace scenariogenerator {
         QuantLib::Array fixings_;
         QuantLib::Real finalTime_;
         std::vector<QuantLib::Real> accruals_, paymentTimes_;
-        std::vector<PreCalculatedValues_IRModel> coefficients_;
     };
 
 } // namespace scenariogenerator

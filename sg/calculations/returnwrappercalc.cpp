@@ -36,10 +36,6 @@ namespace scenariogenerator {
                     << "available - return, logreturn, cumreturn, cumlogreturn, diff");
     }
 
-    void ReturnWrapperCalc::calc_addi_arr(const DatedTimeGrid& grid) {
-        impl_->impl_calc(base_pv_->current_path_arr(), grid, current_path_arr_);
-    }
-
     void ReturnWrapperCalc::calculate_path(const Array& source, const DatedTimeGrid& grid,
                                            Array& out) const {
         impl_->impl_calc(source, grid, out);

@@ -28,7 +28,6 @@ namespace scenariogenerator {
                           const std::string& return_type);
 
         std::string type() const override { return "return"; }
-        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
         void calculate_path(const QuantLib::Array& source, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 

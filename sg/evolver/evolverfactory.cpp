@@ -9,7 +9,6 @@
 #include <sg/evolver/evolverfactory.hpp>
 #include <sg/evolver/evolverfilecalc.hpp>
 #include <sg/process/model/processmodel.hpp>
-#include <sg/utilities.hpp>
 #include <sstream>
 #include <sys/stat.h>
 

@@ -10,13 +10,6 @@ def ql_date(d):
     return QL.Date(d.dayOfMonth(), d.month(), d.year())
 
 
-@pytest.fixture
-def today():
-    d = k.Date(15, 1, 2021)
-    k.setEvaluationDate(d)
-    return d
-
-
 def flat(today, rate):
     return flat_forward(today, rate, k.SouthKorea())
 

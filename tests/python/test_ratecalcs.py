@@ -11,13 +11,6 @@ QL = pytest.importorskip("QuantLib")
 TODAY = (15, 3, 2024)
 
 
-@pytest.fixture
-def today():
-    d = k.Date(*TODAY)
-    k.setEvaluationDate(d)
-    return d
-
-
 flat = flat_forward
 
 

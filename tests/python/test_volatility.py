@@ -9,9 +9,8 @@ VOLS = [0.25, 0.22, 0.21, 0.20]
 PROBES = [0.0, 0.1, 0.25, 0.6, 1.0, 1.7, 2.0, 3.3, 5.0, 6.5, 12.0]
 
 
-@pytest.fixture
-def today():
-    return k.Date(15, 1, 2021)
+# curves here carry their reference dates: the global evaluation date is left alone
+SETS_EVALUATION_DATE = False
 
 
 def ql_date(d):

@@ -10,10 +10,9 @@ TENORS = ["3M", "1Y", "2Y", "5Y", "10Y"]
 RATES = [0.020, 0.025, 0.027, 0.030, 0.032]
 
 
-@pytest.fixture
-def today():
-    # Every curve here has an explicit reference date: no global setting is read or changed.
-    return k.Date(15, 1, 2025)
+# Every curve here has an explicit reference date: no global setting is read or changed.
+TODAY = (15, 1, 2025)
+SETS_EVALUATION_DATE = False
 
 
 def zero_curve(today, interpolator=None, extrapolator=None, compounding=None, tenors=TENORS,

@@ -5,23 +5,17 @@
 #include <ql/math/array.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
+#include <sg/calculations/wrappers/multaryfunctionwrapper.hpp>
 #include <sg/processvalue.hpp>
 #include <string>
 
 namespace scenariogenerator {
 
-    /*! A function of two paths, chosen by name ("min", "max", any case). On ties and where
-        either value is NaN the first source's value is taken. */
+    /*! A function of two paths, chosen by name ("min", "max", any case): the list function of
+        the same name on the two. On ties and where either value is NaN the first source's
+        value is taken. */
     class BinaryFunctionWrapperCalc : public BinaryWrapperCalc {
       public:
-        class IFunctionImpl {
-          public:
-            virtual ~IFunctionImpl() = default;
-            virtual void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                                   const QuantLib::DatedTimeGrid& grid,
-                                   QuantLib::Array& out) const = 0;
-        };
-
         BinaryFunctionWrapperCalc(const std::string& name,
                                   const boost::shared_ptr<ProcessValue>& pv1,
                                   const boost::shared_ptr<ProcessValue>& pv2,
@@ -36,19 +30,7 @@ namespace scenariogenerator {
 
       private:
         std::string func_type_;
-        boost::shared_ptr<IFunctionImpl> impl_;
-    };
-
-    class MinBinaryFunctionImpl : public BinaryFunctionWrapperCalc::IFunctionImpl {
-      public:
-        void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                       const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
-    };
-
-    class MaxBinaryFunctionImpl : public BinaryFunctionWrapperCalc::IFunctionImpl {
-      public:
-        void impl_calc(const QuantLib::Array& source1, const QuantLib::Array& source2,
-                       const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const override;
+        boost::shared_ptr<MultaryFunctionWrapperCalc::IFunctionImpl> impl_;
     };
 
 } // namespace scenariogenerator

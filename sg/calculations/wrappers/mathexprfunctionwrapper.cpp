@@ -106,12 +106,12 @@ namespace scenariogenerator {
     MathExprFunctionWrapperCalc::MathExprFunctionWrapperCalc(
         const std::string& name, const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
         const std::string& expr)
-        : MultaryWrapperCalc(name, pv_list), expr_(expr), current_sources_(pv_list_.size()) {
+        : MultaryWrapperCalc(name, pv_list), expr_(expr) {
         initialize();
     }
 
     void MathExprFunctionWrapperCalc::initialize() {
-        const Size n = pv_list_.size();
+        const Size n = sources_.size();
         inputs_ = Array(n, 0.0);
         try {
             for (Size j = 0; j < n; ++j) {
@@ -538,12 +538,6 @@ namespace scenariogenerator {
             if (operand[0] != slot(0))
                 std::copy(operand[0], operand[0] + m, slot(0));
         }
-    }
-
-    void MathExprFunctionWrapperCalc::calc_addi_arr(const QuantLib::DatedTimeGrid& grid) {
-        for (Size j = 0; j < pv_list_.size(); ++j)
-            current_sources_[j] = &pv_list_[j]->current_path_arr();
-        calculate_path(current_sources_, grid, current_path_arr_);
     }
 
 } // namespace scenariogenerator

@@ -34,7 +34,6 @@ namespace scenariogenerator {
         MathExprFunctionWrapperCalc& operator=(const MathExprFunctionWrapperCalc&) = delete;
 
         std::string type() const override { return "mathexprfunction_[" + expr_ + "]"; }
-        void calc_addi_arr(const QuantLib::DatedTimeGrid& grid) override;
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
                             const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
@@ -70,8 +69,6 @@ namespace scenariogenerator {
         std::vector<Step> program_;
         mutable std::vector<double> stack_, conditions_, arguments_;
         mutable std::vector<const double*> operands_;
-        // the sources' current paths, gathered once per simulation without allocating
-        std::vector<const QuantLib::Array*> current_sources_;
     };
 
 } // namespace scenariogenerator

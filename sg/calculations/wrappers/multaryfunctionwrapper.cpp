@@ -14,15 +14,19 @@ namespace scenariogenerator {
     MultaryFunctionWrapperCalc::MultaryFunctionWrapperCalc(
         const std::string& name, const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
         const std::string& func_type)
-        : MultaryWrapperCalc(name, pv_list), func_type_(func_type) {
+        : MultaryWrapperCalc(name, pv_list), func_type_(func_type),
+          impl_(pick_function(func_type, "multary")) {}
+
+    boost::shared_ptr<MultaryFunctionWrapperCalc::IFunctionImpl>
+    MultaryFunctionWrapperCalc::pick_function(const std::string& func_type,
+                                              const std::string& kind) {
         const std::string upper = boost::algorithm::to_upper_copy(func_type);
         if (upper == "MIN")
-            impl_ = boost::make_shared<MinMultaryFunctionImpl>();
-        else if (upper == "MAX")
-            impl_ = boost::make_shared<MaxMultaryFunctionImpl>();
-        else
-            QL_FAIL("unknown multary function type : " << func_type << "\n"
-                                                       << "available - min, max");
+            return boost::make_shared<MinMultaryFunctionImpl>();
+        if (upper == "MAX")
+            return boost::make_shared<MaxMultaryFunctionImpl>();
+        QL_FAIL("unknown " << kind << " function type : " << func_type << "\n"
+                           << "available - min, max");
     }
 
     void MultaryFunctionWrapperCalc::calculate_path(const std::vector<const Array*>& sources,

@@ -34,6 +34,11 @@ namespace scenariogenerator {
 
         const std::string& func_type() const { return func_type_; }
 
+        /*! the point-by-point pick named by func_type ("min", "max", any case); other names
+            fail with "unknown " + kind + " function type : " and the name */
+        static boost::shared_ptr<IFunctionImpl> pick_function(const std::string& func_type,
+                                                              const std::string& kind);
+
       private:
         std::string func_type_;
         boost::shared_ptr<IFunctionImpl> impl_;

@@ -1,6 +1,7 @@
 #include <sg/process/model/irmodel.hpp>
 
 #include <algorithm>
+#include <boost/current_function.hpp>
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
@@ -11,6 +12,7 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/processes/gridprocess.hpp>
+#include <sstream>
 
 using QuantLib::Array;
 using QuantLib::DatedTimeGrid;
@@ -34,16 +36,89 @@ namespace scenariogenerator {
         : ProcessModel(name, model_type) {}
 
     void IR_ProcessModel::not_supported(const std::string& operation) const {
-        QL_FAIL("not support from this model( " << operation << " ) : " << model_type_);
+        std::ostringstream message;
+        message << "not support from this model( " << operation << " ) : " << model_type_;
+        throw UnsupportedRateOperation(__FILE__, __LINE__, BOOST_CURRENT_FUNCTION, message.str());
     }
 
     boost::shared_ptr<QuantLib::YieldTermStructure> IR_ProcessModel::model_yieldcurve() const {
         not_supported("model_yieldcurve");
     }
 
-    void IR_ProcessModel::spot_calc(const DatedTimeGrid&, const Array&, Array&, Real) const {
-        not_supported("spot_calc");
+    boost::shared_ptr<QuantLib::PricingEngine> IR_ProcessModel::swaption_engine() const {
+        not_supported("swaption_engine");
     }
+
+    // The forms without coefficients: the model's coefficients, then the form applying them.
+
+    void IR_ProcessModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                    Real T) const {
+        spot_calc(grid, path, out, T, coefficients_for("spot_calc", [&] {
+                      return preCalculatedValues_spot_calc(grid, T);
+                  }));
+    }
+
+    void IR_ProcessModel::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                       Real s, Real tau) const {
+        forward_calc(grid, path, out, s, tau, coefficients_for("forward_calc", [&] {
+                         return preCalculatedValues_forward_calc(grid, s, tau);
+                     }));
+    }
+
+    void IR_ProcessModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path,
+                                            Array& out, Real T) const {
+        discountBond_calc(grid, path, out, T, coefficients_for("discountBond_calc", [&] {
+                              return preCalculatedValues_discountBond_calc(grid, T);
+                          }));
+    }
+
+    void IR_ProcessModel::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
+                                                  Array& out, Real T) const {
+        discountBondReturn_calc(grid, path, out, T,
+                                coefficients_for("discountBondReturn_calc", [&] {
+                                    return preCalculatedValues_discountBondReturn_calc(grid, T);
+                                }));
+    }
+
+    void IR_ProcessModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
+                                                               const Array& path, Array& out,
+                                                               Real T) const {
+        discountBondReturnConstMaturity_calc(
+            grid, path, out, T, coefficients_for("discountBondReturnConstMaturity_calc", [&] {
+                return preCalculatedValues_discountBondReturnConstMaturity_calc(grid, T);
+            }));
+    }
+
+    void IR_ProcessModel::libor_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                     const Array& fixings, const QuantLib::Period& tenor,
+                                     const QuantLib::Calendar& calendar,
+                                     const QuantLib::DayCounter& dayCounter,
+                                     QuantLib::BusinessDayConvention convention,
+                                     bool endOfMonth) const {
+        libor_calc(grid, path, out, fixings, tenor, calendar, dayCounter, convention, endOfMonth,
+                   coefficients_for("libor_calc", [&] {
+                       return preCalculatedValues_libor_calc(grid, tenor, calendar, dayCounter,
+                                                             convention, endOfMonth);
+                   }));
+    }
+
+    void IR_ProcessModel::swap_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                    const Array& fixings, const QuantLib::Period& couponTenor,
+                                    const QuantLib::Period& maturityTenor,
+                                    const std::vector<Real>& accruals,
+                                    const std::vector<Real>& paymentTimes, Real finalTime,
+                                    const QuantLib::Calendar& calendar,
+                                    const QuantLib::DayCounter& dayCounter) const {
+        swap_calc(grid, path, out, fixings, couponTenor, maturityTenor, accruals, paymentTimes,
+                  finalTime, calendar, dayCounter, coefficients_for("swap_calc", [&] {
+                      return preCalculatedValues_swap_calc(grid, couponTenor, maturityTenor,
+                                                           accruals, paymentTimes, finalTime,
+                                                           calendar, dayCounter);
+                  }));
+    }
+
+    // The defaults of a model that does not provide an operation.
+
     void IR_ProcessModel::spot_calc(const DatedTimeGrid&, const Array&, Array&, Real,
                                     const PreCalc&) const {
         not_supported("spot_calc");
@@ -53,23 +128,15 @@ namespace scenariogenerator {
         not_supported("preCalculatedValues_spot_calc");
     }
 
-    void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real,
-                                       Real) const {
-        not_supported("forward_calc");
-    }
     void IR_ProcessModel::forward_calc(const DatedTimeGrid&, const Array&, Array&, Real, Real,
-                                       const std::vector<PreCalc>&) const {
+                                       const PreCalcs&) const {
         not_supported("forward_calc");
     }
-    std::vector<PreCalculatedValues_IRModel>
+    IR_ProcessModel::PreCalcs
     IR_ProcessModel::preCalculatedValues_forward_calc(const DatedTimeGrid&, Real, Real) const {
         not_supported("preCalculatedValues_forward_calc");
     }
 
-    void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&,
-                                            Real) const {
-        not_supported("discountBond_calc");
-    }
     void IR_ProcessModel::discountBond_calc(const DatedTimeGrid&, const Array&, Array&, Real,
                                             const PreCalc&) const {
         not_supported("discountBond_calc");
@@ -79,10 +146,6 @@ namespace scenariogenerator {
         not_supported("preCalculatedValues_discountBond_calc");
     }
 
-    void IR_ProcessModel::discountBondReturn_calc(const DatedTimeGrid&, const Array&, Array&,
-                                                  Real) const {
-        not_supported("discountBondReturn_calc");
-    }
     void IR_ProcessModel::discountBondReturn_calc(const DatedTimeGrid&, const Array&, Array&, Real,
                                                   const PreCalc&) const {
         not_supported("discountBondReturn_calc");
@@ -93,10 +156,6 @@ namespace scenariogenerator {
     }
 
     void IR_ProcessModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid&, const Array&,
-                                                               Array&, Real) const {
-        not_supported("discountBondReturnConstMaturity_calc");
-    }
-    void IR_ProcessModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid&, const Array&,
                                                                Array&, Real, const PreCalc&) const {
         not_supported("discountBondReturnConstMaturity_calc");
     }
@@ -106,20 +165,14 @@ namespace scenariogenerator {
         not_supported("preCalculatedValues_discountBondReturnConstMaturity_calc");
     }
 
-    void IR_ProcessModel::libor_calc(const QuantLib::DatedTimeGrid&, const Array&, Array&,
-                                     const Array&, const QuantLib::Period&,
-                                     const QuantLib::Calendar&, const QuantLib::DayCounter&,
-                                     QuantLib::BusinessDayConvention, bool, const PreCalc&) const {
-        not_supported("libor_calc");
-    }
-    void IR_ProcessModel::libor_calc(const QuantLib::DatedTimeGrid&, const Array&, Array&,
-                                     const Array&, const QuantLib::Period&,
-                                     const QuantLib::Calendar&, const QuantLib::DayCounter&,
-                                     QuantLib::BusinessDayConvention, bool) const {
+    void IR_ProcessModel::libor_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
+                                     const QuantLib::Period&, const QuantLib::Calendar&,
+                                     const QuantLib::DayCounter&, QuantLib::BusinessDayConvention,
+                                     bool, const PreCalc&) const {
         not_supported("libor_calc");
     }
     PreCalculatedValues_IRModel IR_ProcessModel::preCalculatedValues_libor_calc(
-        const QuantLib::DatedTimeGrid&, const QuantLib::Period&, const QuantLib::Calendar&,
+        const DatedTimeGrid&, const QuantLib::Period&, const QuantLib::Calendar&,
         const QuantLib::DayCounter&, QuantLib::BusinessDayConvention, bool) const {
         not_supported("preCalculatedValues_libor_calc");
     }
@@ -128,24 +181,14 @@ namespace scenariogenerator {
                                     const QuantLib::Period&, const QuantLib::Period&,
                                     const std::vector<Real>&, const std::vector<Real>&, Real,
                                     const QuantLib::Calendar&, const QuantLib::DayCounter&,
-                                    const std::vector<PreCalc>&) const {
+                                    const PreCalcs&) const {
         not_supported("swap_calc");
     }
-    void IR_ProcessModel::swap_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
-                                    const QuantLib::Period&, const QuantLib::Period&,
-                                    const std::vector<Real>&, const std::vector<Real>&, Real,
-                                    const QuantLib::Calendar&, const QuantLib::DayCounter&) const {
-        not_supported("swap_calc");
-    }
-    std::vector<PreCalculatedValues_IRModel> IR_ProcessModel::preCalculatedValues_swap_calc(
+    IR_ProcessModel::PreCalcs IR_ProcessModel::preCalculatedValues_swap_calc(
         const DatedTimeGrid&, const QuantLib::Period&, const QuantLib::Period&,
         const std::vector<Real>&, const std::vector<Real>&, Real, const QuantLib::Calendar&,
         const QuantLib::DayCounter&) const {
         not_supported("preCalculatedValues_swap_calc");
-    }
-
-    boost::shared_ptr<QuantLib::PricingEngine> IR_ProcessModel::swaption_engine() const {
-        not_supported("swaption_engine");
     }
 
     // ----------------------------------------------------------------- one factor
@@ -233,13 +276,6 @@ namespace scenariogenerator {
             out[i] = (b[i] * path[i] - lnA[i]) * inv;
     }
 
-    void IR_1FactorModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
-                                    Real T) const {
-        const Size n = points(grid, path, out);
-        for (Size i = 0; i < n; ++i)
-            out[i] = onefactor_spot(grid[i], T, path[i]);
-    }
-
     std::vector<PreCalculatedValues_IRModel>
     IR_1FactorModel::preCalculatedValues_forward_calc(const DatedTimeGrid& grid, Real s,
                                                       Real tau) const {
@@ -248,7 +284,7 @@ namespace scenariogenerator {
     }
 
     void IR_1FactorModel::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
-                                       Real, Real tau, const std::vector<PreCalc>& c) const {
+                                       Real, Real tau, const PreCalcs& c) const {
         QL_REQUIRE(c.size() == 2, "PreCalculatedValues_IRModel's size must 2");
         const Size n = points(grid, path, out);
         const double *lnA1 = c[0].discount_t_T->data(), *b1 = c[0].B_t_T_x->data();
@@ -257,13 +293,6 @@ namespace scenariogenerator {
         // ln(P1 / P2) = ln A1 - ln A2 + (B2 - B1) r
         for (Size i = 0; i < n; ++i)
             out[i] = (lnA1[i] - lnA2[i] + (b2[i] - b1[i]) * path[i]) * inv;
-    }
-
-    void IR_1FactorModel::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
-                                       Real s, Real tau) const {
-        const Size n = points(grid, path, out);
-        for (Size i = 0; i < n; ++i)
-            out[i] = onefactor_forward(grid[i], s, tau, path[i]);
     }
 
     PreCalculatedValues_IRModel
@@ -279,13 +308,6 @@ namespace scenariogenerator {
         const double* b = c.B_t_T_x->data();
         for (Size i = 0; i < n; ++i)
             out[i] = a[i] * std::exp(-b[i] * path[i]);
-    }
-
-    void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path,
-                                            Array& out, Real T) const {
-        const Size n = points(grid, path, out);
-        for (Size i = 0; i < n; ++i)
-            out[i] = onefactor_discountBond(grid[i], grid[i] + T, path[i]);
     }
 
     PreCalculatedValues_IRModel
@@ -313,12 +335,6 @@ namespace scenariogenerator {
                 grid[i] > T ? 0.0 : path[i - 1] * grid.dt(i - 1) - random_arr_[i] * sg[i] * b[i];
     }
 
-    void IR_1FactorModel::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
-                                                  Array& out, Real T) const {
-        discountBondReturn_calc(grid, path, out, T,
-                                preCalculatedValues_discountBondReturn_calc(grid, T));
-    }
-
     PreCalculatedValues_IRModel
     IR_1FactorModel::preCalculatedValues_discountBondReturnConstMaturity_calc(
         const DatedTimeGrid& grid, Real T) const {
@@ -341,13 +357,6 @@ namespace scenariogenerator {
         out[0] = 0.0;
         for (Size i = 1; i < n; ++i)
             out[i] = path[i - 1] * grid.dt(i - 1) - random_arr_[i] * sg[i] * b[i];
-    }
-
-    void IR_1FactorModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
-                                                               const Array& path, Array& out,
-                                                               Real T) const {
-        discountBondReturnConstMaturity_calc(
-            grid, path, out, T, preCalculatedValues_discountBondReturnConstMaturity_calc(grid, T));
     }
 
     PreCalculatedValues_IRModel IR_1FactorModel::preCalculatedValues_libor_calc(
@@ -385,18 +394,6 @@ namespace scenariogenerator {
             out[i] = (std::exp(b[i] * path[i] - lnA[i]) - 1.0) / delta[i];
     }
 
-    void IR_1FactorModel::libor_calc(const QuantLib::DatedTimeGrid& grid, const Array& path,
-                                     Array& out, const Array& fixings,
-                                     const QuantLib::Period& tenor,
-                                     const QuantLib::Calendar& calendar,
-                                     const QuantLib::DayCounter& dayCounter,
-                                     QuantLib::BusinessDayConvention convention,
-                                     bool endOfMonth) const {
-        libor_calc(grid, path, out, fixings, tenor, calendar, dayCounter, convention, endOfMonth,
-                   preCalculatedValues_libor_calc(grid, tenor, calendar, dayCounter, convention,
-                                                  endOfMonth));
-    }
-
     std::vector<PreCalculatedValues_IRModel> IR_1FactorModel::preCalculatedValues_swap_calc(
         const DatedTimeGrid& grid, const QuantLib::Period&, const QuantLib::Period&,
         const std::vector<Real>& accruals, const std::vector<Real>& paymentTimes, Real finalTime,
@@ -418,8 +415,7 @@ namespace scenariogenerator {
                                     const Array& fixings, const QuantLib::Period&,
                                     const QuantLib::Period&, const std::vector<Real>& accruals,
                                     const std::vector<Real>&, Real, const QuantLib::Calendar&,
-                                    const QuantLib::DayCounter&,
-                                    const std::vector<PreCalc>& c) const {
+                                    const QuantLib::DayCounter&, const PreCalcs& c) const {
         QL_REQUIRE(c.size() == accruals.size() + 1, "swap coefficients("
                                                         << c.size() << ") must be one per accrual("
                                                         << accruals.size() << ") plus one");
@@ -433,19 +429,6 @@ namespace scenariogenerator {
                     accruals[k] * (*c[k + 1].A_t_T)[i] * std::exp(-(*c[k + 1].B_t_T_x)[i] * r);
             out[i] = (1.0 - p0) / annuity;
         }
-    }
-
-    void IR_1FactorModel::swap_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
-                                    const Array& fixings, const QuantLib::Period& couponTenor,
-                                    const QuantLib::Period& maturityTenor,
-                                    const std::vector<Real>& accruals,
-                                    const std::vector<Real>& paymentTimes, Real finalTime,
-                                    const QuantLib::Calendar& calendar,
-                                    const QuantLib::DayCounter& dayCounter) const {
-        swap_calc(grid, path, out, fixings, couponTenor, maturityTenor, accruals, paymentTimes,
-                  finalTime, calendar, dayCounter,
-                  preCalculatedValues_swap_calc(grid, couponTenor, maturityTenor, accruals,
-                                                paymentTimes, finalTime, calendar, dayCounter));
     }
 
     boost::shared_ptr<QuantLib::YieldTermStructure>

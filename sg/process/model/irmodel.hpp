@@ -2,6 +2,7 @@
 #define kestrova_sg_process_model_irmodel_hpp
 
 #include <boost/shared_ptr.hpp>
+#include <ql/errors.hpp>
 #include <ql/handle.hpp>
 #include <ql/models/shortrate/onefactormodel.hpp>
 #include <ql/pricingengine.hpp>
@@ -43,47 +44,60 @@ namespace scenariogenerator {
         QuantLib::Size size() const { return A_t_T->size(); }
     };
 
+    /*! Raised by an interest-rate model asked for a rate operation it does not provide; the
+        text names the operation and the model type. */
+    class UnsupportedRateOperation : public QuantLib::Error {
+      public:
+        using QuantLib::Error::Error;
+    };
+
     //! Interest-rate model interface used by the rate calculations.
     /*! Every rate operation writes one value per point of `out` from the state path of the
-        current simulation; the forms taking coefficients use those of the matching
-        preCalculatedValues_ operation, the others compute them on the spot. The defaults fail
-        naming the operation and the model type. Operations that need grid dates (Libor) take
-        the dated grid the system always simulates on. */
+        current simulation. Each operation is computed one way: a preCalculatedValues_
+        operation builds the coefficients of the grid (once per generation), the form taking
+        them applies them to a path; the form without coefficients does both, so that the two
+        give the same bits. A model provides an operation by overriding its two virtual forms;
+        the defaults fail naming the operation asked for and the model type. Operations that
+        need grid dates (Libor) take the dated grid the system always simulates on. */
     class IR_ProcessModel : public ProcessModel {
       public:
         typedef PreCalculatedValues_IRModel PreCalc;
+        typedef std::vector<PreCalc> PreCalcs;
 
         virtual boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
 
-        virtual void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                               QuantLib::Array& out, QuantLib::Real T) const;
+        //! out(i) = -ln P(t_i, t_i + T) / T
+        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, QuantLib::Real T) const;
         virtual void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T,
                                const PreCalc& coefficients) const;
         virtual PreCalc preCalculatedValues_spot_calc(const QuantLib::DatedTimeGrid& grid,
                                                       QuantLib::Real T) const;
 
-        virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                  QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau) const;
+        //! out(i) = ln(P(t_i, t_i + s) / P(t_i, t_i + s + tau)) / tau
+        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                          QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau) const;
         virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                   QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
-                                  const std::vector<PreCalc>& coefficients) const;
-        virtual std::vector<PreCalc>
-        preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid, QuantLib::Real s,
-                                         QuantLib::Real tau) const;
+                                  const PreCalcs& coefficients) const;
+        virtual PreCalcs preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
+                                                          QuantLib::Real s,
+                                                          QuantLib::Real tau) const;
 
-        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid,
-                                       const QuantLib::Array& path, QuantLib::Array& out,
-                                       QuantLib::Real T) const;
+        //! out(i) = P(t_i, t_i + T)
+        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                               QuantLib::Array& out, QuantLib::Real T) const;
         virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid,
                                        const QuantLib::Array& path, QuantLib::Array& out,
                                        QuantLib::Real T, const PreCalc& coefficients) const;
         virtual PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
                                                               QuantLib::Real T) const;
 
-        virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
-                                             const QuantLib::Array& path, QuantLib::Array& out,
-                                             QuantLib::Real T) const;
+        //! log return over each step of the bond maturing at T; 0 at 0 and after T
+        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                     const QuantLib::Array& path, QuantLib::Array& out,
+                                     QuantLib::Real T) const;
         virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                              const QuantLib::Array& path, QuantLib::Array& out,
                                              QuantLib::Real T, const PreCalc& coefficients) const;
@@ -91,10 +105,10 @@ namespace scenariogenerator {
         preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                                     QuantLib::Real T) const;
 
-        virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                          const QuantLib::Array& path,
-                                                          QuantLib::Array& out,
-                                                          QuantLib::Real T) const;
+        //! log return over each step of the bond of constant residual maturity T; 0 at 0
+        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
+                                                  const QuantLib::Array& path, QuantLib::Array& out,
+                                                  QuantLib::Real T) const;
         virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                           const QuantLib::Array& path,
                                                           QuantLib::Array& out, QuantLib::Real T,
@@ -102,17 +116,18 @@ namespace scenariogenerator {
         virtual PreCalc preCalculatedValues_discountBondReturnConstMaturity_calc(
             const QuantLib::DatedTimeGrid& grid, QuantLib::Real T) const;
 
+        //! the fixings first, then the simple forward rate over the index tenor
         virtual void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                 QuantLib::Array& out, const QuantLib::Array& fixings,
                                 const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
                                 const QuantLib::DayCounter& dayCounter,
                                 QuantLib::BusinessDayConvention convention, bool endOfMonth,
                                 const PreCalc& coefficients) const;
-        virtual void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                QuantLib::Array& out, const QuantLib::Array& fixings,
-                                const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
-                                const QuantLib::DayCounter& dayCounter,
-                                QuantLib::BusinessDayConvention convention, bool endOfMonth) const;
+        void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                        QuantLib::Array& out, const QuantLib::Array& fixings,
+                        const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
+                        const QuantLib::DayCounter& dayCounter,
+                        QuantLib::BusinessDayConvention convention, bool endOfMonth) const;
         virtual PreCalc preCalculatedValues_libor_calc(const QuantLib::DatedTimeGrid& grid,
                                                        const QuantLib::Period& tenor,
                                                        const QuantLib::Calendar& calendar,
@@ -120,6 +135,7 @@ namespace scenariogenerator {
                                                        QuantLib::BusinessDayConvention convention,
                                                        bool endOfMonth) const;
 
+        //! the fixings first, then the par rate of the swap starting at each grid point
         virtual void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, const QuantLib::Array& fixings,
                                const QuantLib::Period& couponTenor,
@@ -128,16 +144,15 @@ namespace scenariogenerator {
                                const std::vector<QuantLib::Real>& paymentTimes,
                                QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
                                const QuantLib::DayCounter& dayCounter,
-                               const std::vector<PreCalc>& coefficients) const;
-        virtual void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                               QuantLib::Array& out, const QuantLib::Array& fixings,
-                               const QuantLib::Period& couponTenor,
-                               const QuantLib::Period& maturityTenor,
-                               const std::vector<QuantLib::Real>& accruals,
-                               const std::vector<QuantLib::Real>& paymentTimes,
-                               QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
-                               const QuantLib::DayCounter& dayCounter) const;
-        virtual std::vector<PreCalc> preCalculatedValues_swap_calc(
+                               const PreCalcs& coefficients) const;
+        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, const QuantLib::Array& fixings,
+                       const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
+                       const std::vector<QuantLib::Real>& accruals,
+                       const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
+                       const QuantLib::Calendar& calendar,
+                       const QuantLib::DayCounter& dayCounter) const;
+        virtual PreCalcs preCalculatedValues_swap_calc(
             const QuantLib::DatedTimeGrid& grid, const QuantLib::Period& couponTenor,
             const QuantLib::Period& maturityTenor, const std::vector<QuantLib::Real>& accruals,
             const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
@@ -145,12 +160,27 @@ namespace scenariogenerator {
 
         virtual boost::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
 
+        /*! The coefficients `precalculate` builds, for a caller that asked for `operation`: a
+            model that does not provide them fails naming `operation`. */
+        template <class Precalculate>
+        auto coefficients_for(const std::string& operation, Precalculate precalculate) const
+            -> decltype(precalculate()) {
+            try {
+                return precalculate();
+            } catch (const UnsupportedRateOperation&) {
+                not_supported(operation);
+            }
+        }
+
       protected:
         IR_ProcessModel(const std::string& name, const std::string& model_type);
+        //! fails with UnsupportedRateOperation naming the operation and the model type
         [[noreturn]] void not_supported(const std::string& operation) const;
     };
 
-    //! One-factor affine models: every rate operation from A(t, T), B(t, T) and sigma(t).
+    /*! One-factor affine models: every rate operation from A(t, T), B(t, T) and sigma(t),
+        evaluated in the coefficient builders; applying them is linear in the short rate
+        or one exponential per point and bond. */
     class IR_1FactorModel : public IR_ProcessModel {
       public:
         QuantLib::Size factors() const override { return 1; }
@@ -172,9 +202,14 @@ namespace scenariogenerator {
         QuantLib::Real onefactor_forward(QuantLib::Time t, QuantLib::Time s, QuantLib::Time tau,
                                          QuantLib::Real r) const;
 
+        using IR_ProcessModel::discountBond_calc;
+        using IR_ProcessModel::discountBondReturn_calc;
+        using IR_ProcessModel::discountBondReturnConstMaturity_calc;
+        using IR_ProcessModel::forward_calc;
+        using IR_ProcessModel::libor_calc;
         using IR_ProcessModel::spot_calc;
-        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                       QuantLib::Array& out, QuantLib::Real T) const override;
+        using IR_ProcessModel::swap_calc;
+
         void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, QuantLib::Real T,
                        const PreCalc& coefficients) const override;
@@ -182,17 +217,12 @@ namespace scenariogenerator {
                                               QuantLib::Real T) const override;
 
         void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                          QuantLib::Array& out, QuantLib::Real s,
-                          QuantLib::Real tau) const override;
-        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                           QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
-                          const std::vector<PreCalc>& coefficients) const override;
-        std::vector<PreCalc> preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
-                                                              QuantLib::Real s,
-                                                              QuantLib::Real tau) const override;
+                          const PreCalcs& coefficients) const override;
+        PreCalcs preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
+                                                  QuantLib::Real s,
+                                                  QuantLib::Real tau) const override;
 
-        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                               QuantLib::Array& out, QuantLib::Real T) const override;
         void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T,
                                const PreCalc& coefficients) const override;
@@ -201,16 +231,10 @@ namespace scenariogenerator {
 
         void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                      const QuantLib::Array& path, QuantLib::Array& out,
-                                     QuantLib::Real T) const override;
-        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
-                                     const QuantLib::Array& path, QuantLib::Array& out,
                                      QuantLib::Real T, const PreCalc& coefficients) const override;
         PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                                             QuantLib::Real T) const override;
 
-        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                  const QuantLib::Array& path, QuantLib::Array& out,
-                                                  QuantLib::Real T) const override;
         void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                   const QuantLib::Array& path, QuantLib::Array& out,
                                                   QuantLib::Real T,
@@ -224,11 +248,6 @@ namespace scenariogenerator {
                         const QuantLib::DayCounter& dayCounter,
                         QuantLib::BusinessDayConvention convention, bool endOfMonth,
                         const PreCalc& coefficients) const override;
-        void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                        QuantLib::Array& out, const QuantLib::Array& fixings,
-                        const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
-                        const QuantLib::DayCounter& dayCounter,
-                        QuantLib::BusinessDayConvention convention, bool endOfMonth) const override;
         PreCalc preCalculatedValues_libor_calc(const QuantLib::DatedTimeGrid& grid,
                                                const QuantLib::Period& tenor,
                                                const QuantLib::Calendar& calendar,
@@ -242,15 +261,8 @@ namespace scenariogenerator {
                        const std::vector<QuantLib::Real>& accruals,
                        const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
                        const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter,
-                       const std::vector<PreCalc>& coefficients) const override;
-        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                       QuantLib::Array& out, const QuantLib::Array& fixings,
-                       const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
-                       const std::vector<QuantLib::Real>& accruals,
-                       const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
-                       const QuantLib::Calendar& calendar,
-                       const QuantLib::DayCounter& dayCounter) const override;
-        std::vector<PreCalc> preCalculatedValues_swap_calc(
+                       const PreCalcs& coefficients) const override;
+        PreCalcs preCalculatedValues_swap_calc(
             const QuantLib::DatedTimeGrid& grid, const QuantLib::Period& couponTenor,
             const QuantLib::Period& maturityTenor, const std::vector<QuantLib::Real>& accruals,
             const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,

@@ -2,7 +2,6 @@
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/calculations/operatorcalcs.hpp>
 #include <sg/process/model/processmodel.hpp>
-#include <sg/utilities.hpp>
 
 #include <boost/make_shared.hpp>
 #include <functional>

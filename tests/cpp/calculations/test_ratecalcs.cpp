@@ -223,6 +223,75 @@ TEST_F(RateCalcTest, SimulatedRatesEqualTheDirectFormsOnEveryLayout) {
     EXPECT_EQ(swap->source_name(), "hw");
 }
 
+TEST_F(RateCalcTest, ModelFormsWithAndWithoutCoefficientsGiveTheSameBits) {
+    auto m = hw(sloped(), 0.05, 0.012);
+    const DatedTimeGrid grid = class_util::build_timeGrid(today_, 3, 12, "custom", 1, 1);
+    layout(m, {}, grid);
+    std::vector<double> draws(grid.size() - 1);
+    for (Size i = 0; i < draws.size(); ++i)
+        draws[i] = std::sin(1.7 * i);
+    simulate(m, {}, grid, draws);
+    const Array& r = m->current_path_arr();
+    const boost::shared_ptr<IborIndex> index = index6m(m->termStructure());
+    const std::vector<Real> accruals = {1.0, 1.0, 1.0}, payments = {1.0, 2.0, 3.0};
+    const Array fixings(1, 0.02);
+    // each operation in its form with coefficients (as a generation runs it) and without
+    const std::vector<std::function<void(Array&, bool)>> forms = {
+        [&](Array& out, bool pre) {
+            pre ? m->spot_calc(grid, r, out, 2.0, m->preCalculatedValues_spot_calc(grid, 2.0))
+                : m->spot_calc(grid, r, out, 2.0);
+        },
+        [&](Array& out, bool pre) {
+            pre ? m->forward_calc(grid, r, out, 1.0, 0.5,
+                                  m->preCalculatedValues_forward_calc(grid, 1.0, 0.5))
+                : m->forward_calc(grid, r, out, 1.0, 0.5);
+        },
+        [&](Array& out, bool pre) {
+            pre ? m->discountBond_calc(grid, r, out, 3.0,
+                                       m->preCalculatedValues_discountBond_calc(grid, 3.0))
+                : m->discountBond_calc(grid, r, out, 3.0);
+        },
+        [&](Array& out, bool pre) {
+            pre ? m->discountBondReturn_calc(
+                      grid, r, out, 2.0, m->preCalculatedValues_discountBondReturn_calc(grid, 2.0))
+                : m->discountBondReturn_calc(grid, r, out, 2.0);
+        },
+        [&](Array& out, bool pre) {
+            pre ? m->discountBondReturnConstMaturity_calc(
+                      grid, r, out, 2.0,
+                      m->preCalculatedValues_discountBondReturnConstMaturity_calc(grid, 2.0))
+                : m->discountBondReturnConstMaturity_calc(grid, r, out, 2.0);
+        },
+        [&](Array& out, bool pre) {
+            pre ? m->libor_calc(
+                      grid, r, out, fixings, index->tenor(), index->fixingCalendar(),
+                      index->dayCounter(), index->businessDayConvention(), index->endOfMonth(),
+                      m->preCalculatedValues_libor_calc(
+                          grid, index->tenor(), index->fixingCalendar(), index->dayCounter(),
+                          index->businessDayConvention(), index->endOfMonth()))
+                : m->libor_calc(grid, r, out, fixings, index->tenor(), index->fixingCalendar(),
+                                index->dayCounter(), index->businessDayConvention(),
+                                index->endOfMonth());
+        },
+        [&](Array& out, bool pre) {
+            pre ? m->swap_calc(grid, r, out, fixings, Period(1, Years), Period(3, Years), accruals,
+                               payments, 3.0, TARGET(), Actual365Fixed(),
+                               m->preCalculatedValues_swap_calc(
+                                   grid, Period(1, Years), Period(3, Years), accruals, payments,
+                                   3.0, TARGET(), Actual365Fixed()))
+                : m->swap_calc(grid, r, out, fixings, Period(1, Years), Period(3, Years), accruals,
+                               payments, 3.0, TARGET(), Actual365Fixed());
+        },
+    };
+    for (Size k = 0; k < forms.size(); ++k) {
+        Array with(grid.size()), without(grid.size());
+        forms[k](with, true);
+        forms[k](without, false);
+        for (Size i = 0; i < grid.size(); ++i)
+            EXPECT_EQ(with[i], without[i]) << "operation " << k << " point " << i;
+    }
+}
+
 TEST_F(RateCalcTest, LiborAndSwapRatesOnAFlatCurveHaveClosedForms) {
     const Rate f = 0.03;
     auto m = hw(flat(f), 0.1, 0.0); // without volatility the short rate stays at f
