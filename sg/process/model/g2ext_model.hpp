@@ -88,19 +88,15 @@ namespace scenariogenerator {
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
 
-        // rate operations (g2ext_model_rates.cpp): bonds from (x, y) of the current simulation
+        // rate operations (g2ext_model_rates.cpp): bonds from (x, y) of the current simulation;
+        // the forms without coefficients build them through the base
         using IR_ProcessModel::spot_calc;
-        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                       QuantLib::Array& out, QuantLib::Real T) const override;
         void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, QuantLib::Real T,
                        const PreCalc& coefficients) const override;
         PreCalc preCalculatedValues_spot_calc(const QuantLib::DatedTimeGrid& grid,
                                               QuantLib::Real T) const override;
         using IR_ProcessModel::forward_calc;
-        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                          QuantLib::Array& out, QuantLib::Real s,
-                          QuantLib::Real tau) const override;
         void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                           QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
                           const std::vector<PreCalc>& coefficients) const override;
@@ -109,8 +105,6 @@ namespace scenariogenerator {
                                                               QuantLib::Real tau) const override;
         using IR_ProcessModel::discountBond_calc;
         void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                               QuantLib::Array& out, QuantLib::Real T) const override;
-        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T,
                                const PreCalc& coefficients) const override;
         PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
@@ -118,16 +112,10 @@ namespace scenariogenerator {
         using IR_ProcessModel::discountBondReturn_calc;
         void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                      const QuantLib::Array& path, QuantLib::Array& out,
-                                     QuantLib::Real T) const override;
-        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
-                                     const QuantLib::Array& path, QuantLib::Array& out,
                                      QuantLib::Real T, const PreCalc& coefficients) const override;
         PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                                             QuantLib::Real T) const override;
         using IR_ProcessModel::discountBondReturnConstMaturity_calc;
-        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                  const QuantLib::Array& path, QuantLib::Array& out,
-                                                  QuantLib::Real T) const override;
         void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                   const QuantLib::Array& path, QuantLib::Array& out,
                                                   QuantLib::Real T,
