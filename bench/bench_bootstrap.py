@@ -1,5 +1,5 @@
-"""Curve bootstrapping and key-rate shock sets, timed side by side with QuantLib-Python in one
-process.
+"""Curve bootstrapping and key-rate shock sets, timed side by side with QuantLib-Python (in a child
+process of the same run).
 
     PYTHONPATH=build/dev/kestrova python3 bench/bench_bootstrap.py
 
@@ -15,11 +15,10 @@ QuantLib's high-resolution dates; the Debian QuantLib this module links is built
 which makes every date calculation inside QuantLib several times slower (see the note in the
 bootstrap figures).
 """
-import os
+import json
+import subprocess
 import sys
 import time
-
-import QuantLib as ql
 
 import kestrova as k
 
@@ -50,32 +49,6 @@ def kestrova_bootstrap(today):
                                          k.FlatExtrapolation("forward"), mc).discount(1.0)
 
 
-def quantlib_bootstrap(curve_class):
-    today = ql.Date(15, 1, 2025)
-    ql.Settings.instance().evaluationDate = today
-    krx = ql.SouthKorea(ql.SouthKorea.KRX)
-    a365 = ql.Actual365Fixed()
-
-    def run():
-        index = ql.IborIndex("KrwCD", ql.Period(3, ql.Months), 1, ql.KRWCurrency(), krx,
-                             ql.ModifiedFollowing, True, a365)
-        helpers = []
-        for tenor, kind, quote in zip(TENORS, KINDS, QUOTES):
-            q = ql.QuoteHandle(ql.SimpleQuote(quote))
-            if kind == "cash":
-                helpers.append(ql.DepositRateHelper(q, ql.Period(tenor), 0, krx,
-                                                    ql.ModifiedFollowing, False, a365))
-            else:
-                helpers.append(ql.SwapRateHelper(q, ql.Period(tenor), krx, ql.Quarterly,
-                                                 ql.ModifiedFollowing, a365, index))
-        curve = curve_class(today, helpers, a365)
-        # the same read-back as the kestrova route: a zero rate per tenor
-        for tenor in TENORS:
-            curve.zeroRate(krx.advance(today, ql.Period(tenor), ql.ModifiedFollowing), a365,
-                           ql.Compounded, ql.Annual)
-    return run
-
-
 def kestrova_shocks(curve):
     builder = k.core_YieldCurveBuilder(curve)
     intervals = [k.PeriodInterval(a, b) for a, b in zip(EDGES, EDGES[1:])]
@@ -90,11 +63,53 @@ def kestrova_shocks(curve):
     return run
 
 
-def quantlib_shocks(curve):
+QUANTLIB = """
+import json, sys, time
+import QuantLib as ql
+inputs = json.load(sys.stdin)
+TENORS, KINDS, QUOTES, EDGES = inputs["tenors"], inputs["kinds"], inputs["quotes"], inputs["edges"]
+
+
+def best(f, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        f()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def quantlib_bootstrap(curve_class):
     today = ql.Date(15, 1, 2025)
-    dates = [ql.Date(d.serialNumber()) for d in curve.this_dates()]
+    ql.Settings.instance().evaluationDate = today
+    krx = ql.SouthKorea(ql.SouthKorea.KRX)
+    a365 = ql.Actual365Fixed()
+
+    def run():
+        index = ql.IborIndex(\"KrwCD\", ql.Period(3, ql.Months), 1, ql.KRWCurrency(), krx,
+                             ql.ModifiedFollowing, True, a365)
+        helpers = []
+        for tenor, kind, quote in zip(TENORS, KINDS, QUOTES):
+            q = ql.QuoteHandle(ql.SimpleQuote(quote))
+            if kind == \"cash\":
+                helpers.append(ql.DepositRateHelper(q, ql.Period(tenor), 0, krx,
+                                                    ql.ModifiedFollowing, False, a365))
+            else:
+                helpers.append(ql.SwapRateHelper(q, ql.Period(tenor), krx, ql.Quarterly,
+                                                 ql.ModifiedFollowing, a365, index))
+        curve = curve_class(today, helpers, a365)
+        # the same read-back as the kestrova route: a zero rate per tenor
+        for tenor in TENORS:
+            curve.zeroRate(krx.advance(today, ql.Period(tenor), ql.ModifiedFollowing), a365,
+                           ql.Compounded, ql.Annual)
+    return run
+
+
+
+def quantlib_shocks(dates, rates):
+    today = ql.Date(15, 1, 2025)
     base = ql.YieldTermStructureHandle(
-        ql.ZeroCurve(dates, list(curve.this_data()), ql.Actual365Fixed(), ql.NullCalendar(),
+        ql.ZeroCurve([ql.Date(d) for d in dates], rates, ql.Actual365Fixed(), ql.NullCalendar(),
                      ql.Linear(), ql.Continuous))
     base.enableExtrapolation()
     krx = ql.SouthKorea(ql.SouthKorea.KRX)
@@ -114,35 +129,47 @@ def quantlib_shocks(curve):
     return run
 
 
+print(json.dumps([best(quantlib_bootstrap(ql.PiecewiseLinearZero), 20),
+                  best(quantlib_bootstrap(ql.PiecewiseLogCubicDiscount), 20),
+                  best(quantlib_shocks(inputs["dates"], inputs["rates"]), 10)]))
+"""
+
+
+def quantlib_seconds(curve):
+    # QuantLib-Python runs in a child process: the two libraries would share QuantLib's
+    # singletons (evaluation date, fixings) in one process, with different Date layouts.
+    out = subprocess.run([sys.executable, "-c", QUANTLIB], capture_output=True, text=True,
+                         check=True, input=json.dumps({
+                             "tenors": TENORS, "kinds": KINDS, "quotes": QUOTES,
+                             "edges": EDGES,
+                             "dates": [d.serialNumber() for d in curve.this_dates()],
+                             "rates": list(curve.this_data())}))
+    return json.loads(out.stdout)
+
+
 def main():
     today = k.Date(15, 1, 2025)
     saved = k.Settings.getEvaluationDate()
     ours = best(kestrova_bootstrap(today), 20)
-    linear = best(quantlib_bootstrap(ql.PiecewiseLinearZero), 20)
-    logcubic = best(quantlib_bootstrap(ql.PiecewiseLogCubicDiscount), 20)
-    print("bootstrap, 2 deposits + 14 swaps (ms):")
-    print(f"  kestrova core_BootstrapCurve       {ours * 1e3:8.2f}")
-    print(f"  QuantLib PiecewiseLinearZero       {linear * 1e3:8.2f}  ratio {linear / ours:5.2f}")
-    print(f"  QuantLib PiecewiseLogCubicDiscount {logcubic * 1e3:8.2f}  ratio "
-          f"{logcubic / ours:5.2f}")
-
     curve = k.core_BootstrapCurve(today, TENORS, KINDS, QUOTES, k.Interpolator1D_Linear,
                                   k.FlatExtrapolation("forward"),
                                   k.core_VanillaSwapMarketConvension(
                                       k.SouthKorea(), k.Actual365Fixed(), k.ModifiedFollowing,
                                       1, k.Period(3, k.Months), k.core_IborIndex("krwcd", "3M"),
                                       "IRSKRW_KRCCP"))
-    ours = best(kestrova_shocks(curve), 10)
-    theirs = best(quantlib_shocks(curve), 10)
+    shocks = best(kestrova_shocks(curve), 10)
+    linear, logcubic, their_shocks = quantlib_seconds(curve)
+    print("bootstrap, 2 deposits + 14 swaps (ms):")
+    print(f"  kestrova core_BootstrapCurve       {ours * 1e3:8.2f}")
+    print(f"  QuantLib PiecewiseLinearZero       {linear * 1e3:8.2f}  ratio {linear / ours:5.2f}")
+    print(f"  QuantLib PiecewiseLogCubicDiscount {logcubic * 1e3:8.2f}  ratio "
+          f"{logcubic / ours:5.2f}")
     print("key-rate shock set, 40 views x 100 discount factors (ms):")
-    print(f"  kestrova zero_shock_wrapper        {ours * 1e3:8.2f}")
-    print(f"  QuantLib PiecewiseZeroSpreaded     {theirs * 1e3:8.2f}  ratio {theirs / ours:5.2f}")
+    print(f"  kestrova zero_shock_wrapper        {shocks * 1e3:8.2f}")
+    print(f"  QuantLib PiecewiseZeroSpreaded     {their_shocks * 1e3:8.2f}  ratio "
+          f"{their_shocks / shocks:5.2f}")
     k.Settings.setEvaluationDate(saved)
 
 
 if __name__ == "__main__":
     main()
-    sys.stdout.flush()
-    # Both libraries now hold the same QuantLib singletons; the interpreter's teardown would
-    # destroy them twice.
-    os._exit(0)

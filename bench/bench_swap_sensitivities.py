@@ -13,11 +13,10 @@ side with the same 43 pricings in QuantLib-Python, in one process.
 Each figure is the best of several runs. See bench_bootstrap.py for the note on QuantLib's
 high-resolution dates in the Debian build this module links.
 """
-import os
+import json
+import subprocess
 import sys
 import time
-
-import QuantLib as ql
 
 import kestrova as k
 
@@ -56,13 +55,29 @@ def kestrova_run(today):
     return run, curve
 
 
-def quantlib_run(curve):
+QUANTLIB = """
+import json, sys, time
+import QuantLib as ql
+inputs = json.load(sys.stdin)
+EDGES = inputs["edges"]
+
+
+def best(f, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        f()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def quantlib_run(dates, rates):
     today = ql.Date(15, 1, 2025)
     ql.Settings.instance().evaluationDate = today
     krx = ql.SouthKorea(ql.SouthKorea.KRX)
     a365 = ql.Actual365Fixed()
-    dates = [ql.Date(d.serialNumber()) for d in curve.this_dates()]
-    base = ql.ZeroCurve(dates, list(curve.this_data()), a365, krx, ql.Linear(), ql.Continuous)
+    base = ql.ZeroCurve([ql.Date(d) for d in dates], rates, a365, krx, ql.Linear(),
+                        ql.Continuous)
     base.enableExtrapolation()
     base_handle = ql.YieldTermStructureHandle(base)
     edges = [krx.advance(today, ql.Period(e), ql.ModifiedFollowing) for e in EDGES]
@@ -98,14 +113,28 @@ def quantlib_run(curve):
     return run
 
 
+print(json.dumps(best(quantlib_run(inputs["dates"], inputs["rates"]), 5)))
+"""
+
+
+def quantlib_seconds(curve):
+    # QuantLib-Python runs in a child process: the two libraries would share QuantLib's
+    # singletons (evaluation date, fixings) in one process, with different Date layouts.
+    out = subprocess.run([sys.executable, "-c", QUANTLIB], capture_output=True, text=True,
+                         check=True, input=json.dumps({
+                             "edges": EDGES,
+                             "dates": [d.serialNumber() for d in curve.this_dates()],
+                             "rates": list(curve.this_data())}))
+    return json.loads(out.stdout)
+
+
 def main():
     today = k.Date(15, 1, 2025)
     saved = k.Settings.getEvaluationDate()
     k.setEvaluationDate(today)
     ours, curve = kestrova_run(today)
-    theirs = quantlib_run(curve)
     t_ours = best(ours, 10)
-    t_theirs = best(theirs, 5)
+    t_theirs = quantlib_seconds(curve)
     print("10Y quarterly KRW swap, base + parallel +-1bp + 20 intervals x +-1bp (43 pricings), ms:")
     print(f"  kestrova core_VanillaSwapExtPartialGreekEngine {t_ours * 1e3:8.2f}")
     print(f"  QuantLib-Python relinked views                 {t_theirs * 1e3:8.2f}  "
@@ -115,7 +144,3 @@ def main():
 
 if __name__ == "__main__":
     main()
-    sys.stdout.flush()
-    # Both libraries now hold the same QuantLib singletons; the interpreter's teardown would
-    # destroy them twice.
-    os._exit(0)

@@ -201,12 +201,31 @@ namespace QuantLib {
     typedef std::vector<boost::shared_ptr<CashFlow> > Leg;
 }
 
-%inline %{
 namespace QuantLib {
-    void setCouponPricer(const std::vector<boost::shared_ptr<QuantLib::CashFlow> >& leg,
-                         const boost::shared_ptr<QuantLib::FloatingRateCouponPricer>& pricer) {
-        QuantLib::setCouponPricer(leg, pricer);
-    }
+    void setCouponPricer(const Leg& leg,
+                         const boost::shared_ptr<FloatingRateCouponPricer>& pricer);
+}
+
+%feature("docstring") as_coupon "as_coupon(cashFlow) -> Coupon, or None when it is no coupon.";
+%feature("docstring") as_fixed_rate_coupon "as_fixed_rate_coupon(cashFlow) -> FixedRateCoupon or None.";
+%feature("docstring") as_floating_rate_coupon "as_floating_rate_coupon(cashFlow) -> FloatingRateCoupon or None.";
+%feature("docstring") as_ibor_coupon "as_ibor_coupon(cashFlow) -> IborCoupon or None.";
+%inline %{
+// The coupon behind a cash flow of a Leg, as QuantLib-Python users reach it.
+boost::shared_ptr<QuantLib::Coupon> as_coupon(const boost::shared_ptr<QuantLib::CashFlow>& cf) {
+    return boost::dynamic_pointer_cast<QuantLib::Coupon>(cf);
+}
+boost::shared_ptr<QuantLib::FixedRateCoupon>
+as_fixed_rate_coupon(const boost::shared_ptr<QuantLib::CashFlow>& cf) {
+    return boost::dynamic_pointer_cast<QuantLib::FixedRateCoupon>(cf);
+}
+boost::shared_ptr<QuantLib::FloatingRateCoupon>
+as_floating_rate_coupon(const boost::shared_ptr<QuantLib::CashFlow>& cf) {
+    return boost::dynamic_pointer_cast<QuantLib::FloatingRateCoupon>(cf);
+}
+boost::shared_ptr<QuantLib::IborCoupon>
+as_ibor_coupon(const boost::shared_ptr<QuantLib::CashFlow>& cf) {
+    return boost::dynamic_pointer_cast<QuantLib::IborCoupon>(cf);
 }
 %}
 
@@ -311,6 +330,23 @@ namespace QuantLib {
 }
 
 %pythoncode %{
+# The builders' with* options return the builder itself, so that a chain keeps the builder
+# alive (a proxy of the returned reference would not own it).
+def _returning_self(method):
+    def chained(self, *args):
+        method(self, *args)
+        return self
+    chained.__name__, chained.__doc__ = method.__name__, method.__doc__
+    return chained
+
+
+for _builder in (FixedRateLeg, IborLeg, CmsLeg):
+    for _name in dir(_builder):
+        if _name.startswith("with") or _name == "inArrears":
+            setattr(_builder, _name, _returning_self(getattr(_builder, _name)))
+del _builder, _name
+
+
 class CmsZeroLeg(CmsLeg):
     """CmsZeroLeg(schedule, swapIndex): a CmsLeg whose coupons all pay at the end (zero
     payments); the same with* options. leg() -> Leg."""

@@ -44,7 +44,7 @@ engine = ql.DiscountingBondEngine(curve)
 fixed = ql.FixedRateBond(1, 100.0, sched(inputs["issue"], 5, 6), [0.035], a365)
 fixed.setPricingEngine(engine)
 index = krw_cd(curve)
-floating = ql.FloatingRateBond(1, 100.0, sched(inputs["issue"], 3, 3), index, a365,
+floating = ql.FloatingRateBond(1, 100.0, sched(inputs["fissue"], 3, 3), index, a365,
                                ql.ModifiedFollowing, 1, [1.0], [0.002])
 floating.setPricingEngine(engine)
 zero = ql.ZeroCouponBond(1, krx, 100.0, date(inputs["issue"]) + ql.Period(4, ql.Years))
@@ -59,14 +59,14 @@ result = {
               ql.BondFunctions.duration(fixed, y, ql.Duration.Modified),
               ql.BondFunctions.convexity(fixed, y),
               ql.BondFunctions.bps(fixed, y),
-              ql.cleanPriceFromZSpread(fixed, curve, 0.001, a365, ql.Compounded, ql.Annual)],
+              ql.cleanPriceFromZSpread(fixed, curve.currentLink(), 0.001, a365, ql.Compounded, ql.Annual)],
     "floating": [floating.cleanPrice(), floating.accruedAmount()],
     "zero": [zero.cleanPrice()],
     "leg": [ql.CashFlows.npv(leg, curve, False, settle, settle),
             ql.CashFlows.bps(leg, curve, False, settle, settle),
-            ql.CashFlows.atmRate(leg, curve, False, settle, settle),
+            ql.CashFlows.atmRate(leg, curve.currentLink(), False, settle, settle),
             ql.CashFlows.npv(leg, y, False, settle, settle),
-            ql.CashFlows.duration(leg, y, ql.Duration.Macaulay, False, settle, settle),
+            ql.CashFlows.duration(leg, y, ql.Duration.Macaulay, False, settle),
             ql.CashFlows.convexity(leg, y, False, settle, settle),
             ql.CashFlows.yieldRate(leg, 101.0, a365, ql.Compounded, ql.Annual, False, settle,
                                    settle)],
@@ -82,7 +82,8 @@ def test_bonds_and_leg_figures_agree_with_quantlib_python():
     fixed.setPricingEngine(engine)
     index = k.core_IborIndex("krwcd", "3M")
     index.setYieldCurve(curve)
-    floating = k.FloatingRateBond(1, 100.0, schedule(issue, 3, 3), index, DC,
+    fissue = k.Date(20, 1, 2025)  # fixes after today: no past fixing needed
+    floating = k.FloatingRateBond(1, 100.0, schedule(fissue, 3, 3), index, DC,
                                   k.ModifiedFollowing, 1, [1.0], [0.002])
     floating.setPricingEngine(k.DiscountingBondEngine(k.YieldTermStructureHandle(curve)))
     zero = k.ZeroCouponBond(1, KRX, 100.0, issue + k.Period(4, k.Years))
@@ -109,6 +110,7 @@ def test_bonds_and_leg_figures_agree_with_quantlib_python():
                                       settle)],
     }
     theirs = oracle.quantlib(QL_BONDS, today=oracle.serial(TODAY), issue=oracle.serial(issue),
+                             fissue=oracle.serial(fissue),
                              dates=[oracle.serial(d) for d in curve.this_dates()],
                              rates=list(curve.this_data()))
     for key in ours:
@@ -140,6 +142,10 @@ def test_leg_builders_and_coupons():
     assert k.CashFlows.npv(flows, curve, False) == pytest.approx(
         100 * curve.discount(TODAY + 365) + 50 * curve.discount(TODAY + 730), rel=1e-14)
     assert k.CashFlows.maturityDate(floating) == s[len(s) - 1]
+    first = k.as_ibor_coupon(floating[0])
+    assert first.fixingDate() == KRX.advance(s[0], -1, k.Days) and first.spread() == 0.001
+    assert k.as_ibor_coupon(fixed[0]) is None and k.as_coupon(fixed[0]).nominal() == 1e6
+    assert k.as_fixed_rate_coupon(fixed[0]).rate() == 0.03
     swap = k.Swap(fixed, floating)
     swap.setPricingEngine(k.DiscountingSwapEngine(curve))
     assert swap.NPV() == pytest.approx(swap.legNPV(0) + swap.legNPV(1), abs=1e-9)
