@@ -18,6 +18,7 @@
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
 #include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
 #include <qle/utilities/dataparsers.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <sstream>
 
 namespace QuantLib {
@@ -65,6 +66,12 @@ namespace QuantLib {
           data_(data), interpolator1DType_(interpolator), extrapolator1DType_(extrapolator),
           family_(family), bdc_(bdc), compounding_(compounding), curveType_(curveType) {
         QL_REQUIRE(periods_.size() == data_.size(), "periods size is not same data size");
+        for (Size i = 0; i < data_.size(); ++i) {
+            std::ostringstream what;
+            what << (curveType == Discount ? "discount factor" : "rate") << " of tenor "
+                 << periods_[i];
+            requireFinite(data_[i], what.str());
+        }
         if (!periods_.empty() && periods_.front().length() != 0) {
             periods_.insert(periods_.begin(), Period(0, Days));
             data_.insert(data_.begin(), Real(data_.front()));
@@ -129,6 +136,41 @@ namespace QuantLib {
         data_ = values;
     }
 
+    namespace {
+
+        /* Every tenor is rolled from the reference date. A calendar advances by days one
+           business day at a time, so rolling each of n day tenors from the reference date
+           costs O(n^2); tenors usually ascend, and the n-th business day after the reference
+           date is the (n - m)-th after the m-th, so each day tenor continues from the last
+           one rolled. Same dates, linear time. */
+        std::vector<Date> nodeDates(const Calendar& cal, const Date& ref,
+                                    const std::vector<Period>& periods, BusinessDayConvention bdc) {
+            std::vector<Date> dates;
+            dates.reserve(periods.size());
+            Integer lastDays = 0; // a day tenor already rolled (0: none)
+            Date lastDate;
+            for (Size i = 0; i < periods.size(); ++i) {
+                const Period& p = periods[i];
+                if (i == 0 && p.length() == 0) {
+                    dates.push_back(ref);
+                } else if (p.units() == Days && lastDays > 0 && p.length() >= lastDays) {
+                    if (p.length() > lastDays)
+                        lastDate = cal.advance(lastDate, p.length() - lastDays, Days);
+                    lastDays = p.length();
+                    dates.push_back(lastDate);
+                } else {
+                    dates.push_back(cal.advance(ref, p, bdc, false));
+                    if (p.units() == Days && p.length() > 0) {
+                        lastDays = p.length();
+                        lastDate = dates.back();
+                    }
+                }
+            }
+            return dates;
+        }
+
+    } // namespace
+
     ext::shared_ptr<YieldTermStructure>
     YieldCurveExt::buildCurve(const YieldCurveExt& d, const std::vector<Date>& givenDates,
                               const char* wordingGap) {
@@ -137,14 +179,8 @@ namespace QuantLib {
         QL_REQUIRE(!d.periods_.empty(), "periods is empty");
 
         std::vector<Date> dates = givenDates;
-        if (dates.empty()) {
-            dates.reserve(d.periods_.size());
-            dates.push_back(d.periods_[0].length() == 0
-                                ? d.refDate_
-                                : cal.advance(d.refDate_, d.periods_[0], d.bdc_));
-            for (Size i = 1; i < d.periods_.size(); ++i)
-                dates.push_back(cal.advance(d.refDate_, d.periods_[i], d.bdc_, false));
-        }
+        if (dates.empty())
+            dates = nodeDates(cal, d.refDate_, d.periods_, d.bdc_);
         QL_REQUIRE(dates.size() == d.data_.size(), "node dates (" << dates.size() << ") and data ("
                                                                   << d.data_.size()
                                                                   << ") differ in number");
@@ -360,6 +396,7 @@ namespace QuantLib {
         : YieldCurveExt(refDate, std::vector<Period>(), std::vector<Real>(),
                         Interpolator1D::ForwardFlat, Extrapolator1D::FlatForward, calendar,
                         dayCounter, bdc, compounding, "", Zero) {
+        requireFinite(rate, "rate");
         // The flat curve needs no normalised node at the reference date.
         periods_ = {Period(1, Days), Period(150, Years)};
         data_ = {rate, rate};
