@@ -69,6 +69,7 @@
 %include "evolver.i"
 %include "conventions.i"
 %include "irmodels.i"
+%include "shortratemodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
 %include "instruments.i"

@@ -1,5 +1,6 @@
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
+#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/integrals/gaussianquadratures.hpp>
@@ -34,8 +35,14 @@ namespace scenariogenerator {
                                            fittingCurve->calendar(), fittingCurve->dayCounter());
         QuantLib::ParameterExt::resetTimes(sigma_, fittingCurve->referenceDate(),
                                            fittingCurve->calendar(), fittingCurve->dayCounter());
+        generateArguments();
+    }
+
+    void HullWhite1Factor_Model::generateArguments() {
+        // a calibration changes the arguments only: the process, which keeps copies of them,
+        // is rebuilt so that the steps use what the model prices with
         hw_process_ =
-            boost::make_shared<QuantLib::HullWhite1FactorProcess>(fittingCurve, a_, sigma_);
+            boost::make_shared<QuantLib::HullWhite1FactorProcess>(termStructure(), a_, sigma_);
         process_ = hw_process_;
     }
 

@@ -75,6 +75,10 @@ namespace scenariogenerator {
         const std::vector<QuantLib::Real>& shift() const { return shift_; }
         const std::vector<QuantLib::Real>& stepStdDev() const { return stepStdDev_; }
 
+      protected:
+        //! rebuilds the process on the current arguments (called by setParams)
+        void generateArguments() override;
+
       private:
         QuantLib::Real r0_;
         QuantLib::Parameter& a_;

@@ -60,6 +60,31 @@ namespace scenariogenerator {
         hw1f(const std::string& name,
              const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
              const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara);
+
+        //! "BK1F" fitted to the curve on each simulation grid
+        static boost::shared_ptr<ProcessModel>
+        bk1f(const std::string& name,
+             const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+             const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara);
+
+        //! "CIR1F" with constant parameters
+        static boost::shared_ptr<ProcessModel> cir1f(const std::string& name, QuantLib::Real r0,
+                                                     QuantLib::Real meanRevertingSpeed,
+                                                     QuantLib::Real longTermRate,
+                                                     QuantLib::Real sigma);
+
+        //! "Vasicek1F" with constant parameters
+        static boost::shared_ptr<ProcessModel> vasicek1f(const std::string& name, QuantLib::Real r0,
+                                                         QuantLib::Real alpha,
+                                                         QuantLib::Real longterm,
+                                                         QuantLib::Real sigma);
+
+        //! "G2EXT" fitted to the curve; alpha1, sigma1 drive x and alpha2, sigma2 drive y
+        static boost::shared_ptr<ProcessModel>
+        g2ext(const std::string& name,
+              const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+              QuantLib::Real alpha1, QuantLib::Real sigma1, QuantLib::Real alpha2,
+              QuantLib::Real sigma2, QuantLib::Real correlation);
     };
 
 } // namespace scenariogenerator

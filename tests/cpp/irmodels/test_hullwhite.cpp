@@ -271,3 +271,23 @@ TEST_F(HullWhiteTest, ModelCurveAndDiagnosticSeriesReproduceTheFittingCurve) {
         EXPECT_NEAR(series[0].values[i], m->hw_process()->alpha(grid[i]), 1e-15);
     }
 }
+
+TEST_F(HullWhiteTest, RecalibratedArgumentsReachTheSimulationSteps) {
+    auto m = model(0.07, 0.01);
+    const DatedTimeGrid grid = class_util::build_timeGrid(today_, 2, 4, "quarter", 1, 1);
+    // as a calibration does: new arguments through setParams
+    Array params(2);
+    params[0] = 0.2;
+    params[1] = 0.03;
+    m->setParams(params);
+    m->set_timeGrid(grid);
+    for (Size i = 0; i + 1 < grid.size(); ++i) {
+        const Real dt = grid.dt(i);
+        EXPECT_NEAR(m->stepStdDev()[i], std::sqrt(0.03 * 0.03 / 0.4 * (1.0 - std::exp(-0.4 * dt))),
+                    1e-16);
+        EXPECT_NEAR(m->decay()[i], std::exp(-0.2 * dt), 1e-16);
+    }
+    EXPECT_EQ(m->hw_process()->sigma(0.0), 0.03);
+    EXPECT_EQ(m->process(), m->hw_process());
+    EXPECT_NEAR(m->analytic_path(grid)[4], m->hw_process()->alpha(grid[4]), 1e-16);
+}

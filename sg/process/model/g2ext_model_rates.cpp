@@ -1,0 +1,236 @@
+#include <sg/process/model/g2ext_model.hpp>
+
+#include <cmath>
+#include <ql/errors.hpp>
+
+using QuantLib::Array;
+using QuantLib::DatedTimeGrid;
+using QuantLib::Real;
+using QuantLib::Size;
+using QuantLib::Time;
+
+// Rate operations of the G2 model. A bond at grid point i is priced from the factors (x, y)
+// of the current simulation, kept by the model: the short-rate path alone does not determine
+// them.
+
+namespace scenariogenerator {
+
+    namespace {
+
+        Size points(const DatedTimeGrid& grid, const Array& factor, const Array& out) {
+            QL_REQUIRE(factor.size() >= out.size() && grid.size() >= out.size(),
+                       "factor path size(" << factor.size() << ") and grid size(" << grid.size()
+                                           << ") must cover the output size(" << out.size() << ")");
+            return out.size();
+        }
+
+        Size copy_fixings(const Array& fixings, Array& out) {
+            const Size k = std::min(fixings.size(), out.size());
+            for (Size i = 0; i < k; ++i)
+                out[i] = fixings[i];
+            return k;
+        }
+
+    } // namespace
+
+    template <class Maturity>
+    PreCalculatedValues_IRModel G2Ext_Model::bond_coefficients(const DatedTimeGrid& grid,
+                                                               Maturity maturity) const {
+        PreCalc c(grid.size(), 2);
+        for (Size i = 0; i < grid.size(); ++i) {
+            const Time t = grid[i], T = maturity(i, t);
+            const Real a = A(t, T);
+            (*c.A_t_T)[i] = a;
+            (*c.discount_t_T)[i] = std::log(a);
+            (*c.B_t_T_x)[i] = B(a_(t), T - t);
+            (*c.B_t_T_y)[i] = B(b_(t), T - t);
+        }
+        return c;
+    }
+
+    Real G2Ext_Model::bond(const PreCalc& c, Size i) const {
+        return (*c.A_t_T)[i] *
+               std::exp(-(*c.B_t_T_x)[i] * x_path_arr_[i] - (*c.B_t_T_y)[i] * y_path_arr_[i]);
+    }
+
+    PreCalculatedValues_IRModel
+    G2Ext_Model::preCalculatedValues_spot_calc(const DatedTimeGrid& grid, Real T) const {
+        return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
+    }
+
+    void G2Ext_Model::spot_calc(const DatedTimeGrid& grid, const Array&, Array& out, Real T,
+                                const PreCalc& c) const {
+        const Size n = points(grid, x_path_arr_, out);
+        for (Size i = 0; i < n; ++i)
+            out[i] = -std::log(bond(c, i)) / T;
+    }
+
+    void G2Ext_Model::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                Real T) const {
+        spot_calc(grid, path, out, T, preCalculatedValues_spot_calc(grid, T));
+    }
+
+    std::vector<PreCalculatedValues_IRModel>
+    G2Ext_Model::preCalculatedValues_forward_calc(const DatedTimeGrid& grid, Real s,
+                                                  Real tau) const {
+        return {bond_coefficients(grid, [s](Size, Time t) { return t + s; }),
+                bond_coefficients(grid, [s, tau](Size, Time t) { return t + s + tau; })};
+    }
+
+    void G2Ext_Model::forward_calc(const DatedTimeGrid& grid, const Array&, Array& out, Real,
+                                   Real tau, const std::vector<PreCalc>& c) const {
+        QL_REQUIRE(c.size() == 2, "PreCalculatedValues_IRModel's size must 2");
+        const Size n = points(grid, x_path_arr_, out);
+        for (Size i = 0; i < n; ++i)
+            out[i] = std::log(bond(c[0], i) / bond(c[1], i)) / tau;
+    }
+
+    void G2Ext_Model::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out, Real s,
+                                   Real tau) const {
+        forward_calc(grid, path, out, s, tau, preCalculatedValues_forward_calc(grid, s, tau));
+    }
+
+    PreCalculatedValues_IRModel
+    G2Ext_Model::preCalculatedValues_discountBond_calc(const DatedTimeGrid& grid, Real T) const {
+        return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
+    }
+
+    void G2Ext_Model::discountBond_calc(const DatedTimeGrid& grid, const Array&, Array& out, Real,
+                                        const PreCalc& c) const {
+        const Size n = points(grid, x_path_arr_, out);
+        for (Size i = 0; i < n; ++i)
+            out[i] = bond(c, i);
+    }
+
+    void G2Ext_Model::discountBond_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
+                                        Real T) const {
+        discountBond_calc(grid, path, out, T, preCalculatedValues_discountBond_calc(grid, T));
+    }
+
+    PreCalculatedValues_IRModel
+    G2Ext_Model::preCalculatedValues_discountBondReturn_calc(const DatedTimeGrid& grid,
+                                                             Real T) const {
+        PreCalc c(grid.size(), 2);
+        for (Size i = 0; i < grid.size(); ++i) {
+            const bool alive = grid[i] <= T;
+            (*c.B_t_T_x)[i] = alive ? B(a_(0.0), T - grid[i]) : 0.0;
+            (*c.B_t_T_y)[i] = alive ? B(b_(0.0), T - grid[i]) : 0.0;
+        }
+        return c;
+    }
+
+    // log return over the step ending at i: r(i-1) dt(i-1) - z1 sigma B_x - z2 eta B_y
+    void G2Ext_Model::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
+                                              Array& out, Real T, const PreCalc& c) const {
+        const Size n = points(grid, path, out);
+        if (n == 0)
+            return;
+        const Real s = sigma_(0.0), e = eta_(0.0);
+        out[0] = 0.0;
+        for (Size i = 1; i < n; ++i)
+            out[i] = grid[i] > T
+                         ? 0.0
+                         : path[i - 1] * grid.dt(i - 1) - random_arr_[i] * s * (*c.B_t_T_x)[i] -
+                               random_arr2_[i] * e * (*c.B_t_T_y)[i];
+    }
+
+    void G2Ext_Model::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
+                                              Array& out, Real T) const {
+        discountBondReturn_calc(grid, path, out, T,
+                                preCalculatedValues_discountBondReturn_calc(grid, T));
+    }
+
+    PreCalculatedValues_IRModel
+    G2Ext_Model::preCalculatedValues_discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
+                                                                          Real T) const {
+        PreCalc c(grid.size(), 2);
+        const Real bx = B(a_(0.0), T), by = B(b_(0.0), T);
+        for (Size i = 0; i < grid.size(); ++i) {
+            (*c.B_t_T_x)[i] = bx;
+            (*c.B_t_T_y)[i] = by;
+        }
+        return c;
+    }
+
+    void G2Ext_Model::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
+                                                           const Array& path, Array& out, Real,
+                                                           const PreCalc& c) const {
+        const Size n = points(grid, path, out);
+        if (n == 0)
+            return;
+        const Real s = sigma_(0.0), e = eta_(0.0);
+        out[0] = 0.0;
+        for (Size i = 1; i < n; ++i)
+            out[i] = path[i - 1] * grid.dt(i - 1) - random_arr_[i] * s * (*c.B_t_T_x)[i] -
+                     random_arr2_[i] * e * (*c.B_t_T_y)[i];
+    }
+
+    void G2Ext_Model::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
+                                                           const Array& path, Array& out,
+                                                           Real T) const {
+        discountBondReturnConstMaturity_calc(
+            grid, path, out, T, preCalculatedValues_discountBondReturnConstMaturity_calc(grid, T));
+    }
+
+    PreCalculatedValues_IRModel G2Ext_Model::preCalculatedValues_libor_calc(
+        const DatedTimeGrid& grid, const QuantLib::Period& tenor,
+        const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter,
+        QuantLib::BusinessDayConvention convention, bool endOfMonth) const {
+        QL_REQUIRE(grid.dates().size() == grid.size(), "time grid has "
+                                                           << grid.dates().size() << " dates for "
+                                                           << grid.size() << " points");
+        std::vector<Real> delta(grid.size());
+        for (Size i = 0; i < grid.size(); ++i) {
+            const QuantLib::Date d = grid.dates()[i];
+            delta[i] =
+                dayCounter.yearFraction(d, calendar.advance(d, tenor, convention, endOfMonth));
+        }
+        PreCalc c = bond_coefficients(grid, [&delta](Size i, Time t) { return t + delta[i]; });
+        std::copy(delta.begin(), delta.end(), c.frac->begin());
+        return c;
+    }
+
+    void G2Ext_Model::libor_calc(const DatedTimeGrid& grid, const Array&, Array& out,
+                                 const Array& fixings, const QuantLib::Period&,
+                                 const QuantLib::Calendar&, const QuantLib::DayCounter&,
+                                 QuantLib::BusinessDayConvention, bool, const PreCalc& c) const {
+        const Size n = points(grid, x_path_arr_, out);
+        for (Size i = copy_fixings(fixings, out); i < n; ++i)
+            out[i] = (1.0 / bond(c, i) - 1.0) / (*c.frac)[i];
+    }
+
+    std::vector<PreCalculatedValues_IRModel> G2Ext_Model::preCalculatedValues_swap_calc(
+        const DatedTimeGrid& grid, const QuantLib::Period&, const QuantLib::Period&,
+        const std::vector<Real>& accruals, const std::vector<Real>& paymentTimes, Real finalTime,
+        const QuantLib::Calendar&, const QuantLib::DayCounter&) const {
+        QL_REQUIRE(paymentTimes.size() >= accruals.size(),
+                   "payment times(" << paymentTimes.size() << ") must cover the accruals("
+                                    << accruals.size() << ")");
+        std::vector<PreCalc> c;
+        c.reserve(accruals.size() + 1);
+        c.push_back(bond_coefficients(grid, [finalTime](Size, Time t) { return t + finalTime; }));
+        for (Size k = 0; k < accruals.size(); ++k) {
+            const Time p = paymentTimes[k];
+            c.push_back(bond_coefficients(grid, [p](Size, Time t) { return t + p; }));
+        }
+        return c;
+    }
+
+    void G2Ext_Model::swap_calc(const DatedTimeGrid& grid, const Array&, Array& out,
+                                const Array& fixings, const QuantLib::Period&,
+                                const QuantLib::Period&, const std::vector<Real>& accruals,
+                                const std::vector<Real>&, Real, const QuantLib::Calendar&,
+                                const QuantLib::DayCounter&, const std::vector<PreCalc>& c) const {
+        QL_REQUIRE(c.size() == accruals.size() + 1, "swap coefficients("
+                                                        << c.size() << ") must be one per accrual("
+                                                        << accruals.size() << ") plus one");
+        const Size n = points(grid, x_path_arr_, out);
+        for (Size i = copy_fixings(fixings, out); i < n; ++i) {
+            Real annuity = 0.0;
+            for (Size k = 0; k < accruals.size(); ++k)
+                annuity += accruals[k] * bond(c[k + 1], i);
+            out[i] = (1.0 - bond(c[0], i)) / annuity;
+        }
+    }
+
+} // namespace scenariogenerator
