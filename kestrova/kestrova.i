@@ -78,6 +78,12 @@
 %pythoncode %{
 __version__ = _kestrova.__version__
 
+# The module is also a package: its Python subpackages (kestrova.validation, ...) are installed
+# in the folder of the same name beside it.
+import os as _os
+__path__ = [_os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "kestrova")]
+del _os
+
 # Enumerators declared inside classes (Thirty360_BondBasis, DateGeneration_Backward, ...) are
 # module constants too.
 def _export_class_constants():

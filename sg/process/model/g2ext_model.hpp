@@ -91,16 +91,11 @@ namespace scenariogenerator {
         // rate operations (g2ext_model_rates.cpp): bonds from (x, y) of the current simulation
         using IR_ProcessModel::spot_calc;
         void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                       QuantLib::Array& out, QuantLib::Real T) const override;
-        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, QuantLib::Real T,
                        const PreCalc& coefficients) const override;
         PreCalc preCalculatedValues_spot_calc(const QuantLib::DatedTimeGrid& grid,
                                               QuantLib::Real T) const override;
         using IR_ProcessModel::forward_calc;
-        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                          QuantLib::Array& out, QuantLib::Real s,
-                          QuantLib::Real tau) const override;
         void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                           QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
                           const std::vector<PreCalc>& coefficients) const override;
@@ -109,16 +104,11 @@ namespace scenariogenerator {
                                                               QuantLib::Real tau) const override;
         using IR_ProcessModel::discountBond_calc;
         void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                               QuantLib::Array& out, QuantLib::Real T) const override;
-        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T,
                                const PreCalc& coefficients) const override;
         PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
                                                       QuantLib::Real T) const override;
         using IR_ProcessModel::discountBondReturn_calc;
-        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
-                                     const QuantLib::Array& path, QuantLib::Array& out,
-                                     QuantLib::Real T) const override;
         void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                      const QuantLib::Array& path, QuantLib::Array& out,
                                      QuantLib::Real T, const PreCalc& coefficients) const override;
@@ -127,14 +117,17 @@ namespace scenariogenerator {
         using IR_ProcessModel::discountBondReturnConstMaturity_calc;
         void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                   const QuantLib::Array& path, QuantLib::Array& out,
-                                                  QuantLib::Real T) const override;
-        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                  const QuantLib::Array& path, QuantLib::Array& out,
                                                   QuantLib::Real T,
                                                   const PreCalc& coefficients) const override;
         PreCalc preCalculatedValues_discountBondReturnConstMaturity_calc(
             const QuantLib::DatedTimeGrid& grid, QuantLib::Real T) const override;
         using IR_ProcessModel::libor_calc;
+        //! refused: Libor and swap rates of this model are served with their coefficients only
+        void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                        QuantLib::Array& out, const QuantLib::Array& fixings,
+                        const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
+                        const QuantLib::DayCounter& dayCounter,
+                        QuantLib::BusinessDayConvention convention, bool endOfMonth) const override;
         void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                         QuantLib::Array& out, const QuantLib::Array& fixings,
                         const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
@@ -148,6 +141,13 @@ namespace scenariogenerator {
                                                QuantLib::BusinessDayConvention convention,
                                                bool endOfMonth) const override;
         using IR_ProcessModel::swap_calc;
+        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, const QuantLib::Array& fixings,
+                       const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
+                       const std::vector<QuantLib::Real>& accruals,
+                       const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
+                       const QuantLib::Calendar& calendar,
+                       const QuantLib::DayCounter& dayCounter) const override;
         void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, const QuantLib::Array& fixings,
                        const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,

@@ -65,11 +65,6 @@ namespace scenariogenerator {
             out[i] = -std::log(bond(c, i)) / T;
     }
 
-    void G2Ext_Model::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
-                                Real T) const {
-        spot_calc(grid, path, out, T, preCalculatedValues_spot_calc(grid, T));
-    }
-
     std::vector<PreCalculatedValues_IRModel>
     G2Ext_Model::preCalculatedValues_forward_calc(const DatedTimeGrid& grid, Real s,
                                                   Real tau) const {
@@ -85,11 +80,6 @@ namespace scenariogenerator {
             out[i] = std::log(bond(c[0], i) / bond(c[1], i)) / tau;
     }
 
-    void G2Ext_Model::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out, Real s,
-                                   Real tau) const {
-        forward_calc(grid, path, out, s, tau, preCalculatedValues_forward_calc(grid, s, tau));
-    }
-
     PreCalculatedValues_IRModel
     G2Ext_Model::preCalculatedValues_discountBond_calc(const DatedTimeGrid& grid, Real T) const {
         return bond_coefficients(grid, [T](Size, Time t) { return t + T; });
@@ -100,11 +90,6 @@ namespace scenariogenerator {
         const Size n = points(grid, x_path_arr_, out);
         for (Size i = 0; i < n; ++i)
             out[i] = bond(c, i);
-    }
-
-    void G2Ext_Model::discountBond_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
-                                        Real T) const {
-        discountBond_calc(grid, path, out, T, preCalculatedValues_discountBond_calc(grid, T));
     }
 
     PreCalculatedValues_IRModel
@@ -134,12 +119,6 @@ namespace scenariogenerator {
                                random_arr2_[i] * e * (*c.B_t_T_y)[i];
     }
 
-    void G2Ext_Model::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
-                                              Array& out, Real T) const {
-        discountBondReturn_calc(grid, path, out, T,
-                                preCalculatedValues_discountBondReturn_calc(grid, T));
-    }
-
     PreCalculatedValues_IRModel
     G2Ext_Model::preCalculatedValues_discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
                                                                           Real T) const {
@@ -163,13 +142,6 @@ namespace scenariogenerator {
         for (Size i = 1; i < n; ++i)
             out[i] = path[i - 1] * grid.dt(i - 1) - random_arr_[i] * s * (*c.B_t_T_x)[i] -
                      random_arr2_[i] * e * (*c.B_t_T_y)[i];
-    }
-
-    void G2Ext_Model::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
-                                                           const Array& path, Array& out,
-                                                           Real T) const {
-        discountBondReturnConstMaturity_calc(
-            grid, path, out, T, preCalculatedValues_discountBondReturnConstMaturity_calc(grid, T));
     }
 
     PreCalculatedValues_IRModel G2Ext_Model::preCalculatedValues_libor_calc(
@@ -231,6 +203,20 @@ namespace scenariogenerator {
                 annuity += accruals[k] * bond(c[k + 1], i);
             out[i] = (1.0 - bond(c[0], i)) / annuity;
         }
+    }
+
+    void G2Ext_Model::libor_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
+                                 const QuantLib::Period&, const QuantLib::Calendar&,
+                                 const QuantLib::DayCounter&, QuantLib::BusinessDayConvention,
+                                 bool) const {
+        not_supported("libor_calc");
+    }
+
+    void G2Ext_Model::swap_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
+                                const QuantLib::Period&, const QuantLib::Period&,
+                                const std::vector<Real>&, const std::vector<Real>&, Real,
+                                const QuantLib::Calendar&, const QuantLib::DayCounter&) const {
+        not_supported("swap_calc");
     }
 
 } // namespace scenariogenerator
