@@ -27,6 +27,20 @@ namespace QuantLib {
     %rename(_multiPathAllTPosInterpolateDate) ScenarioResultReader::multiPathAllTPosInterpolateDate;
     %rename(_genInfo) ScenarioResultReader::genInfo;
 
+    %feature("docstring") ScenarioResultReader
+    "Reader of a scenario result file.
+
+core_ScenarioResult(fileName): opens the file once and keeps it open, so a file published
+later under the same name does not change what this reader returns. Opening checks the
+archive's central directory, the CRC-32 of every entry but the paths, and every record against
+the run record; verify() checks the paths too.";
+    %feature("docstring") ScenarioResultReader::verify
+    "verify(): reads every entry of the file, the paths included, and checks each against its
+CRC-32. Raises RuntimeError naming the first damaged entry; returns None when all are sound.
+Runs at disk speed without holding the paths in memory.";
+    %feature("docstring") ScenarioResultReader::fileDescriptor
+    "fileDescriptor(): the descriptor the reader holds open on its file (do not close it).";
+
     class ScenarioResultReader {
       public:
         explicit ScenarioResultReader(const std::string& fileName);
@@ -66,6 +80,8 @@ namespace QuantLib {
         long long dataOffset() const;
         bool dataFortranOrder() const;
         void setMappedReads(bool on);
+        int fileDescriptor() const;
+        void verify() const;
         %extend {
             // A copy: the grid outlives the reader it came from.
             DatedTimeGrid timeGrid() const { return self->timeGrid(); }
@@ -73,7 +89,9 @@ namespace QuantLib {
         %pythoncode %{
         def pathsArray(self):
             """All paths as a read-only numpy array of shape (simulations, columns, grid
-            points), mapped from the file, not copied into memory."""
+            points), mapped from the file the reader opened, not copied into memory. The
+            values are not checked against their CRC-32 (call verify() for that)."""
+            import os
             import numpy
             offset = self.dataOffset()
             if offset < 0:
@@ -84,8 +102,10 @@ namespace QuantLib {
                 a = numpy.empty(shape, dtype="<f8", order=order)
                 a.setflags(write=False)
                 return a
-            return numpy.memmap(self.filename(), dtype="<f8", mode="r", offset=offset,
-                                shape=shape, order=order)
+            # Through the reader's descriptor: the name may point at another file by now.
+            with os.fdopen(os.dup(self.fileDescriptor()), "rb") as f:
+                return numpy.memmap(f, dtype="<f8", mode="r", offset=offset, shape=shape,
+                                    order=order)
 
         def columnNames(self):
             """Column names, models then calculations, as a numpy array of str."""

@@ -11,15 +11,21 @@
 #include <ql/time/date.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/time/timegrid.hpp>
+#include <qle/utilities/inputfile.hpp>
+#include <qle/utilities/zipreader.hpp>
 #include <string>
 #include <vector>
 
 namespace QuantLib {
 
-    namespace npz {
-        class InputFile;
-    }
-
+    /*! The file is opened once and held open: every query reads through that descriptor, so
+        a file published later under the same name (a rename over it) never changes what an
+        open reader returns. Opening checks the central directory, every local header against
+        it, the CRC-32 of every entry but the paths, and every record against the run record.
+        The paths are checked against their CRC-32 by verify(), and by any query that happens
+        to read all of them; a query that reads part of them (one scenario, one column, one
+        grid point) reads those values without checking them.
+    */
     class ScenarioResultReader {
       public:
         explicit ScenarioResultReader(const std::string& fileName);
@@ -27,7 +33,9 @@ namespace QuantLib {
         //! every column of simulation s: A rows of T values
         std::vector<std::vector<Real>> multiPath(Size scenCount) const;
         std::vector<ext::shared_ptr<Array>> multiPath_ptr(Size scenCount) const;
-        //! as above, reading through a stream the caller keeps open across calls
+        /*! As above. The stream is the caller's file stream on the result file; the values
+            are read through the reader's own descriptor, which is already open and always
+            refers to the file that was opened. */
         std::vector<ext::shared_ptr<Array>> multiPath_ptr(Size scenCount, std::istream& in) const;
         //! column k in every simulation: S rows of T values
         std::vector<std::vector<Real>> assetPath(Size assetCount) const;
@@ -77,6 +85,11 @@ namespace QuantLib {
         std::int64_t dataOffset() const { return data_start_pos_; }
         //! whether the data entry is stored in Fortran (column-major) order
         bool dataFortranOrder() const { return fortranOrder_; }
+        //! the descriptor the reader holds open on its file (valid while the reader lives)
+        int fileDescriptor() const { return file_->fd(); }
+        /*! Reads every entry whole and checks it against its CRC-32; fails naming the first
+            damaged entry. The paths are read at disk speed in pieces, never held in memory. */
+        void verify() const;
         /*! Cross-sections copy from a leased map of the file when the kernel grants
             the lease (see npz::LeasedMap), else from positioned reads; off forces
             positioned reads. The values are the same either way. */
@@ -89,9 +102,9 @@ namespace QuantLib {
         std::uint64_t element(Size s, Size k, Size i) const {
             return s * strideS_ + k * strideA_ + i * strideT_;
         }
-        void gather(const npz::InputFile& f, std::uint64_t first, std::uint64_t runLen,
-                    std::uint64_t runStride, std::uint64_t nRuns, Real* out) const;
-        std::vector<Real> pathOf(const npz::InputFile& f, Size s, Size k) const;
+        void gather(std::uint64_t first, std::uint64_t runLen, std::uint64_t runStride,
+                    std::uint64_t nRuns, Real* out) const;
+        std::vector<Real> pathOf(Size s, Size k) const;
         //! time checks, then the bracketing points j, j+1 and the weight of j+1
         void bracket(Time t, Size& j, Real& w) const;
         Time dateToTime(const Date& date) const;
@@ -106,6 +119,10 @@ namespace QuantLib {
         bool fortranOrder_ = false;
         bool mappedReads_ = true;
         std::uint64_t strideS_ = 0, strideA_ = 0, strideT_ = 0;
+        ext::shared_ptr<const npz::InputFile> file_;
+        std::vector<npz::Entry> entries_;
+        npz::Entry data_ = npz::Entry();
+        std::uint32_t dataHeaderCrc_ = 0;
     };
 
 } // namespace QuantLib

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <ql/errors.hpp>
 #include <qle/utilities/inputfile.hpp>
+#include <qle/utilities/textchecks.hpp>
 #include <qle/utilities/zipformat.hpp>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@ namespace QuantLib {
     namespace npz {
 
         InputFile::InputFile(const std::string& fileName) : fileName_(fileName) {
+            requireNoNul(fileName, "file name");
             // Non-blocking open so that a FIFO given as file name cannot hang us.
             fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd_ < 0)

@@ -3,6 +3,7 @@
 #include <ql/errors.hpp>
 #include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
+#include <qle/utilities/textchecks.hpp>
 #include <set>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/evolver/esgmodel.hpp>
@@ -28,6 +29,7 @@ namespace scenariogenerator {
 
     QuantLib::ext::shared_ptr<QuantLib::ScenarioResultReader>
     EvolverFactory::scenario_result_reader(const std::string& fileName) {
+        QuantLib::requireNoNul(fileName, "file name");
         struct stat st;
         QL_REQUIRE(::stat(fileName.c_str(), &st) == 0, "file doesn't exist : " << fileName);
         return QuantLib::ext::make_shared<QuantLib::ScenarioResultReader>(fileName);

@@ -225,3 +225,52 @@ def test_zip64_records_are_standard(tmp_path):
     r = k.core_ScenarioResult(str(path))
     assert np.array_equal(np.array(r._multiPathAllTPos(3)), values()[:, :, 3].T)
     assert npz["input_json"].shape == (1,)
+
+
+def _entry(path, name):
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(name)
+    with open(path, "rb") as f:
+        f.seek(info.header_offset + 26)
+        n, m = struct.unpack("<HH", f.read(4))
+    return info.header_offset + 30 + n + m, info.file_size
+
+
+def _flip(path, offset):
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        b = f.read(1)
+        f.seek(offset)
+        f.write(bytes([b[0] ^ 0x04]))
+
+
+@pytest.mark.parametrize("entry", ["gen_info.npy", "timegrid.npy", "models.npy", "data.npy",
+                                   "average_data.npy", "analytic_data.npy", "input_json.npy"])
+def test_damaged_entries_are_named_as_zipfile_finds_them(result, entry):
+    path, _ = result
+    start, size = _entry(path, entry)
+    _flip(path, start + size - 2)
+    with zipfile.ZipFile(path) as z:
+        assert z.testzip() == entry
+    if entry == "data.npy":
+        r = k.core_ScenarioResult(str(path))  # records are sound: the file opens
+        with pytest.raises(RuntimeError, match="entry 'data.npy' .*CRC-32"):
+            r.verify()
+    else:
+        with pytest.raises(RuntimeError, match="entry '%s' .*CRC-32" % entry):
+            k.core_ScenarioResult(str(path))
+
+
+def test_an_open_reader_keeps_its_file_when_the_name_is_reused(result, tmp_path):
+    path, _ = result
+    r = k.core_ScenarioResult(str(path))
+    r.verify()
+    before = np.array(r._multiPath(3))
+    cube = r.pathsArray()
+    nxt = tmp_path / "next.npz"
+    write(nxt, data=values()[:10] + 7.0)
+    os.replace(nxt, path)
+    assert np.array_equal(np.array(r._multiPath(3)), before)
+    assert np.array_equal(r.pathsArray(), values())
+    assert np.array_equal(cube, values())
+    assert k.core_ScenarioResult(str(path)).simulNum() == 10

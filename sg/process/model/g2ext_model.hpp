@@ -88,7 +88,8 @@ namespace scenariogenerator {
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
 
-        // rate operations (g2ext_model_rates.cpp): bonds from (x, y) of the current simulation
+        // rate operations (g2ext_model_rates.cpp): bonds from (x, y) of the current simulation;
+        // the forms without coefficients build them through the base
         using IR_ProcessModel::spot_calc;
         void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, QuantLib::Real T,

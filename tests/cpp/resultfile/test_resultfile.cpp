@@ -10,6 +10,7 @@
 #include <sg/evolver/evolverfactory.hpp>
 
 #include "../../fuzz/resultreaderfuzz.hpp"
+#include "resultfiles.hpp"
 #include "testsupport.hpp"
 #include <cerrno>
 #include <cmath>
@@ -20,149 +21,17 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace QuantLib;
 
-namespace {
-
-    // The value of simulation s, column k, grid point i in every test file.
-    double value(Size s, Size k, Size i) { return 1000.0 * s + 10.0 * k + 0.25 * i + 0.125; }
-
-    struct Layout {
-        Size models = 2, calcs = 1, points = 61, sims = 100;
-        bool momentMatched = false;
-        std::uint64_t zip64Threshold = npz::zip64Limit;
-    };
-
-    Date refDate() { return Date(15, January, 2024); }
-
-    std::vector<Date> gridDates(Size n) {
-        std::vector<Date> d;
-        for (Size i = 0; i < n; ++i)
-            d.push_back(refDate() + Period(int(i), Months));
-        return d;
-    }
-
-    TimeGrid gridOf(const std::vector<Date>& dates) {
-        std::vector<Time> t;
-        for (const Date& d : dates)
-            t.push_back(ActualActual(ActualActual::ISDA).yearFraction(dates[0], d));
-        return TimeGrid(t.begin(), t.end());
-    }
-
-    ScenarioResultWriter makeWriter(const std::string& file, const Layout& l,
-                                    const std::string& hash = "hash-1") {
-        std::vector<ScenarioColumnInfo> models, calcs;
-        for (Size m = 0; m < l.models; ++m)
-            models.push_back({"model" + std::to_string(m), "hullwhite1f", "", ""});
-        for (Size c = 0; c < l.calcs; ++c)
-            calcs.push_back({"calc" + std::to_string(c), "spot", "spotratecalc", "model0"});
-        ScenarioRandomInfo rsg;
-        rsg.type = "Sobol";
-        rsg.subtype = "InvNormal";
-        rsg.momentMatching = true;
-        rsg.seed = 42;
-        rsg.skip = 7;
-        rsg.sampleNum = (long long)l.sims;
-        std::vector<Date> dates = gridDates(l.points);
-        std::vector<Time> t;
-        for (const Date& d : dates)
-            t.push_back(ActualActual(ActualActual::ISDA).yearFraction(dates[0], d));
-        ScenarioResultWriter w(file, models, rsg, DatedTimeGrid(t.begin(), t.end(), dates),
-                               l.momentMatched, hash, calcs);
-        w.setZip64Threshold(l.zip64Threshold);
-        return w;
-    }
-
-    // Writes a complete file; `stopAfterData` leaves out the summary series.
-    void writeFile(const std::string& file, const Layout& l, bool stopAfterData = false) {
-        ScenarioResultWriter w = makeWriter(file, l);
-        const Size A = l.models + l.calcs, T = l.points;
-        w.write_template();
-        npy_info info = w.write_data_start();
-        std::vector<std::vector<Real>> sums(A, std::vector<Real>(T, 0.0));
-        for (Size s = 0; s < l.sims; ++s)
-            for (Size k = 0; k < A; ++k) {
-                Array col(T);
-                for (Size i = 0; i < T; ++i) {
-                    col[i] = value(s, k, i);
-                    sums[k][i] += col[i] / l.sims;
-                }
-                if (k == 0)
-                    w.write_data(col, info.fp);
-                else if (k == 1)
-                    w.write_data(col, T, info.fp);
-                else
-                    w.write_data(col.begin(), T, info.fp);
-            }
-        w.end_write_data(info);
-        if (stopAfterData)
-            return;
-        std::vector<std::vector<Real>> analytic(sums.begin(), sums.begin() + l.models);
-        if (l.momentMatched) {
-            w.write_singlepath_custom_data("average_data", analytic);
-            w.write_singlepath_custom_data("mm_average_data", sums);
-        } else {
-            w.write_singlepath_custom_data("average_data", sums);
-        }
-        w.write_singlepath_custom_data("analytic_data", analytic);
-        Matrix corr(l.models, l.models, 0.5);
-        for (Size m = 0; m < l.models; ++m)
-            corr[m][m] = 1.0;
-        w.write_array2d_data("correlation", corr, {l.models, l.models});
-        w.write_array2d_data("correlation_chol", corr, {l.models, l.models});
-        w.write_input_json_data("input_json", "{\"a\": 1}");
-    }
-
-    std::string readAll(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    void writeBytes(const std::string& file, const std::string& bytes) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-
-    bool exists(const std::string& file) {
-        struct stat st;
-        return ::stat(file.c_str(), &st) == 0;
-    }
-
-    class ResultFileTest : public kestrova_test::QuantLibTest {
-      protected:
-        void SetUp() override {
-            char tmpl[] = "/tmp/kestrova_resultfile_XXXXXX";
-            dir_ = ::mkdtemp(tmpl);
-        }
-        void TearDown() override {
-            if (DIR* d = ::opendir(dir_.c_str())) {
-                while (dirent* e = ::readdir(d))
-                    if (e->d_name[0] != '.')
-                        std::remove((dir_ + "/" + e->d_name).c_str());
-                ::closedir(d);
-            }
-            ::rmdir(dir_.c_str());
-        }
-        std::string path(const std::string& name) const { return dir_ + "/" + name; }
-        std::string dir_;
-    };
-
-    template <class F> std::string errorOf(F f) {
-        try {
-            f();
-        } catch (std::exception& e) {
-            return e.what();
-        }
-        return "<no error>";
-    }
-} // namespace
+using namespace kestrova_resultfiles;
 
 TEST_F(ResultFileTest, ArchiveLayoutMatchesTheRecordedFormat) {
     const std::string file = path("run.npz");
     writeFile(file, Layout());
     npz::InputFile f(file);
-    std::vector<npz::Entry> entries = npz::walkEntries(f);
+    std::vector<npz::Entry> entries = npz::readDirectory(f);
     std::vector<std::string> names;
     for (const auto& e : entries)
         names.push_back(e.name);
@@ -473,7 +342,7 @@ TEST_F(ResultFileTest, DamagedFilesFailCleanly) {
     writeFile(good, Layout());
     const std::string bytes = readAll(good);
     npz::InputFile f(good);
-    std::vector<npz::Entry> entries = npz::walkEntries(f);
+    std::vector<npz::Entry> entries = npz::readDirectory(f);
     const std::string bad = path("bad.npz");
 
     // Truncations: inside the first header, inside gen_info, inside the data, just
@@ -525,6 +394,7 @@ TEST_F(ResultFileTest, DamagedFilesFailCleanly) {
     for (const Patch& p : patches) {
         std::string b = bytes;
         b.replace(p.offset, p.with.size(), p.with);
+        restampCrcs(b, entries);
         writeBytes(bad, b);
         std::string msg = errorOf([&] {
             ScenarioResultReader r(bad);

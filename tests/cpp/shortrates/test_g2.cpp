@@ -145,9 +145,22 @@ TEST_F(G2Test, RateOperationsPriceBondsFromBothFactors) {
     m.forward_calc(grid, path, forward, 1.0, 0.5,
                    m.preCalculatedValues_forward_calc(grid, 1.0, 0.5));
     m.forward_calc(grid, path, forward2, 1.0, 0.5);
+    // the forms without coefficients build the same coefficients on the spot
+    Array libor(grid.size()), libor2(grid.size());
+    const Period tenor(6, Months);
+    m.libor_calc(grid, path, libor, Array(), tenor, NullCalendar(), Actual365Fixed(), Following,
+                 false,
+                 m.preCalculatedValues_libor_calc(grid, tenor, NullCalendar(), Actual365Fixed(),
+                                                  Following, false));
+    m.libor_calc(grid, path, libor2, Array(), tenor, NullCalendar(), Actual365Fixed(), Following,
+                 false);
     for (Size i = 0; i < grid.size(); ++i) {
         const Time t = grid[i];
         const Real x = m.x_path_arr()[i], y = m.y_path_arr()[i];
+        EXPECT_EQ(libor2[i], libor[i]);
+        const Real delta = Actual365Fixed().yearFraction(
+            grid.dates()[i], NullCalendar().advance(grid.dates()[i], tenor, Following));
+        EXPECT_NEAR(libor[i], (1.0 / m.discountBond(t, t + delta, x, y) - 1.0) / delta, 1e-13);
         const Real p2 = m.discountBond(t, t + 2.0, x, y);
         EXPECT_NEAR(bond[i], p2, 1e-15);
         EXPECT_NEAR(spot[i], -std::log(p2) / 2.0, 1e-15);
@@ -231,16 +244,6 @@ TEST_F(G2Test, Messages) {
              m.forward_calc(grid, out, out, 0.0, 1.0, {m.preCalculatedValues_spot_calc(grid, 1.0)});
          },
          "PreCalculatedValues_IRModel's size must 2"},
-        {[&] {
-             m.libor_calc(grid, out, out, Array(), Period(6, Months), NullCalendar(),
-                          Actual365Fixed(), Following, false);
-         },
-         "not support from this model( libor_calc ) : G2EXT"},
-        {[&] {
-             m.swap_calc(grid, out, out, Array(), Period(6, Months), Period(2, Years), {0.5}, {0.5},
-                         0.5, NullCalendar(), Actual365Fixed());
-         },
-         "not support from this model( swap_calc ) : G2EXT"},
         {[&] { m.swaption_engine(); }, "not support from this model( swaption_engine ) : G2EXT"},
     };
     for (const Case& c : cases)
