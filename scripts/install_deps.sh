@@ -20,4 +20,4 @@ PY=${PYTHON:-python3}
 # Build and test tools, pinned; pip skips what is already satisfied.
 $PY -m pip install -q --disable-pip-version-check --root-user-action=ignore \
     "scikit-build-core==1.1.2" "cmake>=3.20" "ninja" \
-    "numpy==2.4.6" "pytest==9.0.3" "QuantLib==1.29"
+    "numpy==2.4.6" "pytest==9.0.3" "QuantLib==1.29" "matplotlib==3.11.2"

@@ -137,19 +137,24 @@ def _deflator_index(f, deflator):
 
 
 def run_checks(path, curve=None, deflator=None, prices=None, bonds=None, level=0.01,
-               fan_columns=None, bins=1000):
+               fan_columns=None, bins=1000, dividends=None):
     """All checks on one result file in two streaming passes (moments, then the histograms of
     the fan charts). `deflator`: the discount-factor column (default: the first); `prices`:
     the columns to test as martingales (default: every equity/FX model column); `bonds`:
     {column: residual maturity in years} of zero-coupon bond columns; `curve`: the initial
     curve (object with discount(t), callable, or (times, discounts)), default the file's
-    input JSON {"curve": {"times": [...], "discounts": [...]}}. Returns (results, fans): the
+    input JSON {"curve": {"times": [...], "discounts": [...]}}; `dividends`: {column: yield
+    curve or continuous rate} of the price columns that pay one (FX: the foreign curve), whose
+    deflated price is then expected at start x Q(0, t), default the input JSON's "dividends"
+    {column: rate}. Returns (results, fans): the
     CheckResult list and {column: (percent levels, quantiles per level and point)}."""
     f = ScenarioFile(path)
-    if curve is None:
-        stored = f.input_json().get("curve")
-        if stored:
-            curve = (stored["times"], stored["discounts"])
+    stored_input = f.input_json()
+    if curve is None and stored_input.get("curve"):
+        curve = (stored_input["curve"]["times"], stored_input["curve"]["discounts"])
+    if dividends is None:
+        dividends = stored_input.get("dividends", {})
+    dividends = {f.column(name).index: q for name, q in dividends.items()}
     d = _deflator_index(f, deflator)
     price_cols = [f.column(p).index for p in prices] if prices is not None else \
         [c.index for c in f.columns if c.is_price]
@@ -217,8 +222,11 @@ def run_checks(path, curve=None, deflator=None, prices=None, bonds=None, level=0
     for c in price_cols:
         x0 = start[c]
         m = price_moments[c]
+        q = dividends.get(c)
+        expected = np.ones(T) if q is None else (
+            np.exp(-float(q) * times) if np.isscalar(q) else _curve_discounts(q, times))
         results.append(CheckResult("martingale", f.columns[c].name, times, dates,
-                                   m.mean() / x0, np.ones(T), m.stderr() / abs(x0), level,
+                                   m.mean() / x0, expected, m.stderr() / abs(x0), level,
                                    skip_first=True))
     return f, results, fans
 

@@ -123,12 +123,6 @@ namespace scenariogenerator {
         PreCalc preCalculatedValues_discountBondReturnConstMaturity_calc(
             const QuantLib::DatedTimeGrid& grid, QuantLib::Real T) const override;
         using IR_ProcessModel::libor_calc;
-        //! refused: Libor and swap rates of this model are served with their coefficients only
-        void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                        QuantLib::Array& out, const QuantLib::Array& fixings,
-                        const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
-                        const QuantLib::DayCounter& dayCounter,
-                        QuantLib::BusinessDayConvention convention, bool endOfMonth) const override;
         void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                         QuantLib::Array& out, const QuantLib::Array& fixings,
                         const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
@@ -142,13 +136,6 @@ namespace scenariogenerator {
                                                QuantLib::BusinessDayConvention convention,
                                                bool endOfMonth) const override;
         using IR_ProcessModel::swap_calc;
-        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                       QuantLib::Array& out, const QuantLib::Array& fixings,
-                       const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
-                       const std::vector<QuantLib::Real>& accruals,
-                       const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
-                       const QuantLib::Calendar& calendar,
-                       const QuantLib::DayCounter& dayCounter) const override;
         void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                        QuantLib::Array& out, const QuantLib::Array& fixings,
                        const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,

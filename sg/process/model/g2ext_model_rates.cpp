@@ -205,18 +205,4 @@ namespace scenariogenerator {
         }
     }
 
-    void G2Ext_Model::libor_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
-                                 const QuantLib::Period&, const QuantLib::Calendar&,
-                                 const QuantLib::DayCounter&, QuantLib::BusinessDayConvention,
-                                 bool) const {
-        not_supported("libor_calc");
-    }
-
-    void G2Ext_Model::swap_calc(const DatedTimeGrid&, const Array&, Array&, const Array&,
-                                const QuantLib::Period&, const QuantLib::Period&,
-                                const std::vector<Real>&, const std::vector<Real>&, Real,
-                                const QuantLib::Calendar&, const QuantLib::DayCounter&) const {
-        not_supported("swap_calc");
-    }
-
 } // namespace scenariogenerator

@@ -57,8 +57,7 @@ namespace scenariogenerator {
         operation builds the coefficients of the grid (once per generation), the form taking
         them applies them to a path; the form without coefficients does both, so that the two
         give the same bits. A model provides an operation by overriding its two virtual forms;
-        the defaults fail naming the operation asked for and the model type. The form without
-        coefficients is virtual only so that a model may refuse it. Operations that
+        the defaults fail naming the operation asked for and the model type. Operations that
         need grid dates (Libor) take the dated grid the system always simulates on. */
     class IR_ProcessModel : public ProcessModel {
       public:
@@ -68,8 +67,8 @@ namespace scenariogenerator {
         virtual boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
 
         //! out(i) = -ln P(t_i, t_i + T) / T
-        virtual void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                               QuantLib::Array& out, QuantLib::Real T) const;
+        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, QuantLib::Real T) const;
         virtual void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                QuantLib::Array& out, QuantLib::Real T,
                                const PreCalc& coefficients) const;
@@ -77,8 +76,8 @@ namespace scenariogenerator {
                                                       QuantLib::Real T) const;
 
         //! out(i) = ln(P(t_i, t_i + s) / P(t_i, t_i + s + tau)) / tau
-        virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                  QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau) const;
+        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                          QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau) const;
         virtual void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                                   QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
                                   const PreCalcs& coefficients) const;
@@ -87,9 +86,8 @@ namespace scenariogenerator {
                                                           QuantLib::Real tau) const;
 
         //! out(i) = P(t_i, t_i + T)
-        virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid,
-                                       const QuantLib::Array& path, QuantLib::Array& out,
-                                       QuantLib::Real T) const;
+        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                               QuantLib::Array& out, QuantLib::Real T) const;
         virtual void discountBond_calc(const QuantLib::DatedTimeGrid& grid,
                                        const QuantLib::Array& path, QuantLib::Array& out,
                                        QuantLib::Real T, const PreCalc& coefficients) const;
@@ -97,9 +95,9 @@ namespace scenariogenerator {
                                                               QuantLib::Real T) const;
 
         //! log return over each step of the bond maturing at T; 0 at 0 and after T
-        virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
-                                             const QuantLib::Array& path, QuantLib::Array& out,
-                                             QuantLib::Real T) const;
+        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
+                                     const QuantLib::Array& path, QuantLib::Array& out,
+                                     QuantLib::Real T) const;
         virtual void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
                                              const QuantLib::Array& path, QuantLib::Array& out,
                                              QuantLib::Real T, const PreCalc& coefficients) const;
@@ -108,10 +106,9 @@ namespace scenariogenerator {
                                                     QuantLib::Real T) const;
 
         //! log return over each step of the bond of constant residual maturity T; 0 at 0
-        virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                          const QuantLib::Array& path,
-                                                          QuantLib::Array& out,
-                                                          QuantLib::Real T) const;
+        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
+                                                  const QuantLib::Array& path, QuantLib::Array& out,
+                                                  QuantLib::Real T) const;
         virtual void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
                                                           const QuantLib::Array& path,
                                                           QuantLib::Array& out, QuantLib::Real T,
@@ -126,11 +123,11 @@ namespace scenariogenerator {
                                 const QuantLib::DayCounter& dayCounter,
                                 QuantLib::BusinessDayConvention convention, bool endOfMonth,
                                 const PreCalc& coefficients) const;
-        virtual void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                QuantLib::Array& out, const QuantLib::Array& fixings,
-                                const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
-                                const QuantLib::DayCounter& dayCounter,
-                                QuantLib::BusinessDayConvention convention, bool endOfMonth) const;
+        void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                        QuantLib::Array& out, const QuantLib::Array& fixings,
+                        const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
+                        const QuantLib::DayCounter& dayCounter,
+                        QuantLib::BusinessDayConvention convention, bool endOfMonth) const;
         virtual PreCalc preCalculatedValues_libor_calc(const QuantLib::DatedTimeGrid& grid,
                                                        const QuantLib::Period& tenor,
                                                        const QuantLib::Calendar& calendar,
@@ -148,14 +145,13 @@ namespace scenariogenerator {
                                QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
                                const QuantLib::DayCounter& dayCounter,
                                const PreCalcs& coefficients) const;
-        virtual void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                               QuantLib::Array& out, const QuantLib::Array& fixings,
-                               const QuantLib::Period& couponTenor,
-                               const QuantLib::Period& maturityTenor,
-                               const std::vector<QuantLib::Real>& accruals,
-                               const std::vector<QuantLib::Real>& paymentTimes,
-                               QuantLib::Real finalTime, const QuantLib::Calendar& calendar,
-                               const QuantLib::DayCounter& dayCounter) const;
+        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                       QuantLib::Array& out, const QuantLib::Array& fixings,
+                       const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
+                       const std::vector<QuantLib::Real>& accruals,
+                       const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
+                       const QuantLib::Calendar& calendar,
+                       const QuantLib::DayCounter& dayCounter) const;
         virtual PreCalcs preCalculatedValues_swap_calc(
             const QuantLib::DatedTimeGrid& grid, const QuantLib::Period& couponTenor,
             const QuantLib::Period& maturityTenor, const std::vector<QuantLib::Real>& accruals,
@@ -167,8 +163,8 @@ namespace scenariogenerator {
             (no extra draws; unbiased at any step size). The coefficients: record 0 holds per
             step the log of the state-free part (discount_t_T) and the start state's loadings
             (B_t_T_x, B_t_T_y), record 1 the end state's loadings. */
-        virtual void discountFactor_calc(const QuantLib::DatedTimeGrid& grid,
-                                         const QuantLib::Array& path, QuantLib::Array& out) const;
+        void discountFactor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                 QuantLib::Array& out) const;
         virtual void discountFactor_calc(const QuantLib::DatedTimeGrid& grid,
                                          const QuantLib::Array& path, QuantLib::Array& out,
                                          const PreCalcs& coefficients) const;
