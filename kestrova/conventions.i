@@ -67,6 +67,12 @@ namespace QuantLib {
 
     // An index whose forwarding curve sits behind a relinkable handle: setYieldCurve moves
     // the forecasts of every swap, convention and engine holding the index.
+    %feature("docstring") IborIndexExt "An interest-rate index (Libor, CD) whose forwarding curve can be replaced.
+
+core_IborIndex(familyName, tenor, settlementDays, currency, calendar, convention,
+endOfMonth, dayCounter, h=empty handle), or core_IborIndex(builtin_familyName, tenor_str)
+for a built-in index (\"krwcd\", \"default\") with its tenor as text (\"3M\").
+setYieldCurve(curve) moves every holder of the index to the new curve.";
     %rename(core_IborIndex) IborIndexExt;
     class IborIndexExt : public IborIndex {
       public:
@@ -102,6 +108,10 @@ namespace QuantLib {
         void setYieldCurve(const boost::shared_ptr<YieldTermStructure>& curve);
     };
 
+    %feature("docstring") SwapIndex "A swap-rate index.
+
+core_SwapIndex(familyName, tenor, settlementDays, currency, fixingCalendar, fixedLegTenor,
+fixedLegConvention, fixedLegDayCounter, iborIndex, discountingTermStructure=none).";
     %rename(core_SwapIndex) SwapIndex;
     class SwapIndex : public InterestRateIndex {
       public:
@@ -124,6 +134,11 @@ namespace QuantLib {
         bool exogenousDiscount() const;
     };
 
+    %feature("docstring") MarketConvension "Market conventions: calendar, day counter, business-day convention and family name.
+
+MarketConvension(): the null calendar, Actual/365 (Fixed), modified following, family
+\"dummy\"; the conventions of bonds and swaps are core_FixedBondMarketConvension and
+core_VanillaSwapMarketConvension.";
     class MarketConvension {
       public:
         //! null calendar, Actual/365 (Fixed), modified following, family "dummy"
@@ -138,6 +153,10 @@ namespace QuantLib {
         }
     };
 
+    %feature("docstring") MarketConvension_FixedBond "Market conventions of a fixed-rate bond.
+
+core_FixedBondMarketConvension(calendar, dayCounter, businessDayConvention, settlementDays,
+couponTenor, compounding, familyname).";
     %rename(core_FixedBondMarketConvension) MarketConvension_FixedBond;
     class MarketConvension_FixedBond : public MarketConvension {
       public:
@@ -152,6 +171,10 @@ namespace QuantLib {
         }
     };
 
+    %feature("docstring") MarketConvension_VanillaSwap "Market conventions of a vanilla swap.
+
+core_VanillaSwapMarketConvension(calendar, dayCounter, businessDayConvention,
+settlementDays, couponTenor, iborIndex, familyname): iborIndex a core_IborIndex.";
     %rename(core_VanillaSwapMarketConvension) MarketConvension_VanillaSwap;
     class MarketConvension_VanillaSwap : public MarketConvension {
       public:

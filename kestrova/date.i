@@ -15,6 +15,7 @@
 #include <ql/compounding.hpp>
 #include <sstream>
 #include <functional>
+#include <qle/utilities/dataparsers.hpp>
 %}
 
 // QuantLib's enumerations come from its own headers; their stream operators and the io
@@ -37,11 +38,24 @@ namespace QuantLib {
                  July = 7, August = 8, September = 9, October = 10, November = 11,
                  December = 12 };
 
+    %feature("docstring") Period
+"A length of time: a number of days, weeks, months or years.
+
+Period(n, units): n units (k.Days, k.Weeks, k.Months, k.Years), e.g. Period(3, k.Months).
+Period(text): a tenor as text, e.g. Period(\"3M\"), Period(\"1Y6M\").
+Period(f): the period of a frequency, e.g. Period(k.Quarterly) is 3 months.
+Period(other): a copy, also of a QuantLib-Python Period.";
     class Period {
       public:
         Period();
         Period(Integer n, TimeUnit units);
         explicit Period(Frequency f);
+        Period(const Period& other);
+        %extend {
+            Period(const std::string& text) {
+                return new QuantLib::Period(QuantLibExt::PeriodParser::parse(text));
+            }
+        }
         Integer length() const;
         TimeUnit units() const;
         Frequency frequency() const;
@@ -77,10 +91,21 @@ namespace QuantLib {
         %}
     };
 
+    %feature("docstring") Date
+"A calendar date (QuantLib's Date).
+
+Date(d, m, y): day, month (1-12 or k.January ...), year, e.g. Date(15, 1, 2025).
+Date(text): an ISO date, e.g. Date(\"2025-01-15\").
+Date(date): from a datetime.date (or datetime.datetime: the time of day is dropped).
+Date(serialNumber): from QuantLib's serial number (1 is 1 January 1900).
+Date(other): a copy, also of a QuantLib-Python Date.
+Date(): the null date.
+to_date() returns the datetime.date; Date.todaysDate() is today.";
     class Date {
       public:
         Date();
         Date(Day d, Month m, Year y);
+        Date(const Date& other);
         Date(Day d, Month m, Year y, Hour hours, Minute minutes, Second seconds,
              Millisecond millisec = 0, Microsecond microsec = 0);
         explicit Date(BigInteger serialNumber);
@@ -99,6 +124,9 @@ namespace QuantLib {
         static Date nextWeekday(const Date& d, Weekday w);
         static Date nthWeekday(Size n, Weekday w, Month m, Year y);
         %extend {
+            Date(const std::string& text) {
+                return new QuantLib::Date(QuantLibExt::DateParser::parseISO(text));
+            }
             std::string ISO() const {
                 std::ostringstream out;
                 out << QuantLib::io::iso_date(*self);
@@ -138,6 +166,14 @@ namespace QuantLib {
         %pythoncode %{
         def __bool__(self):
             return self != Date()
+
+        def to_date(self):
+            """The date as a datetime.date."""
+            import datetime
+            return datetime.date(self.year(), int(self.month()), self.dayOfMonth())
+
+        def __reduce__(self):
+            return (Date, (self.serialNumber(),))
         %}
     };
 
@@ -154,5 +190,22 @@ namespace QuantLib {
         IMM();
     };
 }
+
+%pythoncode %{
+def _date_from_python_date(init):
+    import datetime
+
+    def __init__(self, *args, **kwargs):
+        if len(args) == 1 and not kwargs and isinstance(args[0], datetime.date):
+            d = args[0]
+            args = (d.day, d.month, d.year)
+        init(self, *args, **kwargs)
+    __init__.__doc__ = init.__doc__
+    return __init__
+
+
+Date.__init__ = _date_from_python_date(Date.__init__)
+del _date_from_python_date
+%}
 
 #endif

@@ -51,6 +51,10 @@ namespace scenariogenerator {
 
 namespace scenariogenerator {
 
+    %feature("docstring") GeneralizedBlackScholes_Model "Equity price under geometric Brownian motion on curves and a volatility structure.
+
+core_GBMModel(name, x0, rfCurve, divCurve, volTs): spot x0, risk-free and dividend yield
+curves, Black volatility structure volTs.";
     %rename(core_GBMModel) GeneralizedBlackScholes_Model;
     class GeneralizedBlackScholes_Model : public ProcessModel {
       public:
@@ -66,8 +70,16 @@ namespace scenariogenerator {
             }
         }
         QuantLib::Real x0() const;
+        %pythoncode %{
+        def __repr__(self):
+            return "<core_GBMModel %r x0=%g>" % (self.getName(), self.x0())
+        %}
     };
 
+    %feature("docstring") GBMConst_Model "Equity price under geometric Brownian motion with constant inputs.
+
+core_GBMConstModel(name, x0, rf, div, vol): spot x0, risk-free and dividend rates rf and
+div (decimal, annually compounded, flat) and volatility vol (decimal, per year).";
     %rename(core_GBMConstModel) GBMConst_Model;
     class GBMConst_Model : public ProcessModel {
       public:
@@ -77,8 +89,18 @@ namespace scenariogenerator {
         QuantLib::Real rf() const;
         QuantLib::Real div() const;
         QuantLib::Real vol() const;
+        %pythoncode %{
+        def __repr__(self):
+            return "<core_GBMConstModel %r x0=%g rf=%g div=%g vol=%g>" % (
+                self.getName(), self.x0(), self.rf(), self.div(), self.vol())
+        %}
     };
 
+    %feature("docstring") Heston_Model "Equity price under the Heston stochastic-volatility model (two factors).
+
+core_HestonModel(name, x0, rfCurve, divCurve, v0, volRevertingSpeed, longTermVol, volOfVol,
+rho): spot x0, initial variance v0, mean reversion speed kappa, long-term variance theta,
+volatility of variance sigma and price/variance correlation rho.";
     %rename(core_HestonModel) Heston_Model;
     class Heston_Model : public ProcessModel {
       public:
@@ -103,6 +125,13 @@ namespace scenariogenerator {
         QuantLib::Real x0() const;
         QuantLib::Real v0() const;
         QuantLib::Real rho() const;
+        %pythoncode %{
+        def __repr__(self):
+            return ("<core_HestonModel %r x0=%g v0=%g volRevertingSpeed=%g longTermVol=%g "
+                    "volOfVol=%g rho=%g>" % (self.getName(), self.x0(), self.v0(),
+                                             self.volRevertingSpeed(), self.longTermVol(),
+                                             self.volOfVol(), self.rho()))
+        %}
     };
 
 }

@@ -13,22 +13,191 @@
 #include <sg/evolver/evolverfactory.hpp>
 %}
 
+%{
+#include <sg/evolver/evolverfilecalc.hpp>
+#include <sg/evolver/rangedrun.hpp>
+
+namespace kestrova_detail {
+
+    // A Python callable told about a run's progress; each call takes the interpreter lock
+    // back. An exception it raises stops the run and reaches the caller as it was.
+    class PythonProgress {
+      public:
+        explicit PythonProgress(PyObject* f) : f_(f == Py_None ? nullptr : f) {}
+        scenariogenerator::IEvolverBase::Progress function() const {
+            if (!f_)
+                return {};
+            PyObject* f = f_;
+            return [f](QuantLib::Size done, QuantLib::Size total) {
+                PyGILState_STATE state = PyGILState_Ensure();
+                PyObject* r = PyObject_CallFunction(f, "nn", Py_ssize_t(done), Py_ssize_t(total));
+                if (!r) {
+                    // taken while the lock is held; put back at the module's boundary
+                    kestrova::PythonCallbackError error;
+                    PyGILState_Release(state);
+                    throw error;
+                }
+                Py_DECREF(r);
+                PyGILState_Release(state);
+            };
+        }
+
+      private:
+        PyObject* f_;
+    };
+
+    // Runs f with the interpreter lock released: nothing in it touches a Python object, and
+    // other Python threads go on meanwhile.
+    template <class F> void withoutLockPlain(const F& f) {
+        std::exception_ptr error;
+        PyThreadState* state = PyEval_SaveThread();
+        try {
+            f();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        PyEval_RestoreThread(state);
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    // the same for a run of the evolver, with the caller's progress callback
+    template <class F> void withoutLock(scenariogenerator::IEvolverBase& evolver,
+                                         PyObject* progress, const F& f) {
+        evolver.setProgress(PythonProgress(progress).function());
+        try {
+            withoutLockPlain(f);
+        } catch (...) {
+            evolver.setProgress({});
+            throw;
+        }
+        evolver.setProgress({});
+    }
+
+    const scenariogenerator::EvolverFileCalc& fileCalc(const scenariogenerator::IEvolverBase& e) {
+        auto* f = dynamic_cast<const scenariogenerator::EvolverFileCalc*>(&e);
+        QL_REQUIRE(f, "this generator does not write a result file");
+        return *f;
+    }
+}
+%}
+
 %shared_ptr(scenariogenerator::IEvolverBase)
 
 namespace scenariogenerator {
 
+    %feature("docstring") IEvolverBase "A scenario generation, assembled and checked: the base of core_ScenarioGenerator and
+core_ScenarioGenerator2. generate() runs it and writes the result file.";
+    %feature("docstring") IEvolverBase::generate "Simulates every scenario and writes the result file (read it with core_ScenarioResult).
+The file appears under its name only when the run is complete.";
+    %feature("docstring") IEvolverBase::generated "True once generate() has completed.";
+    %feature("docstring") IEvolverBase::timeStamp "The local time the last run completed, \"YYYY-MM-DD hh:mm:ss\".";
+    %feature("docstring") IEvolverBase::simulNum "The number of scenarios (the generator's sample number).";
     class IEvolverBase {
       private:
         IEvolverBase();
       public:
-        void generate() const;
         bool generated() const;
         const std::string& timeStamp() const;
         QuantLib::Size simulNum() const;
         const std::string& hashCode() const;
         const std::string& jsonInput() const;
+        %pythoncode %{
+        def __repr__(self):
+            return "<%s %d sims%s>" % (type(self).__name__, self.simulNum(),
+                                       ", generated " + self.timeStamp() if self.generated()
+                                       else "")
+        %}
     };
 }
+
+
+%feature("docstring") scenariogenerator::IEvolverBase::_run "Runs generate() without the interpreter lock.";
+%extend scenariogenerator::IEvolverBase {
+    void _run(PyObject* progress) {
+        kestrova_detail::withoutLock(*$self, progress, [&] { $self->generate(); });
+    }
+    std::string _filename() const { return kestrova_detail::fileCalc(*$self).filename(); }
+    bool _momentMatching() const { return kestrova_detail::fileCalc(*$self).isMomentMatching(); }
+    unsigned int _generate_range(QuantLib::Size first, QuantLib::Size last, const std::string& file,
+                                 unsigned long offset,
+                                 const std::vector<std::vector<double> >& averages,
+                                 PyObject* progress) {
+        std::uint32_t crc = 0;
+        kestrova_detail::withoutLock(*$self, progress, [&] {
+            crc = kestrova_detail::fileCalc(*$self).generate_range(first, last, file, offset,
+                                                                    averages);
+        });
+        return crc;
+    }
+    std::vector<unsigned int> _stage_range(QuantLib::Size first, QuantLib::Size last,
+                                           const std::string& file, unsigned long offset,
+                                           PyObject* progress) {
+        std::vector<QuantLib::Size> sizes;
+        kestrova_detail::withoutLock(*$self, progress, [&] {
+            sizes = kestrova_detail::fileCalc(*$self).stage_range(first, last, file, offset);
+        });
+        return std::vector<unsigned int>(sizes.begin(), sizes.end());
+    }
+    %pythoncode %{
+    def generate(self, progress=None, workers=1):
+        """Simulates every scenario and writes the result file.
+
+        progress: None, a callable taking (scenarios done, scenarios in all), called at most
+            about ten times a second and once at the end, or True for a tqdm progress bar.
+        workers: number of processes; above 1 the scenarios are cut into ranges simulated by
+            forked copies of this generator (kestrova.parallel), and the file is the same.
+        Ctrl-C (SIGINT) stops the run, keeps the previous result file as it was and raises
+        KeyboardInterrupt."""
+        if workers != 1:
+            from kestrova import parallel
+            generator = self
+            return parallel.generate(lambda: generator, self._filename(), workers=workers,
+                                     progress=progress)
+        from kestrova import parallel
+        with parallel._progress(progress) as report:
+            self._run(report)
+    %}
+}
+
+%shared_ptr(scenariogenerator::RangedFileRun)
+%rename(_RangedFileRun) scenariogenerator::RangedFileRun;
+%nodefaultctor scenariogenerator::RangedFileRun;
+%feature("docstring") scenariogenerator::RangedFileRun "The result file of a run cut into scenario ranges (kestrova.parallel).";
+namespace scenariogenerator {
+    class RangedFileRun {
+      public:
+        const std::string& partial_name() const;
+        unsigned long data_offset() const;
+        unsigned long scenario_bytes() const;
+        QuantLib::Size scenarios() const;
+        bool moment_matching() const;
+        std::vector<std::vector<double> > record_averages() const;
+        void commit();
+    };
+}
+%extend scenariogenerator::RangedFileRun {
+    void add_records(QuantLib::Size first, QuantLib::Size last, const std::string& file,
+                     unsigned long offset, const std::vector<unsigned int>& sizes) {
+        kestrova_detail::withoutLockPlain([&] {
+            $self->add_records(first, last, file, offset,
+                               std::vector<QuantLib::Size>(sizes.begin(), sizes.end()));
+        });
+    }
+    void add_range(QuantLib::Size first, QuantLib::Size last, unsigned int crc) {
+        kestrova_detail::withoutLockPlain([&] { $self->add_range(first, last, crc); });
+    }
+}
+%rename(_ranged_file_run) kestrova_rangedFileRun;
+%inline %{
+boost::shared_ptr<scenariogenerator::RangedFileRun>
+kestrova_rangedFileRun(const boost::shared_ptr<scenariogenerator::IEvolverBase>& generator,
+                 const std::string& target) {
+    auto e = boost::dynamic_pointer_cast<const scenariogenerator::EvolverFileCalc>(generator);
+    QL_REQUIRE(e, "this generator does not write a result file");
+    return boost::make_shared<scenariogenerator::RangedFileRun>(e, target);
+}
+%}
 
 // The generator classes are IEvolverBase objects assembled by EvolverFactory; each Python
 // class adopts the factory's evolver. The builders carry the constructors' wrapper names,
@@ -60,6 +229,14 @@ boost::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator
 
 %pythoncode %{
 class core_ScenarioGenerator(IEvolverBase):
+    """A scenario generation over models only.
+
+    core_ScenarioGenerator(models, corr, timeGrid, rsg, autoGenerate, filename,
+    processMomentMatch): corr is the model-level correlation (a Matrix or list of lists);
+    rsg's dimension must be (grid points - 1) * total factors; with autoGenerate the run
+    happens at once; filename (str or os.PathLike) is the result file; processMomentMatch
+    matches every model column's average to the model's analytic path."""
+
     def __init__(self, models, corr, timeGrid, rsg, autoGenerate, filename,
                  processMomentMatch):
         self.this = _kestrova.new_core_ScenarioGenerator(
@@ -67,6 +244,14 @@ class core_ScenarioGenerator(IEvolverBase):
 
 
 class core_ScenarioGenerator2(IEvolverBase):
+    """A scenario generation over models and calculations.
+
+    core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
+    hashCode, json_input): as core_ScenarioGenerator with the calculations calcs (written
+    after the models) and two texts kept in the file (hashCode, json_input); generate()
+    runs it. Example: core_ScenarioGenerator2([hw], [spot], [[1.0]], grid, rsg, "hw.npz",
+    False, "", "{}").generate()"""
+
     def __init__(self, models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
                  hashCode, json_input):
         self.this = _kestrova.new_core_ScenarioGenerator2(

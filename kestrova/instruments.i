@@ -70,6 +70,8 @@ Portfolio(multiples, instruments)
 Instruments held in the given multiples (one multiple weights them all). NPV() and batches
 (calculateMany) are the weighted sums of the instruments'.
 ";
+%feature("docstring") QuantLib::PortfolioInstrument::multiples "multiples() -> tuple of float: the multiple of each instrument.";
+%feature("docstring") QuantLib::PortfolioInstrument::instruments "instruments() -> InstrumentVector: the instruments, in order.";
 %feature("docstring") QuantLib::PortfolioInstrument::get_results "get_results(name) -> tuple of one float: the weighted sum of the instruments' named figures.";
 
 namespace QuantLib {

@@ -34,6 +34,13 @@ namespace QuantLib {
 
     // Times and tenors are told apart by the lists' element typechecks.
     %warnfilter(509) PiecewiseConstantParameter2::PiecewiseConstantParameter2;
+    %feature("docstring") PiecewiseConstantParameter2 "A piecewise-constant, time-dependent model parameter.
+
+core_DeterministicParameter(times, values, fixParameters=[]): values[i] holds up to
+times[i] (year fractions; the last value holds after the last time);
+core_DeterministicParameter(tenors, values, fixParameters=[]) takes the times as tenors
+(\"1Y\", \"5Y\"). fixParameters marks the values a calibration keeps. Example:
+core_DeterministicParameter([1.0], [0.05]) is 0.05 at all times.";
     %rename(core_DeterministicParameter) PiecewiseConstantParameter2;
     class PiecewiseConstantParameter2 : public Parameter {
       public:
@@ -61,6 +68,11 @@ namespace QuantLib {
 
 namespace scenariogenerator {
 
+    %feature("docstring") HullWhite1Factor_Model "Hull-White one-factor short-rate model fitted to a curve.
+
+core_HullWhite1FModel(name, fittingCurve, alphaPara, sigmaPara): mean reversion a(t) and
+volatility sigma(t) as core_DeterministicParameter objects (decimal, per year); the model
+reproduces fittingCurve's discount factors. name names its column.";
     %rename(core_HullWhite1FModel) HullWhite1Factor_Model;
     class HullWhite1Factor_Model : public ProcessModel {
       public:
@@ -83,6 +95,13 @@ namespace scenariogenerator {
                 return scenariogenerator::kestrova_parameterValues(self->sigmaParameter());
             }
         }
+        %pythoncode %{
+        def __repr__(self):
+            def shown(values):
+                return "%g" % values[0] if len(values) == 1 else list(values)
+            return "<core_HullWhite1FModel %r a=%s sigma=%s>" % (
+                self.getName(), shown(self.alphaPara()), shown(self.sigmaPara()))
+        %}
     };
 
 }

@@ -48,6 +48,8 @@ namespace scenariogenerator {
 
 namespace scenariogenerator {
 
+    %feature("docstring") IdentityWrapperCalc "Another name for a process value: core_IdentityWrapperCalc(name, pv) writes pv's path
+under name.";
     %rename(core_IdentityWrapperCalc) IdentityWrapperCalc;
     class IdentityWrapperCalc : public ProcessValue {
       public:

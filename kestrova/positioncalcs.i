@@ -21,6 +21,11 @@
 
 namespace scenariogenerator {
 
+    %feature("docstring") FixedRateCMBondPositionCalc "The value of a constant-maturity fixed-rate bond position on a simulated rate.
+
+core_FixedRateCMBondPositionCalc(name, pv, notional, fixedRate, couponTenor, maturity,
+discountCurve): couponTenor and maturity are Periods or texts (\"3M\", \"5Y\"); the bond is
+priced on discountCurve shifted in parallel by the change of the rate pv.";
     %rename(core_FixedRateCMBondPositionCalc) FixedRateCMBondPositionCalc;
     class FixedRateCMBondPositionCalc : public ProcessValue {
       public:
@@ -44,12 +49,14 @@ namespace scenariogenerator {
         QuantLib::Size cashflowCount() const;
     };
 
+    %feature("docstring") ConstantValueCalc "A constant: core_ConstantValueCalc(name, v) is v at every point.";
     %rename(core_ConstantValueCalc) ConstantValueCalc;
     class ConstantValueCalc : public ProcessValue {
       public:
         ConstantValueCalc(const std::string& name, QuantLib::Real v);
     };
 
+    %feature("docstring") ConstantArrayCalc "A fixed path: core_ConstantArrayCalc(name, values), one value per grid point.";
     %rename(core_ConstantArrayCalc) ConstantArrayCalc;
     class ConstantArrayCalc : public ProcessValue {
       public:

@@ -36,6 +36,8 @@ namespace kestrova_pv {
 
 namespace scenariogenerator {
 
+    %feature("docstring") ProcessValue "Anything that yields one value per grid point along a scenario: the base of every
+model and calculation. Its name (getName()) names its column in a result file.";
     %rename(core_ProcessValue) ProcessValue;
     class ProcessValue {
       private:
@@ -63,6 +65,8 @@ namespace scenariogenerator {
         }
     };
 
+    %feature("docstring") ProcessModel "A simulated model: the base of the model classes (core_HullWhite1FModel,
+core_GBMModel, ...). factors() is its number of random factors per step.";
     %rename(core_ProcessModel) ProcessModel;
     class ProcessModel : public ProcessValue {
       private:
@@ -92,6 +96,12 @@ namespace scenariogenerator {
 }
 
 %pythoncode %{
+def _process_value_repr(self):
+    return "<%s %r %s>" % (type(self).__name__, self.getName(), self.outputType())
+
+
+core_ProcessValue.__repr__ = _process_value_repr
+del _process_value_repr
 ProcessValue = core_ProcessValue
 %}
 

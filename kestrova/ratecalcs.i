@@ -23,6 +23,11 @@
 
 namespace scenariogenerator {
 
+    %feature("docstring") SpotRateCalc "The spot rate of an interest-rate model at each grid point.
+
+core_SpotRateCalc(name, pv, maturityTenor, compounding) or (name, pv, maturity_t,
+compounding): the zero rate over maturityTenor (a Period) or maturity_t (years) implied by
+the model pv's state, quoted with compounding (k.Continuous or a text).";
     %rename(core_SpotRateCalc) SpotRateCalc;
     class SpotRateCalc : public ProcessValue {
       public:
@@ -32,6 +37,11 @@ namespace scenariogenerator {
                      QuantLib::Real maturity_t, QuantLib::Compounding compounding);
     };
 
+    %feature("docstring") ForwardRateCalc "The forward rate of an interest-rate model at each grid point.
+
+core_ForwardRateCalc(name, pv, startTenor, maturityTenor, compounding) or (name, pv,
+start_t, maturity_t, compounding): the rate from start to start + maturity (Periods or
+years) implied by the model pv's state.";
     %rename(core_ForwardRateCalc) ForwardRateCalc;
     class ForwardRateCalc : public ProcessValue {
       public:
@@ -43,6 +53,9 @@ namespace scenariogenerator {
                         QuantLib::Compounding compounding);
     };
 
+    %feature("docstring") DiscountFactorCalc "The stochastic discount factor of an interest-rate model along each path.
+
+core_DiscountFactorCalc(name, pv): exp of minus the integrated short rate from time 0.";
     %rename(core_DiscountFactorCalc) DiscountFactorCalc;
     %feature("kwargs") DiscountFactorCalc::DiscountFactorCalc;
     %feature("docstring") DiscountFactorCalc "core_DiscountFactorCalc(name, pv, exact=False): the discount factor exp(-integral of the short rate) along each path of the interest-rate model pv, 1 at the first grid point. By default the short rate is summed with the left-point rule (the stored results' convention); exact=True takes each step's conditional discount given the short rate at both ends (Hull-White; any model giving bridge coefficients), whose mean reproduces the model's curve at any step size without extra draws.";
@@ -54,6 +67,10 @@ namespace scenariogenerator {
     };
     %feature("docstring") DiscountFactorCalc::exact "exact() -> bool: True when each step is the model's exact conditional discount.";
 
+    %feature("docstring") DiscountBondCalc "The zero-coupon bond price of an interest-rate model at each grid point.
+
+core_DiscountBondCalc(name, pv, maturityTenor) or (name, pv, maturity_t): the price of the
+bond maturing maturityTenor (a Period) or maturity_t (years) later.";
     %rename(core_DiscountBondCalc) DiscountBondCalc;
     class DiscountBondCalc : public ProcessValue {
       public:
@@ -63,6 +80,11 @@ namespace scenariogenerator {
                          QuantLib::Real maturity_t);
     };
 
+    %feature("docstring") DiscountBondReturnCalc "The return of holding a zero-coupon bond of an interest-rate model.
+
+core_DiscountBondReturnCalc(name, pv, maturityTenor, isConstantMaturity) or (name, pv,
+maturity_t, isConstantMaturity): with isConstantMaturity the bond is rolled to keep its
+maturity; otherwise it ages.";
     %rename(core_DiscountBondReturnCalc) DiscountBondReturnCalc;
     class DiscountBondReturnCalc : public ProcessValue {
       public:
@@ -72,6 +94,10 @@ namespace scenariogenerator {
                                QuantLib::Real maturity_t, bool isConstantMaturity);
     };
 
+    %feature("docstring") LiborCalc "The index rate (Libor, CD) of an interest-rate model at each grid point.
+
+core_LiborCalc(name, pv, iborIndex, fixing=null): the simple forward rate over the index's
+tenor; fixing, when given, replaces the first value.";
     %rename(core_LiborCalc) LiborCalc;
     class LiborCalc : public ProcessValue {
       public:
@@ -80,6 +106,10 @@ namespace scenariogenerator {
                   QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
     };
 
+    %feature("docstring") SwapRateCalc "The par swap rate of an interest-rate model at each grid point.
+
+core_SwapRateCalc(name, pv, swapIndex, fixing=null): the par rate of the index's swap
+starting at each point; fixing, when given, replaces the first value.";
     %rename(core_SwapRateCalc) SwapRateCalc;
     class SwapRateCalc : public ProcessValue {
       public:

@@ -16,7 +16,34 @@
 
 namespace QuantLib {
 
+    %feature("docstring") ScenarioResultReader "A scenario result file, read back.
+
+core_ScenarioResult(fileName): fileName a str or os.PathLike. Paths by scenario
+(_multiPath), column (_assetPath), grid point (_multiPathAllTPos) or date
+(_multiPathAllTPosInterpolateDate), as lists; pathsArray() maps every path as a
+numpy array (simulations, columns, grid points); to_xarray() and to_pandas(column) label
+them. Example: k.core_ScenarioResult(\"hw.npz\").to_pandas(\"spot3y\").";
     %rename(core_ScenarioResult) ScenarioResultReader;
+    %feature("docstring") ScenarioResultReader::multiPath "The paths of one scenario: one list per column (models, then calculations), one value per grid point.
+
+scenCount: the scenario, from 0.";
+    %feature("docstring") ScenarioResultReader::assetPath "Every scenario of one column: one list per scenario, one value per grid point.
+
+assetCount: the column, from 0 (see assetNames()).";
+    %feature("docstring") ScenarioResultReader::multiPathTPos "One scenario at one grid point: one value per column.";
+    %feature("docstring") ScenarioResultReader::multiPathTPosInterpolateTime "One scenario at time t (years from refDate()), interpolated linearly between grid points: one value per column.";
+    %feature("docstring") ScenarioResultReader::multiPathTPosInterpolateDate "One scenario at a date, interpolated linearly between grid dates: one value per column.";
+    %feature("docstring") ScenarioResultReader::multiPathAllTPos "Every scenario at one grid point: one list per scenario, one value per column.";
+    %feature("docstring") ScenarioResultReader::multiPathAllTPosInterpolateTime "Every scenario at time t (years), interpolated linearly: one list per scenario, one value per column.";
+    %feature("docstring") ScenarioResultReader::multiPathAllTPosInterpolateDate "Every scenario at a date, interpolated linearly: one list per scenario, one value per column.";
+    %feature("docstring") ScenarioResultReader::assetNames "The column names: the models, then the calculations, in generation order.";
+    %feature("docstring") ScenarioResultReader::getAssetCount "The column index of a name (case-insensitive); fails naming the name when there is none.";
+    %feature("docstring") ScenarioResultReader::simulNum "The number of scenarios.";
+    %feature("docstring") ScenarioResultReader::assetNum "The number of columns.";
+    %feature("docstring") ScenarioResultReader::timegridNum "The number of grid points.";
+    %feature("docstring") ScenarioResultReader::refDate "The grid's reference date (time 0).";
+    %feature("docstring") ScenarioResultReader::timeGrid "The run's time grid, with its dates (a copy).";
+    %feature("docstring") ScenarioResultReader::seed "The random generator's seed, as the run reported it (a drawn seed when 0 was given).";
     %rename(_multiPath) ScenarioResultReader::multiPath;
     %rename(_assetPath) ScenarioResultReader::assetPath;
     %rename(_multiPathTPos) ScenarioResultReader::multiPathTPos;
@@ -123,9 +150,59 @@ Runs at disk speed without holding the paths in memory.";
             epoch = 25569  # serial number of 1 January 1970
             days = [d.serialNumber() - epoch for d in self.timeGrid().dates()]
             return numpy.array(days, dtype="i8").astype("datetime64[D]")
+
+        def to_xarray(self):
+            """All paths as an xarray.DataArray with dims (scenario, column, date), labelled
+            with the column names, the grid dates and (as a coordinate on date) the grid times.
+
+            The data is the array of pathsArray(), mapped from the file: nothing is read until
+            it is used. Needs the optional package xarray."""
+            try:
+                import xarray
+            except ImportError as e:
+                raise ImportError("to_xarray() needs xarray: pip install xarray") from e
+            import numpy
+            return xarray.DataArray(
+                self.pathsArray(), dims=("scenario", "column", "date"),
+                coords={"scenario": numpy.arange(self.simulNum()),
+                        "column": self.columnNames(), "date": self.gridDates(),
+                        "time": ("date", self.gridTimes())},
+                name=self.filename())
+
+        def to_pandas(self, column):
+            """The paths of one column (a name, case-insensitive, or a column index) as a
+            pandas.DataFrame: one row per scenario, one column per grid date. Needs the
+            optional package pandas."""
+            try:
+                import pandas
+            except ImportError as e:
+                raise ImportError("to_pandas() needs pandas: pip install pandas") from e
+            import numpy
+            names = list(self.columnNames())
+            if isinstance(column, str):
+                upper = [n.upper() for n in names]
+                if column.upper() not in upper:
+                    raise KeyError("no column %r in %s; columns: %s"
+                                   % (column, self.filename(), ", ".join(names)))
+                index = upper.index(column.upper())
+            else:
+                index = int(column)
+                if not 0 <= index < len(names):
+                    raise IndexError("column %d out of range (%d columns)" % (index, len(names)))
+            frame = pandas.DataFrame(numpy.array(self.pathsArray()[:, index, :]),
+                                     columns=pandas.DatetimeIndex(self.gridDates(), name="date"))
+            frame.index.name = "scenario"
+            frame.columns.name = names[index]
+            return frame
+
+        def __repr__(self):
+            return "<core_ScenarioResult %r %d sims \u00d7 %d cols \u00d7 %d points>" % (
+                self.filename(), self.simulNum(), self.assetNum(), self.timegridNum())
         %}
     };
 
+    %feature("docstring") ScenarioResultWriter "Writes a scenario result file piece by piece (the generators use it; exposed for tools
+and tests).";
     %rename(core_ScenarioResultWriter) ScenarioResultWriter;
     class ScenarioResultWriter {
       private:

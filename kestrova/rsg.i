@@ -21,10 +21,13 @@
 %warnfilter(321) QuantLib::IRsgWrapper::type;
 // Seed and moment matching are answered by the generators that take them (core_Rsg).
 %rename(_seed) QuantLib::IRsgWrapper::seed;
+%feature("docstring") QuantLib::IRsgWrapper::seek "seek(n): positions the generator at sequence n after the skipped ones, so that the next nextSequence() returns what the (n+1)-th after reset() returns. The Latin-hypercube generator refuses.";
 %rename(_isMomentMatching) QuantLib::IRsgWrapper::isMomentMatching;
 
 namespace QuantLib {
 
+    %feature("docstring") IRsgWrapper "A random sequence generator: the base of core_Rsg, core_RsgExternal and core_RsgLatinHs.";
+    %feature("docstring") IRsgWrapper::nextSequence "The next sequence: a list of dimension() numbers.";
     class IRsgWrapper {
       private:
         IRsgWrapper();
@@ -32,11 +35,17 @@ namespace QuantLib {
         std::string type() const;
         void reset();
         std::vector<double> nextSequence();
+        void seek(QuantLib::Size n);
         long dimension() const;
         long sampleNum() const;
         long seed() const;
         long skip() const;
         bool isMomentMatching() const;
+        %pythoncode %{
+        def __repr__(self):
+            return "<%s %s dimension=%d sampleNum=%d>" % (
+                type(self).__name__, self.type(), self.dimension(), self.sampleNum())
+        %}
     };
 }
 
@@ -68,6 +77,14 @@ kestrova_newRsgLatinHs(const boost::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, 
 
 %pythoncode %{
 class core_Rsg(IRsgWrapper):
+    """A random sequence generator.
+
+    core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching, randomType, subType,
+    randomTransformType): sampleNum sequences of dimension numbers; randomType "pseudo",
+    "sobol", "halton" or "faure" with its subType (e.g. "mt19937", "jaeckel"); seed 0 draws
+    one (seed() reports it); skip sequences are skipped first; randomTransformType
+    "uniform" or "invnormal"."""
+
     def __init__(self, sampleNum, dimension, seed, skip, isMomentMatching, randomType, subType,
                  randomTransformType):
         self.this = _kestrova.new_core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching,
@@ -78,6 +95,9 @@ class core_Rsg(IRsgWrapper):
 
 
 class core_RsgExternal(IRsgWrapper):
+    """Sequences given by the caller: core_RsgExternal(sampleNum, dimension, arr2d), arr2d
+    one list of dimension numbers per sample."""
+
     def __init__(self, sampleNum, dimension, arr2d):
         self.this = _kestrova.new_core_RsgExternal(sampleNum, dimension, arr2d).this
 

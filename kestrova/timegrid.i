@@ -43,6 +43,15 @@ namespace QuantLib {
         }
     };
 
+    %feature("docstring") DatedTimeGrid "A time grid with the date of each point: the simulation dates of a generation.
+
+core_TimeGrid(refDate, maxYear, frequency=\"custom\", frequency_month=1, frequency_day=1):
+points from refDate over maxYear years at the given frequency, one of \"custom\" (one point a
+year here; core_TimeEqualGrid takes nPerYear), \"day\", \"week\", \"month\", \"quarter\",
+\"semiannual\", \"annual\", \"firstofmonth\", \"firstofquarter\", \"firstofsemiannual\",
+\"firstofannual\", \"endofmonth\", \"endofquarter\", \"endofsemiannual\", \"endofannual\", \"menual\";
+frequency_month and frequency_day place the points where the frequency needs them.
+Times are year fractions from refDate; times(), dates(), date_at(i), closestIndex_Date(d).";
     %rename(core_TimeGrid) DatedTimeGrid;
     class DatedTimeGrid : public TimeGrid {
       private:
@@ -68,12 +77,21 @@ namespace QuantLib {
         %}
     };
 
+    %feature("docstring") TimeEqualGrid "An equally spaced time grid: nPerYear points a year for maxYear years from refDate.
+
+core_TimeEqualGrid(refDate, maxYear, nPerYear) has maxYear * nPerYear + 1 points, the first
+at refDate (time 0). Example: core_TimeEqualGrid(Date(15, 1, 2025), 10, 12) is monthly over
+ten years (121 points).";
     %rename(core_TimeEqualGrid) TimeEqualGrid;
     class TimeEqualGrid : public DatedTimeGrid {
       public:
         TimeEqualGrid(const Date& refDate, Size maxYear, Size nPerYear);
     };
 
+    %feature("docstring") TimeArrayGrid "A time grid at given times.
+
+core_TimeArrayGrid(refDate, times): points at the given year fractions from refDate
+(increasing; time 0 is added when missing); each point's date is the date of its time.";
     %rename(core_TimeArrayGrid) TimeArrayGrid;
     class TimeArrayGrid : public DatedTimeGrid {
       public:

@@ -65,10 +65,34 @@ kestrova_blackVarianceSurface(const QuantLib::Date& referenceDate, const QuantLi
 // The volatility structures the module builds are QuantLib's, under core_ names; the curve is
 // our variant whose interpolation is chosen by its Interpolator1D value.
 %rename(core_BlackConstantVol) QuantLib::BlackConstantVol;
+%feature("docstring") QuantLib::BlackConstantVol "A constant Black volatility.
+
+core_BlackConstantVol(referenceDate, volatility, family_name) or (referenceDate,
+volatility, cal, dayCounter): volatility decimal per year (0.2 is 20%).";
 %rename(core_BlackVarianceCurve) QuantLibExt::BlackVarianceCurve;
+%feature("docstring") QuantLibExt::BlackVarianceCurve "Black volatilities by maturity, interpolated in variance.
+
+core_BlackVarianceCurve(referenceDate, tenors, volatilities, interpolatorID, family_name),
+(referenceDate, tenors, volatilities, interpolatorID, cal, dayCounter, bdc) or
+(referenceDate, dates, volatilities, interpolatorID, dayCounter); interpolatorID an
+Interpolator1D_* value.";
 %rename(core_BlackVarianceSurface) QuantLib::BlackVarianceSurface;
+%feature("docstring") QuantLib::BlackVarianceSurface "Black volatilities by maturity and strike.
+
+core_BlackVarianceSurface(referenceDate, tenors, strikes, blackVols, family_name),
+(referenceDate, tenors, strikes, blackVols, cal, dayCounter, bdc) or (referenceDate, dates,
+strikes, blackVols, dayCounter); blackVols has one row per strike, one column per maturity.";
 %rename(core_ConstantSwaptionVolatility) QuantLib::ConstantSwaptionVolatility;
+%feature("docstring") QuantLib::ConstantSwaptionVolatility "A constant swaption volatility.
+
+core_ConstantSwaptionVolatility(referenceDate, cal, bdc, volatility, dc,
+type=ShiftedLognormal, shift=0.0); volatility a number or a QuoteHandle.";
 %rename(core_SwaptionVolatilityMatrix) QuantLib::SwaptionVolatilityMatrix;
+%feature("docstring") QuantLib::SwaptionVolatilityMatrix "Swaption volatilities by option tenor (or date) and swap tenor.
+
+core_SwaptionVolatilityMatrix(referenceDate, calendar, bdc, optionTenors or optionDates,
+swapTenors, volatilities, dayCounter, flatExtrapolation=False, type=ShiftedLognormal,
+shifts=Matrix()); volatilities has one row per option, one column per swap tenor.";
 
 namespace QuantLib {
 

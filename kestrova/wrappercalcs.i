@@ -34,6 +34,9 @@
 
 namespace scenariogenerator {
 
+    %feature("docstring") LinearOperWrapperCalc "multiple * x + spread, point by point.
+
+core_LinearOperWrapperCalc(name, pv, multiple, spread).";
     %rename(core_LinearOperWrapperCalc) LinearOperWrapperCalc;
     class LinearOperWrapperCalc : public ProcessValue {
       public:
@@ -41,6 +44,10 @@ namespace scenariogenerator {
                               QuantLib::Real multiple, QuantLib::Real spread);
     };
 
+    %feature("docstring") ShiftWrapperCalc "A path shifted by a number of grid points.
+
+core_ShiftWrapperCalc(name, pv, shift, fill_value=null): y(i) = x(i - shift); the points
+with no source value take fill_value, or without it the nearest value written.";
     %rename(core_ShiftWrapperCalc) ShiftWrapperCalc;
     class ShiftWrapperCalc : public ProcessValue {
       public:
@@ -49,6 +56,10 @@ namespace scenariogenerator {
                          int shift, QuantLib::Real fill_value = QuantLib::Null<QuantLib::Real>());
     };
 
+    %feature("docstring") OverwriteWrapperCalc "A path with some points replaced by given values.
+
+core_OverwriteWrapperCalc(name, pv, start_pos, arr): the values arr replace the points from
+index start_pos on.";
     %rename(core_OverwriteWrapperCalc) OverwriteWrapperCalc;
     class OverwriteWrapperCalc : public ProcessValue {
       public:
@@ -56,6 +67,9 @@ namespace scenariogenerator {
                              int start_pos, const std::vector<double>& arr);
     };
 
+    %feature("docstring") FundWrapperCalc "A weighted sum of paths.
+
+core_FundWrapperCalc(name, weights, pv_arr): sum of weights[j] * pv_arr[j] point by point.";
     %rename(core_FundWrapperCalc) FundWrapperCalc;
     class FundWrapperCalc : public ProcessValue {
       public:
@@ -63,6 +77,9 @@ namespace scenariogenerator {
                         const std::vector<boost::shared_ptr<ProcessValue> >& pv_arr);
     };
 
+    %feature("docstring") UnaryFunctionWrapperCalc "A function of one path, point by point.
+
+core_UnaryFunctionWrapperCalc(name, pv, func_type): func_type \"log\" or \"exp\" (any case).";
     %rename(core_UnaryFunctionWrapperCalc) UnaryFunctionWrapperCalc;
     class UnaryFunctionWrapperCalc : public ProcessValue {
       public:
@@ -71,6 +88,9 @@ namespace scenariogenerator {
                                  const std::string& func_type);
     };
 
+    %feature("docstring") BinaryFunctionWrapperCalc "A function of two paths, point by point.
+
+core_BinaryFunctionWrapperCalc(name, pv1, pv2, func_type): func_type \"min\" or \"max\".";
     %rename(core_BinaryFunctionWrapperCalc) BinaryFunctionWrapperCalc;
     class BinaryFunctionWrapperCalc : public ProcessValue {
       public:
@@ -80,6 +100,9 @@ namespace scenariogenerator {
                                   const std::string& func_type);
     };
 
+    %feature("docstring") MultaryFunctionWrapperCalc "A function of a list of paths, point by point.
+
+core_MultaryFunctionWrapperCalc(name, pv_arr, func_type): func_type \"min\" or \"max\".";
     %rename(core_MultaryFunctionWrapperCalc) MultaryFunctionWrapperCalc;
     class MultaryFunctionWrapperCalc : public ProcessValue {
       public:
@@ -88,6 +111,11 @@ namespace scenariogenerator {
                                    const std::string& func_type);
     };
 
+    %feature("docstring") MathExprFunctionWrapperCalc "A user formula over a list of paths, evaluated at every grid point.
+
+core_MathExprFunctionWrapperCalc(name, pv_arr, expr): in expr, x1 ... xN are the sources'
+values, t the grid time (years) and t_idx the point's index. Example:
+core_MathExprFunctionWrapperCalc(\"floored\", [a, b], \"max(x1 - x2, 0)\").";
     %rename(core_MathExprFunctionWrapperCalc) MathExprFunctionWrapperCalc;
     class MathExprFunctionWrapperCalc : public ProcessValue {
       public:
@@ -97,6 +125,10 @@ namespace scenariogenerator {
         const std::string& expression() const;
     };
 
+    %feature("docstring") ReturnWrapperCalc "Returns of a path.
+
+core_ReturnWrapperCalc(name, pv, return_type): return_type \"return\", \"logreturn\",
+\"cumreturn\", \"cumlogreturn\" or \"diff\" (any case).";
     %rename(core_ReturnWrapperCalc) ReturnWrapperCalc;
     class ReturnWrapperCalc : public ProcessValue {
       public:
@@ -104,6 +136,10 @@ namespace scenariogenerator {
                           const std::string& return_type);
     };
 
+    %feature("docstring") YieldCurveValueCalc "A value read off a yield curve at each grid time (the same on every scenario).
+
+core_YieldCurveValueCalc(name, ts, output_type, compounding): output_type \"spot\",
+\"discount\" or a forward type such as \"forward_3m\"; rates quoted with compounding.";
     %rename(core_YieldCurveValueCalc) YieldCurveValueCalc;
     class YieldCurveValueCalc : public ProcessValue {
       public:

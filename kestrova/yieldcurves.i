@@ -79,6 +79,13 @@ namespace QuantLib {
         }
     };
 
+    %feature("docstring") ZeroYieldCurveExt "A yield curve from zero rates at tenors.
+
+core_ZeroYieldCurveExt(ref_date, periods_str, zero_rates, interpolator1DType,
+extrapolator1DType, calendar, dayCounter, bdc, compounding): zero rates (decimal, 0.03 is
+3%) at the tenors periods_str (\"1Y\", \"6M\", ...) from ref_date, interpolated by an
+Interpolator1D_* value and extrapolated by an Extrapolator1D_* value; the rates are quoted
+with compounding (k.Continuous or a text such as \"continuous\") on dayCounter.";
     %rename(core_ZeroYieldCurveExt) ZeroYieldCurveExt;
     class ZeroYieldCurveExt : public YieldCurveExt {
       public:
@@ -90,6 +97,12 @@ namespace QuantLib {
                           Compounding compounding);
     };
 
+    %feature("docstring") DiscountFactorCurveExt "A yield curve from discount factors at tenors.
+
+core_DiscountFactorCurveExt(ref_date, periods_str, discountFactors, interpolator1DType,
+extrapolator1DType, family_name): discount factors at the tenors periods_str from
+ref_date; the calendar, day counter and conventions are those of the market family
+family_name (\"IRSKRW_KRCCP\", \"IRSUSD\", \"KTB\", \"NULL\").";
     %rename(core_DiscountFactorCurveExt) DiscountFactorCurveExt;
     class DiscountFactorCurveExt : public YieldCurveExt {
       public:
@@ -100,6 +113,12 @@ namespace QuantLib {
                                const std::string& family_name);
     };
 
+    %feature("docstring") FlatYieldCurveExt "A flat yield curve.
+
+core_FlatForward(ref_date, forward, calendar, dayCounter, bdc, compounding): the rate
+forward (decimal) from ref_date, quoted with compounding (k.Continuous, or text) on
+dayCounter. Example: core_FlatForward(today, 0.03, NullCalendar(), Actual365Fixed(),
+ModifiedFollowing, Continuous).";
     %rename(core_FlatForward) FlatYieldCurveExt;
     class FlatYieldCurveExt : public YieldCurveExt {
       public:
@@ -108,6 +127,11 @@ namespace QuantLib {
                           Compounding compounding);
     };
 
+    %feature("docstring") ZeroSpreadedTermStructure "A curve whose zero rates are another curve's plus a constant spread.
+
+core_ZeroSpreadedTermStructure(yieldCurve, spread, compounding=Continuous,
+frequency=NoFrequency): spread is decimal, added to the zero rates of yieldCurve quoted with
+compounding and frequency.";
     %rename(core_ZeroSpreadedTermStructure) ZeroSpreadedTermStructure;
     class ZeroSpreadedTermStructure : public YieldTermStructure {
       private:
@@ -126,6 +150,9 @@ namespace QuantLib {
         }
     };
 
+    %feature("docstring") ForwardSpreadedTermStructure "A curve whose instantaneous forwards are another curve's plus a constant spread.
+
+core_ForwardSpreadedTermStructure(yieldCurve, spread): spread is decimal.";
     %rename(core_ForwardSpreadedTermStructure) ForwardSpreadedTermStructure;
     class ForwardSpreadedTermStructure : public YieldTermStructure {
       private:

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <ql/errors.hpp>
 #include <ql/instruments/payoffs.hpp>
 #include <ql/pricingengines/blackcalculator.hpp>
 #include <qle/engines/analyticeuropeanmanyengine.hpp>
@@ -16,6 +17,7 @@ namespace QuantLib {
         if (f == Figure::Payoff)
             return PlainVanillaPayoff(p.optionType_, p.strike_)(p.spot_);
         const Time t = p.maturity_t_;
+        QL_REQUIRE(t >= 0.0, "time to maturity (" << t << ") is negative");
         const Real r = std::log(1.0 + p.rf_), q = std::log(1.0 + p.div_);
         const BlackCalculator black(p.optionType_, p.strike_, p.spot_ * std::exp((r - q) * t),
                                     p.vol_ * std::sqrt(t), std::exp(-r * t));

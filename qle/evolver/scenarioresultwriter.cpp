@@ -7,6 +7,8 @@
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/utilities/crc32.hpp>
 #include <sstream>
+#include <sys/statvfs.h>
+#include <zlib.h>
 
 namespace QuantLib {
 
@@ -139,15 +141,39 @@ namespace QuantLib {
     }
 
     void ScenarioResultWriter::check_target(const std::string& fileName) {
+        QL_REQUIRE(!fileName.empty(), "result file name is empty");
+        QL_REQUIRE(fileName.find('\0') == std::string::npos,
+                   "result file name contains a NUL character");
         std::filesystem::path dir = std::filesystem::path(fileName).parent_path();
         std::error_code ec;
         QL_REQUIRE(dir.empty() || std::filesystem::is_directory(dir, ec),
                    "no directory exist - " << dir.string());
+        sorUtil::checkReplaceable(fileName);
+    }
+
+    std::uint64_t ScenarioResultWriter::expectedSize() const {
+        const std::uint64_t S = simulNum_, A = assetNum(), T = times_.size(), M = models_.size();
+        // the data, the series that follow it (averages twice over, analytic paths) and the
+        // small records; correlations and the JSON text are left to the margin
+        const std::uint64_t values =
+            npz::checkedAdd(npz::checkedMul(npz::checkedMul(S, A, "data size"), T, "data size"),
+                            (2 * A + M) * T, "data size");
+        return npz::checkedAdd(npz::checkedMul(values, 8, "data size"),
+                               (1 + A) * 1024 + T * sizeof(timegrid_item), "data size");
     }
 
     void ScenarioResultWriter::stage() {
         QL_REQUIRE(!staged_, "result " << fileName_ << " is already staged");
         staged_ = ext::make_shared<sorUtil::AtomicOutputFile>(fileName_);
+        // a run that cannot fit is refused before it starts rather than after hours of work
+        const std::uint64_t needed = expectedSize();
+        struct statvfs fs;
+        if (::fstatvfs(staged_->descriptor(), &fs) == 0) {
+            const std::uint64_t free = std::uint64_t(fs.f_bavail) * fs.f_frsize;
+            QL_REQUIRE(needed <= free, "result file " << fileName_ << " needs " << needed
+                                                      << " bytes but only " << free
+                                                      << " are free on its file system");
+        }
     }
 
     void ScenarioResultWriter::commit() {
@@ -244,6 +270,18 @@ namespace QuantLib {
         const std::size_t bytes = count * sizeof(Real);
         data_->write(values, bytes);
         crc_ = npz::crc32_update(crc_, values, bytes);
+    }
+
+    std::uint64_t ScenarioResultWriter::data_offset() {
+        QL_REQUIRE(data_, "the data entry of " << fileName_ << " is not open");
+        QL_REQUIRE(std::fflush(data_->file()) == 0, "cannot write " << outputName());
+        return data_->position();
+    }
+
+    void ScenarioResultWriter::add_written_data(std::uint64_t bytes, std::uint32_t crc) {
+        QL_REQUIRE(data_, "the data entry of " << fileName_ << " is not open");
+        data_->skip(bytes);
+        crc_ = static_cast<std::uint32_t>(::crc32_combine64(crc_, crc, z_off64_t(bytes)));
     }
 
     void ScenarioResultWriter::write_data(const Array& column, std::FILE* fp) {

@@ -106,14 +106,17 @@ namespace QuantLib {
                              const std::string& hashCode,
                              const std::vector<ScenarioColumnInfo>& calcs);
 
-        //! Fails with "no directory exist - " and the directory of \p fileName when there
-        //! is none; touches nothing.
+        /*! Fails, touching nothing, when \p fileName cannot receive a result: an empty
+            name, a directory that does not exist ("no directory exist - " and the
+            directory), or something in its place that is not a regular file or a symbolic
+            link (a directory, FIFO, device or socket, which a result never replaces). */
         static void check_target(const std::string& fileName);
 
         /*! From now on every entry goes to a new hidden file beside the target, which takes
             the target's place only on commit(); a writer that ends without commit() removes
-            it, so a failed or interrupted run leaves the previous result as it was. Called
-            before write_template(). */
+            it, so a failed or interrupted run leaves the previous result as it was. Partial
+            files of the same target left by killed runs are removed first; a run too large
+            for the free space of the file system is refused. Called before write_template(). */
         void stage();
         //! Replaces the target with the staged file (all entries must have been written).
         void commit();
@@ -128,6 +131,13 @@ namespace QuantLib {
         void write_data(const Array& column, std::FILE* fp);
         void write_data(const Array& column, Size count, std::FILE* fp);
         void write_data(const Real* values, Size count, std::FILE* fp);
+        /*! File offset of the first value of the open data entry: the values of simulation s,
+            column k start (s * A + k) * T * 8 bytes after it. The buffered header is flushed,
+            so that others may write values at their places. */
+        std::uint64_t data_offset();
+        /*! Counts \p bytes of values that others wrote at their places in the file, right
+            after those counted so far, with CRC-32 \p crc of those bytes. */
+        void add_written_data(std::uint64_t bytes, std::uint32_t crc);
         //! Completes the streamed entry (all S*A*T values must have been written).
         void end_write_data(npy_info& info);
         //! the same on the entry opened last, for callers that do not keep its npy_info
@@ -159,6 +169,8 @@ namespace QuantLib {
                          std::size_t bytes, bool create);
         void writeValues(const Real* values, Size count, std::FILE* fp);
         void checkNoOpenData(const std::string& what) const;
+        //! bytes of the finished archive, to within a few kilobytes
+        std::uint64_t expectedSize() const;
 
         std::string fileName_;
         ext::shared_ptr<sorUtil::AtomicOutputFile> staged_;

@@ -12,6 +12,7 @@
 #include <ql/math/randomnumbers/knuthuniformrng.hpp>
 #include <ql/math/randomnumbers/lecuyeruniformrng.hpp>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
+#include <ql/math/randomnumbers/primitivepolynomials.hpp>
 #include <ql/math/randomnumbers/ranluxuniformrng.hpp>
 #include <ql/math/randomnumbers/seedgenerator.hpp>
 #include <ql/math/randomnumbers/sobolrsg.hpp>
@@ -39,6 +40,10 @@ namespace scenariogenerator {
             QL_REQUIRE(dimension > 0, "dimension must be strict positive");
             QL_REQUIRE(skip >= 0, "skip must be positive");
             QL_REQUIRE(seed >= 0, "seed must be positive");
+            // checked before anything of that size is allocated
+            QL_REQUIRE(dimension <= RsgFactory::maxDimension,
+                       "dimension " << dimension << " exceeds the largest supported, "
+                                    << RsgFactory::maxDimension);
         }
 
         // QuantLib engines take seed 0 as "pick one from the clock"; drawing it here,
@@ -238,6 +243,11 @@ namespace scenariogenerator {
                                   RandomTransformType t) {
         checkArgs(sampleNum, dimension, seed, skip);
         const SobolRsg::DirectionIntegers di = SobolDirectionIntegersParser::parse(subType);
+        // SobolRsg allocates its direction integers before it checks this
+        QL_REQUIRE(dimension <= PPMT_MAX_DIM,
+                   "dimensionality " << dimension << " exceeds the number of available "
+                                     << "primitive polynomials modulo two (" << PPMT_MAX_DIM
+                                     << ")");
         // SobolRsg::skipTo takes a 32-bit count; a larger one would wrap silently.
         QL_REQUIRE(skip <= static_cast<long>(std::numeric_limits<std::uint_least32_t>::max()),
                    "skip must be less than 2^32 for sobol - " << skip);
@@ -247,7 +257,7 @@ namespace scenariogenerator {
             SobolRsg g(dim, sd, di);
             if (skip > 0)
                 g.skipTo(static_cast<std::uint_least32_t>(skip));
-            return LowDiscrepancySequence<SobolRsg>(g);
+            return LowDiscrepancySequence<SobolRsg>(g, static_cast<Size>(skip));
         };
         return lowDiscrepancyRsg("Sobol", ld, sampleNum, s, skip, isMomentMatching, t);
     }
@@ -284,6 +294,8 @@ namespace scenariogenerator {
                                    const std::string& randomTransformType) {
         const RandomTransformType t = RandomTraitParser::transform_parse(randomTransformType);
         QL_REQUIRE(baseRsg, "baseRsg is null");
+        QL_REQUIRE(dimension <= maxDimension,
+                   "dimension " << dimension << " exceeds the largest supported, " << maxDimension);
         QL_REQUIRE(dimension >= baseRsg->dimension(),
                    "LHS dimension must be larger than baseRsg dimension");
         if (dimension == baseRsg->dimension())

@@ -14,6 +14,11 @@ namespace scenariogenerator {
         the seed it reports. */
     class RsgFactory {
       public:
+        /*! Longest sequence a generator may produce (2^24 draws, 128 MiB a sequence): a
+            daily grid over two hundred years carries two hundred factors within it. Larger
+            dimensions are refused before anything of their size is allocated. */
+        static constexpr long maxDimension = 1L << 24;
+
         static boost::shared_ptr<QuantLib::IRsgWrapper>
         rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
             const std::string& randomType, const std::string& subType,

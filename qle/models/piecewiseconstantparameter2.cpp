@@ -4,6 +4,7 @@
 #include <ql/math/optimization/constraint.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <qle/utilities/dataparsers.hpp>
+#include <qle/utilities/inputchecks.hpp>
 
 namespace QuantLib {
 
@@ -82,14 +83,18 @@ namespace QuantLib {
         QL_REQUIRE(times.size() == values.size(), "times_size(" << times.size()
                                                                 << ") is not equal to values_size("
                                                                 << values.size() << ")");
-        for (Time t : times)
-            QL_REQUIRE(t >= 0.0, "time must be positive");
+        for (Size i = 0; i < times.size(); ++i) {
+            QL_REQUIRE(times[i] >= 0.0, "time must be positive");
+            requireFinite(times[i], "times[" + std::to_string(i) + "]");
+        }
         for (Size i = 1; i < times.size(); ++i)
             QL_REQUIRE(times[i] > times[i - 1], "times must be increasing: time("
                                                     << i << ")=" << times[i] << " <= time(" << i - 1
                                                     << ")=" << times[i - 1]);
-        for (Size i = 0; i < values.size(); ++i)
+        for (Size i = 0; i < values.size(); ++i) {
+            requireFinite(values[i], "values[" + std::to_string(i) + "]");
             params_[i] = values[i];
+        }
         extension(*this)->fixed = padded(fixParameters, values.size());
     }
 
@@ -107,8 +112,10 @@ namespace QuantLib {
         ext::shared_ptr<ParameterExt::Impl> impl = extension(*this);
         impl->resetTimes(times);
         impl->tenors = tenors;
-        for (Size i = 0; i < values.size(); ++i)
+        for (Size i = 0; i < values.size(); ++i) {
+            requireFinite(values[i], "values[" + std::to_string(i) + "]");
             params_[i] = values[i];
+        }
         impl->fixed = padded(fixParameters, values.size());
     }
 

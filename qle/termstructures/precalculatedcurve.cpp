@@ -1,5 +1,6 @@
 #include <qle/termstructures/precalculatedcurve.hpp>
 
+#include <cmath>
 #include <ql/errors.hpp>
 
 namespace QuantLib {
@@ -12,6 +13,12 @@ namespace QuantLib {
             Time t = grid[i];
             forwards_[i] = curve_->forwardRate(t, t, Continuous, NoFrequency, true).rate();
             discounts_[i] = curve_->discount(t, true);
+            // A NaN here would reach every simulated step without a sound.
+            QL_REQUIRE(std::isfinite(forwards_[i]) && std::isfinite(discounts_[i]),
+                       "curve gives forward rate " << forwards_[i] << " and discount factor "
+                                                   << discounts_[i] << " at time " << t
+                                                   << " (grid point " << i
+                                                   << "); finite numbers are needed");
         }
         gridTimes_ = grid;
     }

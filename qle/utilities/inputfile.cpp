@@ -2,8 +2,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <ql/errors.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <qle/utilities/inputfile.hpp>
-#include <qle/utilities/textchecks.hpp>
 #include <qle/utilities/zipformat.hpp>
 #include <stdexcept>
 #include <sys/stat.h>

@@ -3,6 +3,7 @@
 #ifndef kestrova_qle_utilities_sorutil_hpp
 #define kestrova_qle_utilities_sorutil_hpp
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +38,8 @@ namespace QuantLib {
             void read(double* values, std::size_t count);
             //! flushes the writes and moves back to the beginning for reading
             void rewind();
+            //! fails when the file system has less than \p bytes free
+            void require_space(std::uint64_t bytes) const;
 
           private:
             std::string name_;
@@ -44,9 +47,14 @@ namespace QuantLib {
         };
 
         /*! The target of a run that must never be left half written: the data goes to a new
-            file in the target's directory, which replaces the target by an atomic rename only
-            when commit() is called; otherwise the destructor removes it and the target keeps
-            its previous contents. */
+            file ".<name>.partial_<random>" in the target's directory, which replaces the
+            target by an atomic rename only when commit() is called; otherwise the destructor
+            removes it and the target keeps its previous contents.
+
+            The file holds an exclusive flock() for as long as this object lives (processes
+            forked meanwhile share it), from before its name appears. A partial file of the
+            same target that nobody holds locked was left by a killed run: the constructor
+            removes such files; a live run's file is never touched. */
         class AtomicOutputFile {
           public:
             explicit AtomicOutputFile(const std::string& target);
@@ -57,13 +65,23 @@ namespace QuantLib {
             //! the name to write to
             const std::string& temporaryName() const { return temporary_; }
             const std::string& target() const { return target_; }
+            //! the open, locked temporary file
+            int descriptor() const { return fd_; }
             //! replaces the target with the written file
             void commit();
 
+            //! removes the partial files of \p target that no live run holds; returns their count
+            static std::size_t removeStalePartials(const std::string& target);
+
           private:
             std::string target_, temporary_;
+            int fd_ = -1;
             bool committed_ = false;
         };
+
+        /*! Refuses, naming the path, a target that is not a regular file or a symbolic link
+            (a directory, FIFO, device or socket): a result must never take such a place. */
+        void checkReplaceable(const std::string& target);
 
     } // namespace sorUtil
 

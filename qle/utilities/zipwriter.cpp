@@ -159,6 +159,17 @@ namespace QuantLib {
             written_ += bytes;
         }
 
+        void Appender::skip(std::uint64_t bytes) {
+            QL_REQUIRE(fp_ != nullptr, "result file " << fileName_ << " is already closed");
+            QL_REQUIRE(bytes <= contentsLength_ - written_,
+                       "entry of result file " << fileName_ << " takes " << contentsLength_
+                                               << " bytes; " << written_ + bytes
+                                               << " would be written");
+            if (std::fflush(fp_) != 0 || fseeko(fp_, off_t(position() + bytes), SEEK_SET) != 0)
+                fail(errnoText());
+            written_ += bytes;
+        }
+
         void Appender::finish(std::uint32_t crc) {
             QL_REQUIRE(fp_ != nullptr, "result file " << fileName_ << " is already closed");
             QL_REQUIRE(written_ == contentsLength_,

@@ -30,6 +30,11 @@ namespace QuantLib {
                             std::uint32_t crc);
             //! Raw write of entry contents.
             void write(const void* data, std::size_t bytes);
+            //! Counts \p bytes of contents that others wrote at their place in the file, from
+            //! position() on, and moves past them.
+            void skip(std::uint64_t bytes);
+            //! file offset of the next contents byte
+            std::uint64_t position() const { return dataStart_ + written_; }
             //! Writes the central directory and end records; `crc` replaces the value
             //! given to beginEntry in both headers. Closes the file.
             void finish(std::uint32_t crc);

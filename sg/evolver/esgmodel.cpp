@@ -2,6 +2,7 @@
 #include <ql/errors.hpp>
 #include <ql/math/matrixutilities/choleskydecomposition.hpp>
 #include <qle/processes/gridprocess.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <sg/evolver/esgmodel.hpp>
 
 namespace scenariogenerator {
@@ -29,6 +30,9 @@ namespace scenariogenerator {
                                                              << correlation_.rows()
                                                              << ") must be same to model_size("
                                                              << modelNum_ << ")");
+            // Only the lower triangle reaches the Cholesky factor: an asymmetric matrix or a
+            // diagonal other than 1 would pass unnoticed and skew or scale the draws.
+            QuantLib::requireCorrelationMatrix(correlation_, "correlation matrix");
             choleskyCorrelation_ =
                 QuantLib::CholeskyDecomposition(make_extended_by_factor_correlation(), false);
         } else {
@@ -37,6 +41,7 @@ namespace scenariogenerator {
                                                      << correlation_.rows()
                                                      << ") must be same to total_factor_size(" << f
                                                      << ") in models");
+            QuantLib::requireCorrelationMatrix(correlation_, "correlation matrix");
             choleskyCorrelation_ = QuantLib::CholeskyDecomposition(correlation_, false);
         }
         values_ = QuantLib::Array(modelNum_, 0.0);

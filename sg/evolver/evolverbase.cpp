@@ -12,6 +12,14 @@ namespace scenariogenerator {
         model_->set_timeGrid(timeGrid_);
     }
 
+    IEvolverBase::ProgressTicker::ProgressTicker(const Progress& progress, QuantLib::Size total)
+        : progress_(progress), total_(total), next_(std::chrono::steady_clock::now()) {}
+
+    void IEvolverBase::ProgressTicker::report(QuantLib::Size done) {
+        next_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        progress_(done, total_);
+    }
+
     void IEvolverBase::mark_generated() const {
         std::time_t now = std::time(nullptr);
         std::tm local{};

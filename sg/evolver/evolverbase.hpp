@@ -2,6 +2,8 @@
 #define kestrova_sg_evolver_evolverbase_hpp
 
 #include <boost/shared_ptr.hpp>
+#include <chrono>
+#include <functional>
 #include <ql/math/array.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <qle/time/timegrid.hpp>
@@ -38,6 +40,12 @@ namespace scenariogenerator {
         virtual std::vector<QuantLib::Array> modelpath(QuantLib::Size) { return {}; }
         virtual void generate() const = 0;
 
+        //! (scenarios done, scenarios of the run)
+        typedef std::function<void(QuantLib::Size, QuantLib::Size)> Progress;
+        /*! Called while a run goes on, at most about ten times a second, and once when its
+            last scenario is done; empty: nobody is told. */
+        void setProgress(Progress progress) { progress_ = std::move(progress); }
+
         void setHashCode(const std::string& hashCode) { hashCode_ = hashCode; }
         void setJsonInput(const std::string& jsonInput) { jsonInput_ = jsonInput; }
         const std::string& hashCode() const { return hashCode_; }
@@ -54,6 +62,28 @@ namespace scenariogenerator {
       protected:
         //! records a completed run
         void mark_generated() const;
+
+        //! tells progress_ about a run of \p total scenarios, no more than ten times a second
+        class ProgressTicker {
+          public:
+            ProgressTicker(const Progress& progress, QuantLib::Size total);
+            void tick(QuantLib::Size done) {
+                if (progress_ && std::chrono::steady_clock::now() >= next_)
+                    report(done);
+            }
+            //! the last report, whatever the time
+            void finish(QuantLib::Size done) {
+                if (progress_)
+                    progress_(done, total_);
+            }
+
+          private:
+            void report(QuantLib::Size done);
+            const Progress& progress_;
+            QuantLib::Size total_;
+            std::chrono::steady_clock::time_point next_;
+        };
+        Progress progress_;
 
         boost::shared_ptr<EsgModel> model_;
         boost::shared_ptr<QuantLib::IRsgWrapper> rsg_;

@@ -3,7 +3,7 @@
 #include <ql/errors.hpp>
 #include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
-#include <qle/utilities/textchecks.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <set>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/evolver/esgmodel.hpp>

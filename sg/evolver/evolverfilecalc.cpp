@@ -2,6 +2,7 @@
 #include <ql/settings.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <qle/utilities/sorutil.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/evolver/evolverfilecalc.hpp>
@@ -71,54 +72,57 @@ namespace scenariogenerator {
         model_->set_timeGrid(timeGrid_);
     }
 
-    QuantLib::ScenarioResultWriter EvolverFileCalc::make_writer() const {
+    QuantLib::ScenarioResultWriter EvolverFileCalc::make_writer(const std::string& target) const {
         std::vector<QuantLib::ScenarioColumnInfo> modelColumns, calcColumns;
         for (const auto& m : model_->models())
             modelColumns.push_back({m->name(), m->model_type(), "", ""});
         for (const auto& c : calcValues_)
             calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
-        return QuantLib::ScenarioResultWriter(filename_, modelColumns, randomInfo(*rsg_), timeGrid_,
+        return QuantLib::ScenarioResultWriter(target, modelColumns, randomInfo(*rsg_), timeGrid_,
                                               isMomentMatching_, hashCode_, calcColumns);
     }
 
     void EvolverFileCalc::generate() const {
+        // made first, so that an interrupted run has removed its files when the signal goes
+        // back to its owner
+        QuantLib::InterruptionGuard guard;
         if (isMomentMatching_)
             generate_momentmatching();
         else
             generate_plain();
     }
 
-    namespace {
-
-        // Writes one column of the current simulation and adds it to the column's running sum.
-        void writeColumn(QuantLib::ScenarioResultWriter& writer, QuantLib::npy_info& info,
-                         const QuantLib::Real* column, Size T, Array& accumulated) {
-            writer.write_data(column, T, info.fp);
-            for (Size i = 0; i < T; ++i)
-                accumulated[i] += column[i];
-        }
-
-    } // namespace
-
     // The part common to both loops: the target and every record field checked before any file
     // exists, the archive staged under a temporary name with its data entry started, every
-    // value laid out.
-    struct EvolverFileCalc::Run {
+    // value laid out; each column goes into the file and into its running sum.
+    struct EvolverFileCalc::Run : ColumnSink {
         QuantLib::ScenarioResultWriter writer;
         QuantLib::npy_info info;
         std::vector<Array> accumulated;
+        Size column = 0;
 
-        Run(const EvolverFileCalc& e, Size columns) : writer(e.make_writer()) {
+        Run(const EvolverFileCalc& e, Size columns) : writer(e.make_writer(e.filename_)) {
             writer.stage();
             writer.write_template();
             info = writer.write_data_start();
-            for (Size k = 0; k < e.model_->size(); ++k)
-                e.model_->processModel(k)->set_array(e.timeGrid_);
-            for (const auto& c : e.calcValues_)
-                c->set_array(e.timeGrid_);
+            e.lay_out();
             accumulated.assign(columns, Array(e.timeGrid_.size(), 0.0));
         }
+        void put(const QuantLib::Real* values, Size count) override {
+            writer.write_data(values, count, info.fp);
+            Array& sum = accumulated[column];
+            for (Size i = 0; i < count; ++i)
+                sum[i] += values[i];
+            column = (column + 1) % accumulated.size();
+        }
     };
+
+    void EvolverFileCalc::lay_out() const {
+        for (Size k = 0; k < model_->size(); ++k)
+            model_->processModel(k)->set_array(timeGrid_);
+        for (const auto& c : calcValues_)
+            c->set_array(timeGrid_);
+    }
 
     void EvolverFileCalc::evaluate_calcs() const {
         for (const auto& c : calcValues_)
@@ -129,34 +133,67 @@ namespace scenariogenerator {
             c->set_calculated_flag(false);
     }
 
-    void EvolverFileCalc::write_calcs(Run& run) const {
-        const Size M = model_->size(), T = timeGrid_.size();
-        for (Size c = 0; c < calcValues_.size(); ++c)
-            writeColumn(run.writer, run.info, calcValues_[c]->current_path_arr().begin(), T,
-                        run.accumulated[M + c]);
+    void EvolverFileCalc::put_calcs(ColumnSink& out) const {
+        const Size T = timeGrid_.size();
+        for (const auto& c : calcValues_)
+            out.put(c->current_path_arr().begin(), T);
     }
 
-    void EvolverFileCalc::finish(Run& run) const {
-        writeTrailer(run.writer, *model_, timeGrid_, jsonInput_);
-        run.writer.commit();
+    void EvolverFileCalc::plain_scenario(const QuantLib::MultiPath& path, ColumnSink& out) const {
+        const auto& models = model_->models();
+        for (const auto& m : models)
+            m->set_calculated_flag(true);
+        evaluate_calcs();
+        for (Size k = 0; k < models.size(); ++k)
+            out.put(&*path[k].begin(), timeGrid_.size());
+        put_calcs(out);
+    }
+
+    void EvolverFileCalc::stage_records(const QuantLib::MultiPath& path,
+                                        std::vector<Array>& records) const {
+        const auto& models = model_->models();
+        for (Size k = 0; k < models.size(); ++k) {
+            const auto& m = models[k];
+            Array record =
+                m->factors() > 1 ? m->current_factor_arr() : Array(path[k].begin(), path[k].end());
+            if (records[k].empty())
+                records[k] = Array(record.size());
+            QL_REQUIRE(record.size() == records[k].size(),
+                       "record size of model " << m->name() << " changed from " << records[k].size()
+                                               << " to " << record.size());
+            std::copy(record.begin(), record.end(), records[k].begin());
+        }
+    }
+
+    void EvolverFileCalc::matched_scenario(std::vector<Array>& records, ColumnSink& out) const {
+        const auto& models = model_->models();
+        for (Size k = 0; k < models.size(); ++k) {
+            models[k]->momentmatching(records[k]);
+            models[k]->set_calculated_flag(true);
+        }
+        evaluate_calcs();
+        for (const auto& m : models)
+            out.put(m->current_path_arr().begin(), timeGrid_.size());
+        put_calcs(out);
+    }
+
+    void EvolverFileCalc::finish(QuantLib::ScenarioResultWriter& writer) const {
+        writeTrailer(writer, *model_, timeGrid_, jsonInput_);
+        writer.commit();
         mark_generated();
     }
 
     void EvolverFileCalc::generate_plain() const {
         prepare_models();
-        const Size M = model_->size(), T = timeGrid_.size(), S = simulNum_;
-        Run run(*this, M + calcValues_.size());
+        const Size S = simulNum_;
+        Run run(*this, model_->size() + calcValues_.size());
 
+        ProgressTicker ticker(progress_, S);
         MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
-        const auto& models = model_->models();
         for (Size s = 0; s < S; ++s) {
-            const QuantLib::MultiPath& path = generator.next_with_rng(*rsg_);
-            for (const auto& m : models)
-                m->set_calculated_flag(true);
-            evaluate_calcs();
-            for (Size k = 0; k < M; ++k)
-                writeColumn(run.writer, run.info, &*path[k].begin(), T, run.accumulated[k]);
-            write_calcs(run);
+            QuantLib::checkInterruption();
+            plain_scenario(generator.next_with_rng(*rsg_), run);
+            ticker.tick(s + 1);
         }
         run.writer.end_write_data(run.info);
 
@@ -164,7 +201,8 @@ namespace scenariogenerator {
             for (Array& a : run.accumulated)
                 a /= static_cast<QuantLib::Real>(S);
         run.writer.write_singlepath_custom_data("average_data", run.accumulated);
-        finish(run);
+        finish(run.writer);
+        ticker.finish(S);
     }
 
     void EvolverFileCalc::generate_momentmatching() const {
@@ -175,33 +213,24 @@ namespace scenariogenerator {
         // The first pass stages the raw model records so that memory stays flat however
         // many simulations there are; the file is gone as soon as this scope ends.
         QuantLib::sorUtil::StagingFile staging("kestrova_scenario_temp_", ".dat");
+        // every model stages at least its path
+        staging.require_space(static_cast<std::uint64_t>(S) * M * T * sizeof(QuantLib::Real));
         const auto& models = model_->models();
-        std::vector<Size> recordSize(M, 0);
+        std::vector<Array> records(M);
+        // both passes count: the first is as long as the second
+        ProgressTicker ticker(progress_, 2 * S);
         MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
         for (Size s = 0; s < S; ++s) {
-            const QuantLib::MultiPath& path = generator.next_with_rng(*rsg_);
+            QuantLib::checkInterruption();
+            stage_records(generator.next_with_rng(*rsg_), records);
             for (Size k = 0; k < M; ++k) {
-                const auto& m = models[k];
-                // a one-factor record is the model's path itself: staged without a copy
-                Array factors;
-                const QuantLib::Real* record = &*path[k].begin();
-                Size size = path[k].length();
-                if (m->factors() > 1) {
-                    factors = m->current_factor_arr();
-                    record = factors.begin();
-                    size = factors.size();
-                }
-                if (s == 0)
-                    recordSize[k] = size;
-                QL_REQUIRE(size == recordSize[k], "record size of model "
-                                                      << m->name() << " changed from "
-                                                      << recordSize[k] << " to " << size);
-                m->set_calculated_flag(true);
-                m->accumulate_current_path_arr();
-                staging.write(record, size);
+                models[k]->set_calculated_flag(true);
+                models[k]->accumulate_current_path_arr();
+                staging.write(records[k].begin(), records[k].size());
             }
             for (const auto& m : models)
                 m->set_calculated_flag(false);
+            ticker.tick(s + 1);
         }
         staging.rewind();
 
@@ -212,21 +241,12 @@ namespace scenariogenerator {
             preMatchingAverage.push_back(m->aver_path_arr(0));
         }
 
-        std::vector<Array> records(M);
-        for (Size k = 0; k < M; ++k)
-            records[k] = Array(recordSize[k], 0.0);
         for (Size s = 0; s < S; ++s) {
+            QuantLib::checkInterruption();
             for (Size k = 0; k < M; ++k)
-                staging.read(records[k].begin(), recordSize[k]);
-            for (Size k = 0; k < M; ++k) {
-                models[k]->momentmatching(records[k]);
-                models[k]->set_calculated_flag(true);
-            }
-            evaluate_calcs();
-            for (Size k = 0; k < M; ++k)
-                writeColumn(run.writer, run.info, models[k]->current_path_arr().begin(), T,
-                            run.accumulated[k]);
-            write_calcs(run);
+                staging.read(records[k].begin(), records[k].size());
+            matched_scenario(records, run);
+            ticker.tick(S + s + 1);
         }
         run.writer.end_write_data(run.info);
 
@@ -237,7 +257,8 @@ namespace scenariogenerator {
         }
         run.writer.write_singlepath_custom_data("average_data", preMatchingAverage);
         run.writer.write_singlepath_custom_data("mm_average_data", run.accumulated);
-        finish(run);
+        finish(run.writer);
+        ticker.finish(2 * S);
     }
 
 } // namespace scenariogenerator

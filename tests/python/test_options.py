@@ -219,7 +219,10 @@ def test_date_shifts_move_the_time_to_maturity_for_every_engine():
         by_date = option.calculateMany("evaldate", "=", [later.serialNumber()], "npv")[0]
         by_maturity = option.calculateMany("maturitydate", "+", [30.0], "npv")[0]
         by_time = option.calculateMany("maturitytime", "+", [30 / 365], "npv")[0]
+        on_grid = option.calculateMany2D("spot", "*", [1.0], "evaldate", "=",
+                                         [later.serialNumber()], "npv")[0][0]
         assert k.Settings.getEvaluationDate() == TODAY
+        assert on_grid == by_date
         k.setEvaluationDate(later)
         assert by_date == pytest.approx(build().NPV(), rel=1e-12)
         k.setEvaluationDate(TODAY)
@@ -262,6 +265,7 @@ def test_american_put_grid_and_ladder():
      "values size(1) must be equal to parameterNames size(2)"),
     ((["spot", "vol"], ["*", "="], [[1.0, 2.0], [0.1]], "npv"),
      "values of vol have 1 points, those of spot 2"),
+    ((["maturitytime"], ["="], [[-0.1]], "npv"), "time to maturity (-0.1) is negative"),
 ])
 def test_request_messages(args, message):
     with pytest.raises(RuntimeError) as e:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/types.hpp>
+#include <qle/utilities/interruption.hpp>
 
 namespace QuantLib {
 
@@ -30,6 +31,20 @@ namespace QuantLib {
                 out[i] = u1 * f;
                 if (i + 1 < dimension_)
                     out[i + 1] = u2 * f;
+            }
+        }
+        //! draws the engine's pairs as fill() does, rejections included, without the logarithms
+        void advance(Size n) const {
+            for (Size j = 0; j < n; ++j) {
+                checkInterruption();
+                for (Size i = 0; i < dimension_; i += 2) {
+                    Real u1, u2, s;
+                    do {
+                        u1 = 2.0 * rng_.next().value - 1.0;
+                        u2 = 2.0 * rng_.next().value - 1.0;
+                        s = u1 * u1 + u2 * u2;
+                    } while (s >= 1.0 || s == 0.0);
+                }
             }
         }
         Size dimension() const { return dimension_; }

@@ -17,6 +17,12 @@ namespace QuantLib {
 
     void ExternalRsgWrapper_2d::reset() { position_ = 0; }
 
+    void ExternalRsgWrapper_2d::seek(Size n) {
+        QL_REQUIRE(n <= arr2d_.size(), "cannot seek row " << n << " of an external array of "
+                                                          << arr2d_.size() << " rows");
+        position_ = n;
+    }
+
     std::vector<Real> ExternalRsgWrapper_2d::nextSequence() {
         QL_REQUIRE(position_ < arr2d_.size(), "not enough external array size - " << arr2d_.size());
         return arr2d_[position_++];

@@ -12,6 +12,8 @@ namespace QuantLib {
         ExternalRsgWrapper_2d(long sampleNum, long dimension,
                               const std::vector<std::vector<Real>>& arr2d);
         void reset() override;
+        //! the next sequence is row \p n of the table
+        void seek(Size n) override;
         std::vector<Real> nextSequence() override;
 
       private:

@@ -40,6 +40,11 @@ namespace QuantLib {
 
     void RsgLatinHsWrapper::reset() { baseRsgWrapper_->reset(); }
 
+    void RsgLatinHsWrapper::seek(Size) {
+        QL_FAIL("a Latin-hypercube generator cannot be positioned at a sequence: its shuffles "
+                "draw from the C library's rand(), shared with the rest of the process");
+    }
+
     void RsgLatinHsWrapper::shuffle() {
         for (Size i = 1; i < permutation_.size(); ++i)
             std::swap(permutation_[i], permutation_[static_cast<Size>(std::rand()) % (i + 1)]);

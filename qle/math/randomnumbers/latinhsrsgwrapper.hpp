@@ -15,6 +15,8 @@ namespace QuantLib {
     class RsgLatinHsWrapper : public IRsgWrapper {
       public:
         void reset() override;
+        //! refused: the shuffles depend on every other user of rand() in the process
+        void seek(Size n) override;
 
       protected:
         RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,

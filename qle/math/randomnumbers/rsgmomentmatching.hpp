@@ -5,6 +5,7 @@
 #include <ql/types.hpp>
 #include <qle/math/randomnumbers/boxmullergaussianrsg.hpp>
 #include <qle/math/randomnumbers/sequencegenerators.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace QuantLib {
             will start (i.e. after any skip). Chunk k draws from its own generator built
             with seed + 1000 k; the last chunk takes the remainder of \p sampleNum.
             With one chunk the result is the exact mean of the first \p sampleNum
-            sequences of build(seed). */
+            sequences of build(seed). SIGINT or SIGTERM stops it (Interrupted). */
         template <class Builder>
         static std::vector<Real> momentMatching_rsg_for_parallel(const Builder& build,
                                                                  unsigned long seed, Size sampleNum,
@@ -25,6 +26,7 @@ namespace QuantLib {
             QL_REQUIRE(sampleNum > 0, "sampleNum must be positive - " << sampleNum);
             QL_REQUIRE(chunks > 0 && chunks <= sampleNum,
                        "chunks must be between 1 and sampleNum(" << sampleNum << ") - " << chunks);
+            InterruptionGuard guard;
             std::vector<Real> sum, x;
             const Size perChunk = sampleNum / chunks;
             for (Size k = 0; k < chunks; ++k) {
@@ -35,6 +37,7 @@ namespace QuantLib {
                 }
                 const Size n = (k + 1 == chunks) ? sampleNum - perChunk * k : perChunk;
                 for (Size j = 0; j < n; ++j) {
+                    checkInterruption();
                     g.fill(x.data());
                     for (Size i = 0; i < sum.size(); ++i)
                         sum[i] += x[i];
@@ -60,6 +63,7 @@ namespace QuantLib {
             for (Size i = 0; i < mean_.size(); ++i)
                 out[i] -= mean_[i];
         }
+        void advance(Size n) const { rsg_.advance(n); }
         Size dimension() const { return mean_.size(); }
         const std::vector<Real>& mean() const { return mean_; }
 

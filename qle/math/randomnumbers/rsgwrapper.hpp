@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <ql/types.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,11 @@ namespace QuantLib {
         virtual void reset() = 0;
         //! a fresh vector of dimension() values; the sample weight is not carried
         virtual std::vector<Real> nextSequence() = 0;
+        /*! Positions the generator at sequence \p n after the skipped ones: the next
+            nextSequence() returns what the (n+1)-th after reset() returns. This is how each
+            range of a run cut into scenario ranges draws what the whole run draws there. By
+            default: reset(), then n sequences drawn and dropped. */
+        virtual void seek(Size n);
 
         long dimension() const { return dimension_; }
         long sampleNum() const { return sampleNum_; }
@@ -59,6 +65,14 @@ namespace QuantLib {
         RandomTransformType randomTransformType_;
     };
 
+    inline void IRsgWrapper::seek(Size n) {
+        reset();
+        for (Size i = 0; i < n; ++i) {
+            checkInterruption();
+            nextSequence();
+        }
+    }
+
     //! Wraps a sequence generator G offering dimension() and fill(Real*)
     //! (see sequencegenerators.hpp).
     /*! G is held by value so that a draw costs no indirection and writes straight into
@@ -74,6 +88,10 @@ namespace QuantLib {
               rsg_(rsg), saved_(rsg) {}
 
         void reset() override { rsg_.emplace(saved_); }
+        void seek(Size n) override {
+            rsg_.emplace(saved_);
+            rsg_->advance(n);
+        }
         std::vector<Real> nextSequence() override {
             std::vector<Real> out(static_cast<Size>(dimension_));
             rsg_->fill(out.data());

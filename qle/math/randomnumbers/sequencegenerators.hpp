@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <ql/errors.hpp>
 #include <ql/math/randomnumbers/sobolrsg.hpp>
 #include <ql/types.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,13 @@ namespace QuantLib {
             for (Size i = 0; i < dimension_; ++i)
                 out[i] = rng_.next().value;
         }
+        void advance(Size n) const {
+            for (Size j = 0; j < n; ++j) {
+                checkInterruption();
+                for (Size i = 0; i < dimension_; ++i)
+                    rng_.next();
+            }
+        }
         Size dimension() const { return dimension_; }
 
       private:
@@ -51,6 +60,12 @@ namespace QuantLib {
             const std::vector<Real>& v = lds_.nextSequence().value;
             std::copy(v.begin(), v.end(), out);
         }
+        void advance(Size n) const {
+            for (Size j = 0; j < n; ++j) {
+                checkInterruption();
+                lds_.nextSequence();
+            }
+        }
         Size dimension() const { return lds_.dimension(); }
 
       private:
@@ -59,20 +74,41 @@ namespace QuantLib {
 
     //! Sobol points are normalised straight from the integer sequence, skipping
     //! SobolRsg's own buffer.
+    /*! \p position is the number of points the given sequence has skipped (skipTo) without
+        drawing any. advance() jumps there directly while no point has been drawn: SobolRsg's
+        skipTo() is exact only on a sequence that has not drawn yet. */
     template <> class LowDiscrepancySequence<SobolRsg> {
       public:
-        explicit LowDiscrepancySequence(const SobolRsg& lds) : lds_(lds) {}
+        explicit LowDiscrepancySequence(const SobolRsg& lds, Size position = 0)
+            : lds_(lds), position_(position) {}
         void fill(Real* out) const {
             const std::vector<std::uint_least32_t>& v = lds_.nextInt32Sequence();
             for (Size i = 0; i < v.size(); ++i)
                 out[i] = v[i] * normalization;
+            drawn_ = true;
+        }
+        void advance(Size n) const {
+            if (drawn_) {
+                for (Size j = 0; j < n; ++j) {
+                    checkInterruption();
+                    lds_.nextInt32Sequence();
+                }
+                return;
+            }
+            QL_REQUIRE(position_ + n <= std::numeric_limits<std::uint_least32_t>::max(),
+                       "sobol position " << position_ + n << " is beyond 2^32 - 1");
+            position_ += n;
+            lds_.skipTo(static_cast<std::uint_least32_t>(position_));
         }
         Size dimension() const { return lds_.dimension(); }
 
       private:
         // SobolRsg maps its 32-bit integers to (0, 1) by this factor
         static constexpr Real normalization = 0.5 / (1UL << 31);
-        SobolRsg lds_;
+        // skipTo() is not const
+        mutable SobolRsg lds_;
+        mutable Size position_;
+        mutable bool drawn_ = false;
     };
 
     //! Inverse cumulative distribution IC applied, in place, to a uniform sequence.
@@ -88,6 +124,8 @@ namespace QuantLib {
             for (Size i = 0; i < n; ++i)
                 out[i] = ic(out[i]);
         }
+        //! the uniforms are drawn, the distribution is not evaluated
+        void advance(Size n) const { usg_.advance(n); }
         Size dimension() const { return usg_.dimension(); }
 
       private:
@@ -95,11 +133,14 @@ namespace QuantLib {
         IC ic_;
     };
 
-    //! Draws and drops \p n sequences.
+    //! Draws and drops \p n sequences; SIGINT or SIGTERM stops it (Interrupted).
     template <class G> void discardSequences(const G& g, Size n) {
+        InterruptionGuard guard;
         std::vector<Real> scratch(g.dimension());
-        for (Size i = 0; i < n; ++i)
+        for (Size i = 0; i < n; ++i) {
+            checkInterruption();
             g.fill(scratch.data());
+        }
     }
 
 } // namespace QuantLib

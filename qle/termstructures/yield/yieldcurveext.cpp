@@ -18,6 +18,7 @@
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
 #include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
 #include <qle/utilities/dataparsers.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <sstream>
 
 namespace QuantLib {
@@ -65,6 +66,12 @@ namespace QuantLib {
           data_(data), interpolator1DType_(interpolator), extrapolator1DType_(extrapolator),
           family_(family), bdc_(bdc), compounding_(compounding), curveType_(curveType) {
         QL_REQUIRE(periods_.size() == data_.size(), "periods size is not same data size");
+        for (Size i = 0; i < data_.size(); ++i) {
+            std::ostringstream what;
+            what << (curveType == Discount ? "discount factor" : "rate") << " of tenor "
+                 << periods_[i];
+            requireFinite(data_[i], what.str());
+        }
         if (!periods_.empty() && periods_.front().length() != 0) {
             periods_.insert(periods_.begin(), Period(0, Days));
             data_.insert(data_.begin(), Real(data_.front()));
@@ -355,6 +362,7 @@ namespace QuantLib {
         : YieldCurveExt(refDate, std::vector<Period>(), std::vector<Real>(),
                         Interpolator1D::ForwardFlat, Extrapolator1D::FlatForward, calendar,
                         dayCounter, bdc, compounding, "", Zero) {
+        requireFinite(rate, "rate");
         // The flat curve needs no normalised node at the reference date.
         periods_ = {Period(1, Days), Period(150, Years)};
         data_ = {rate, rate};

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <sg/process/model/equitymodels.hpp>
 
 namespace scenariogenerator {
@@ -27,6 +29,20 @@ namespace scenariogenerator {
                        "random sequence of " << rnd.size() << " draws is too short for model "
                                              << name << " (factor " << lastFactor << ", " << T - 1
                                              << " steps)");
+        }
+
+        // A lognormal price starts from a positive spot; a quote can be relinked, so it is
+        // checked again whenever a run sets the grid.
+        void requireSpot(Real x0, const std::string& name) {
+            QuantLib::requirePositive(x0, "x0 of model " + name);
+        }
+
+        // A constant volatility is a number given by the user: refused when it is none. Other
+        // surfaces are read where the steps read them.
+        void requireVolatility(const QuantLib::BlackVolTermStructure& vol, Real x0,
+                               const std::string& name) {
+            if (const auto* c = dynamic_cast<const QuantLib::BlackConstantVol*>(&vol))
+                QuantLib::requireFinite(c->blackVol(0.0, x0, true), "volatility of model " + name);
         }
 
         template <class T>
@@ -147,6 +163,8 @@ namespace scenariogenerator {
         QL_REQUIRE(riskFreeTS_, "risk-free curve of model " << name << " is null");
         QL_REQUIRE(dividendTS_, "dividend curve of model " << name << " is null");
         QL_REQUIRE(blackVolTS_, "volatility of model " << name << " is null");
+        requireSpot(x0, name);
+        requireVolatility(*blackVolTS_, x0, name);
         process3_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess3>(
             x0, dividendTS_, riskFreeTS_, blackVolTS_,
             boost::make_shared<QuantLib::EulerDiscretization>());
@@ -172,6 +190,8 @@ namespace scenariogenerator {
         const Handle<QuantLib::BlackVolTermStructure>& blackVolTS)
         : Equity_1FactorModel(name, model_type), s0_(s0), domesticTS_(domesticTS),
           foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
+        if (!s0_.empty())
+            requireSpot(s0_->value(), name);
         process2_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
             s0_, foreignTS_, domesticTS_, blackVolTS_,
             boost::make_shared<QuantLib::EulerDiscretization>());
@@ -181,6 +201,10 @@ namespace scenariogenerator {
     void GarmanKohlagen_Model::set_timeGrid(const DatedTimeGrid& grid) const {
         requireLink(domesticTS_, "domestic curve", name_);
         requireLink(foreignTS_, "foreign curve", name_);
+        requireLink(blackVolTS_, "volatility", name_);
+        requireLink(s0_, "spot quote", name_);
+        requireSpot(s0_->value(), name_);
+        requireVolatility(**blackVolTS_, s0_->value(), name_);
         process2_->set_timeGrid(grid);
     }
 
@@ -198,6 +222,16 @@ namespace scenariogenerator {
                                Real kappa, Real theta, Real sigma, Real rho)
         : Equity_2FactorModel(name, model_type), s0_(s0), riskFreeTS_(riskFreeTS),
           dividendTS_(dividendTS), v0_(v0), kappa_(kappa), theta_(theta), sigma_(sigma), rho_(rho) {
+        if (!s0_.empty())
+            requireSpot(s0_->value(), name);
+        // Outside these ranges the variance scheme yields NaN paths, not an error.
+        QuantLib::requirePositive(v0, "v0 of model " + name);
+        QuantLib::requirePositive(kappa, "volRevertingSpeed (kappa) of model " + name);
+        QuantLib::requirePositive(theta, "longTermVol (theta) of model " + name);
+        QuantLib::requirePositive(sigma, "volOfVol (sigma) of model " + name);
+        QuantLib::requireFinite(rho, "rho of model " + name);
+        QL_REQUIRE(rho >= -1.0 && rho <= 1.0,
+                   "rho of model " << name << " is " << rho << "; it must lie in [-1, 1]");
         heston_ = boost::make_shared<QuantLib::HestonProcessExt>(
             riskFreeTS_, dividendTS_, s0_, v0, kappa, theta, sigma, rho,
             QuantLib::HestonProcess::QuadraticExponentialMartingale);
@@ -207,6 +241,8 @@ namespace scenariogenerator {
     void Heston_Model::set_timeGrid(const DatedTimeGrid& grid) const {
         requireLink(riskFreeTS_, "risk-free curve", name_);
         requireLink(dividendTS_, "dividend curve", name_);
+        requireLink(s0_, "spot quote", name_);
+        requireSpot(s0_->value(), name_);
         heston_->set_timeGrid(grid);
     }
 

@@ -5,6 +5,7 @@
 #include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <sg/process/model/equitymodels.hpp>
 #include <sg/process/model/processmodelfactory.hpp>
 
@@ -40,6 +41,9 @@ namespace scenariogenerator {
     }
 
     ConstantGbmInputs ProcessModelFactory::gbm_const_inputs(Real rf, Real div, Real vol) {
+        QuantLib::requireFinite(rf, "rf");
+        QuantLib::requireFinite(div, "div");
+        QuantLib::requireFinite(vol, "vol");
         const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
         const QuantLib::Actual365Fixed dc;
         ConstantGbmInputs in;

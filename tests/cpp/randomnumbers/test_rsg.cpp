@@ -491,3 +491,24 @@ TEST_F(RsgTest, ExternalTableIsReplayedThenExhausted) {
     g->reset();
     EXPECT_EQ(g->nextSequence(), table[0]);
 }
+
+TEST_F(RsgTest, SeekGivesTheSequenceOfThatPositionWhateverWasDrawnBefore) {
+    // low-discrepancy, pseudo-random, transformed and mean-matched kinds
+    const std::vector<std::vector<std::string>> kinds = {
+        {"sobol", "joekuod7", "invnormal"}, {"sobol", "unit", "uniform"},
+        {"halton", "", "invnormal"},        {"pseudo", "mersennetwister", "boxmullernormal"},
+        {"pseudo", "knuth", "invnormal"},   {"pseudo", "ranlux4", "uniform"}};
+    for (const auto& kind : kinds)
+        for (bool mm : {false, kind[2] != "uniform"}) {
+            auto g = RsgFactory::rsg(40, 9, 5, 2, mm, kind[0], kind[1], kind[2]);
+            std::vector<std::vector<Real>> drawn;
+            for (int i = 0; i < 25; ++i)
+                drawn.push_back(g->nextSequence());
+            // after draws, backwards, forwards, to the start; the draws then go on from there
+            for (Size n : {Size(11), Size(3), Size(23), Size(0)}) {
+                g->seek(n);
+                EXPECT_EQ(g->nextSequence(), drawn[n]) << kind[0] << " " << kind[2] << " " << n;
+                EXPECT_EQ(g->nextSequence(), drawn[n + 1]) << kind[0] << " " << kind[2];
+            }
+        }
+}

@@ -427,7 +427,10 @@ TEST_F(ResultFileTest, FuzzCorpusReplays) {
         if (e->d_name[0] == '.')
             continue;
         std::string bytes = readAll(dir + "/" + e->d_name);
-        kestrova_fuzz::runOne(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(kestrova_fuzz::checkOne(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                          bytes.size()),
+                  "")
+            << e->d_name;
         ++count;
     }
     ::closedir(d);

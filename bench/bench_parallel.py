@@ -1,0 +1,170 @@
+"""Generation on several processes against one, side by side in one run.
+
+    PYTHONPATH=build/dev/kestrova python3 bench/bench_parallel.py [scenarios ...]
+
+For each scenario count: the typical request (Hull-White with a spot-rate and a discount-factor
+calculation, monthly over ten years, Sobol) and a Heston + GBM + Hull-White run with
+calculations, each with workers=1 and workers=2 (local processes), then the same on a Dask
+LocalCluster of two workers; the files are checked to be identical. Also: the time from Ctrl-C
+to KeyboardInterrupt, and the peak memory of a worker against the scenario count.
+"""
+import os
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+import textwrap
+import time
+
+import kestrova as k
+from kestrova import parallel
+
+TODAY = k.Date(15, 1, 2025)
+
+
+def typical(samples):
+    def build():
+        k.Settings.setEvaluationDate(TODAY)
+        tenors = ["3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y"]
+        rates = [0.0310, 0.0305, 0.0298, 0.0295, 0.0301, 0.0315, 0.0327, 0.0340, 0.0352, 0.0358]
+        curve = k.core_ZeroYieldCurveExt(TODAY, tenors, rates, k.Interpolator1D_Linear,
+                                         k.Extrapolator1D_FlatForward, k.NullCalendar(),
+                                         k.Actual365Fixed(), k.ModifiedFollowing, k.Continuous)
+        hw = k.core_HullWhite1FModel("hw1f", curve, k.core_DeterministicParameter([1.0], [0.05]),
+                                     k.core_DeterministicParameter([1.0], [0.01]))
+        calcs = [k.core_SpotRateCalc("spot3y", hw, k.Period(3, k.Years), k.Continuous),
+                 k.core_DiscountFactorCalc("discount", hw)]
+        grid = k.core_TimeEqualGrid(TODAY, 10, 12)
+        rsg = k.core_Rsg(samples, len(grid) - 1, 1, 0, False, "sobol", "jaeckel", "invnormal")
+        return k.core_ScenarioGenerator2([hw], calcs, k.IdentityMatrix(1), grid, rsg,
+                                         "unused.npz", False, "", "{}")
+    return build
+
+
+def mixed(samples):
+    def build():
+        k.Settings.setEvaluationDate(TODAY)
+        curve = k.core_ZeroYieldCurveExt(TODAY, ["1Y", "5Y", "10Y"], [0.03, 0.032, 0.035],
+                                         k.Interpolator1D_Linear, k.Extrapolator1D_FlatForward,
+                                         k.NullCalendar(), k.Actual365Fixed(),
+                                         k.ModifiedFollowing, k.Continuous)
+        flat = k.core_FlatForward(TODAY, 0.01, k.NullCalendar(), k.Actual365Fixed(),
+                                  k.ModifiedFollowing, k.Continuous)
+        vol = k.core_BlackConstantVol(TODAY, 0.2, k.NullCalendar(), k.Actual365Fixed())
+        hw = k.core_HullWhite1FModel("hw", curve, k.core_DeterministicParameter([1.0], [0.05]),
+                                     k.core_DeterministicParameter([1.0], [0.01]))
+        gbm = k.core_GBMModel("gbm", 100.0, curve, flat, vol)
+        heston = k.core_HestonModel("heston", 50.0, curve, flat, 0.04, 1.5, 0.05, 0.4, -0.6)
+        calcs = [k.core_SpotRateCalc("spot", hw, k.Period(3, k.Years), k.Continuous),
+                 k.core_DiscountFactorCalc("df", hw), k.core_AdditionOperCalc(gbm, heston)]
+        grid = k.core_TimeEqualGrid(TODAY, 10, 12)
+        corr = [[1, 0.2, 0.1], [0.2, 1, 0.3], [0.1, 0.3, 1]]
+        rsg = k.core_Rsg(samples, 4 * (len(grid) - 1), 1, 0, False, "sobol", "jaeckel",
+                         "invnormal")
+        return k.core_ScenarioGenerator2([hw, gbm, heston], calcs, corr, grid, rsg, "unused.npz",
+                                         False, "", "{}")
+    return build
+
+
+def timed(f):
+    start = time.perf_counter()
+    f()
+    return time.perf_counter() - start
+
+
+def same(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        while True:
+            x, y = fa.read(1 << 24), fb.read(1 << 24)
+            if x != y:
+                return False
+            if not x:
+                return True
+
+
+STOP = textwrap.dedent("""
+    import sys, time, kestrova as k
+    from kestrova import parallel
+    sys.path.insert(0, sys.argv[3])
+    from bench_parallel import typical
+    def progress(done, total):
+        if done:
+            print("running", flush=True)
+    try:
+        parallel.generate(typical(10**7), sys.argv[1], workers=int(sys.argv[2]),
+                          progress=progress)
+    except KeyboardInterrupt:
+        print("interrupted %.6f" % time.monotonic(), flush=True)
+""")
+
+
+def ctrl_c_latency(directory, workers):
+    f = os.path.join(directory, "stop.npz")
+    proc = subprocess.Popen([sys.executable, "-c", STOP, f, str(workers),
+                             os.path.dirname(os.path.abspath(__file__))],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    proc.stdout.readline()
+    time.sleep(1.0)
+    sent = time.monotonic()
+    proc.send_signal(signal.SIGINT)
+    out, _ = proc.communicate(timeout=60)
+    line = [l for l in out.split(b"\n") if l.startswith(b"interrupted")][0]
+    leftovers = [n for n in os.listdir(directory) if n.startswith(".stop.npz")]
+    return float(line.split()[1]) - sent, leftovers
+
+
+WORKER_RSS = textwrap.dedent("""
+    import resource, sys
+    from kestrova import parallel
+    sys.path.insert(0, sys.argv[3])
+    from bench_parallel import typical
+    parallel.generate(typical(int(sys.argv[2])), sys.argv[1], workers=2)
+    print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+""")
+
+
+def worker_peak_mb(directory, samples):
+    f = os.path.join(directory, "rss.npz")
+    out = subprocess.run([sys.executable, "-c", WORKER_RSS, f, str(samples),
+                          os.path.dirname(os.path.abspath(__file__))],
+                         check=True, capture_output=True).stdout
+    os.remove(f)
+    return int(out.split()[-1]) / 1024.0
+
+
+def main():
+    counts = [int(a) for a in sys.argv[1:]] or [100_000]
+    with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_DIR")) as d:
+        os.chdir(d)
+        for n in counts:
+            for name, build in (("typical", typical(n)), ("heston+gbm+hw", mixed(n))):
+                one, two = os.path.join(d, "one.npz"), os.path.join(d, "two.npz")
+                t1 = timed(lambda: parallel.generate(build, one, workers=1))
+                t2 = timed(lambda: parallel.generate(build, two, workers=2))
+                ok = same(one, two)
+                print("%-14s %9d scenarios: workers=1 %7.2f s, workers=2 %7.2f s, speedup %.2fx,"
+                      " identical %s" % (name, n, t1, t2, t1 / t2, ok), flush=True)
+                try:
+                    import distributed  # noqa: F401
+                    dask = os.path.join(d, "dask.npz")
+                    td = timed(lambda: parallel.generate(build, dask, workers=2, client="local"))
+                    print("%-14s %9d scenarios: Dask LocalCluster %7.2f s, %.2fx the local "
+                          "processes, identical %s" % (name, n, td, td / t2, same(one, dask)),
+                          flush=True)
+                    os.remove(dask)
+                except ImportError:
+                    print("distributed is not installed: no Dask figures")
+                os.remove(one)
+                os.remove(two)
+        for workers in (1, 2):
+            latency, left = ctrl_c_latency(d, workers)
+            print("Ctrl-C to KeyboardInterrupt, workers=%d: %.3f s, partial files left: %s"
+                  % (workers, latency, left or "none"), flush=True)
+        for n in (20_000, 80_000):
+            print("peak memory of a worker, typical request, %d scenarios: %.0f MB"
+                  % (n, worker_peak_mb(d, n)), flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,424 @@
+#ifndef kestrova_conversions_i
+#define kestrova_conversions_i
+
+// What crosses the Python boundary besides the declared types: objects of other SWIG modules
+// (QuantLib-Python above all), texts (never with a NUL inside), file names (str or any
+// os.PathLike), compounding and frequency given as text, and error texts that are not UTF-8.
+
+%runtime %{
+#include <string>
+
+// SWIG checks a pointer argument by its type's name, which another SWIG module wrapping the
+// same C++ class shares: QuantLib-Python's Date would be taken for ours and read with our
+// layout. An argument whose SWIG object is not one of this module's is never converted as a
+// pointer: the value types are rebuilt from what they mean (below), anything else is refused.
+static std::string kestrova_foreignNote;
+
+SWIGRUNTIME int kestrova_isForeign(PyObject* obj) {
+    if (!obj || obj == Py_None)
+        return 0;
+    SwigPyObject* sobj = SWIG_Python_GetSwigThis(obj);
+    if (!sobj) {
+        PyErr_Clear();
+        return 0;
+    }
+    return Py_TYPE((PyObject*)sobj) != SwigPyObject_type();
+}
+
+// The Python name of the class a type descriptor stands for ("Date", "YieldTermStructure").
+SWIGRUNTIME std::string kestrova_className(swig_type_info* ty) {
+    if (ty && ty->clientdata) {
+        SwigPyClientData* data = (SwigPyClientData*)ty->clientdata;
+        if (data->klass) {
+            PyObject* name = PyObject_GetAttrString(data->klass, "__name__");
+            if (name) {
+                const char* text = PyUnicode_AsUTF8(name);
+                std::string out = text ? text : "";
+                Py_DECREF(name);
+                if (!out.empty())
+                    return out;
+            }
+            PyErr_Clear();
+        }
+    }
+    return ty && ty->str ? ty->str : "object";
+}
+
+SWIGRUNTIME void kestrova_noteForeign(PyObject* obj, const std::string& expected) {
+    PyTypeObject* t = Py_TYPE(obj);
+    std::string given = t->tp_name;
+    PyObject* module = PyObject_GetAttrString((PyObject*)t, "__module__");
+    if (module && PyUnicode_Check(module)) {
+        const char* m = PyUnicode_AsUTF8(module);
+        if (m)
+            given = std::string(m) + "." + given;
+    }
+    Py_XDECREF(module);
+    PyErr_Clear();
+    kestrova_foreignNote = ": expected a kestrova " + expected + ", got " + given +
+                           ", an object of another module";
+}
+
+SWIGRUNTIME int kestrova_ConvertPtrAndOwn(PyObject* obj, void** ptr, swig_type_info* ty,
+                                          int flags, int* own) {
+    if (kestrova_isForeign(obj)) {
+        kestrova_noteForeign(obj, kestrova_className(ty));
+        return SWIG_ERROR;
+    }
+    return SWIG_Python_ConvertPtrAndOwn(obj, ptr, ty, flags, own);
+}
+
+// Error texts of the module are C++ texts: bytes that are not UTF-8 are replaced rather than
+// turning the error into a UnicodeDecodeError.
+SWIGRUNTIME void kestrova_setError(PyObject* type, const char* text) {
+    PyObject* message = PyUnicode_DecodeUTF8(text, (Py_ssize_t)strlen(text), "replace");
+    if (message) {
+        PyErr_SetObject(type, message);
+        Py_DECREF(message);
+    }
+}
+
+// An argument error that a foreign object caused says so after the usual text.
+SWIGRUNTIME void kestrova_SetErrorMsg(PyObject* type, const char* message) {
+    std::string text = message;
+    if (!kestrova_foreignNote.empty()) {
+        text += kestrova_foreignNote;
+        kestrova_foreignNote.clear();
+    }
+    kestrova_setError(type, text.c_str());
+}
+
+SWIGRUNTIME void kestrova_RaiseOrModifyTypeError(const char* message) {
+    std::string text = message;
+    if (!kestrova_foreignNote.empty()) {
+        text += "\n  (" + kestrova_foreignNote.substr(2) + ")";
+        kestrova_foreignNote.clear();
+    }
+    SWIG_Python_RaiseOrModifyTypeError(text.c_str());
+}
+
+#undef SWIG_ConvertPtr
+#define SWIG_ConvertPtr(obj, pptr, type, flags) kestrova_ConvertPtrAndOwn(obj, pptr, type, flags, 0)
+#undef SWIG_ConvertPtrAndOwn
+#define SWIG_ConvertPtrAndOwn(obj, pptr, type, flags, own) \
+    kestrova_ConvertPtrAndOwn(obj, pptr, type, flags, own)
+#undef SWIG_Error
+#define SWIG_Error(code, msg) kestrova_SetErrorMsg(SWIG_ErrorType(code), msg)
+#define SWIG_Python_RaiseOrModifyTypeError kestrova_RaiseOrModifyTypeError
+%}
+
+%{
+#include <ql/currencies/all.hpp>
+#include <ql/time/calendars/all.hpp>
+#include <ql/time/daycounters/all.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
+#include <ql/time/date.hpp>
+#include <ql/time/period.hpp>
+#include <ql/compounding.hpp>
+#include <ql/time/frequency.hpp>
+#include <qle/utilities/dataparsers.hpp>
+#include <map>
+
+// Value types of another module, rebuilt from what they mean: a date from its serial number,
+// a period from its length and unit, a calendar, day counter or currency from its name or
+// code among those this module knows. Each returns false with a TypeError set otherwise.
+namespace kestrova_foreign {
+
+    inline bool callLong(PyObject* obj, const char* method, long& out) {
+        PyObject* r = PyObject_CallMethod(obj, method, NULL);
+        if (!r)
+            return false;
+        out = PyLong_AsLong(r);
+        Py_DECREF(r);
+        return !(out == -1 && PyErr_Occurred());
+    }
+
+    inline bool callText(PyObject* obj, const char* method, std::string& out) {
+        PyObject* r = PyObject_CallMethod(obj, method, NULL);
+        if (!r)
+            return false;
+        const char* text = PyUnicode_Check(r) ? PyUnicode_AsUTF8(r) : NULL;
+        if (text)
+            out = text;
+        Py_DECREF(r);
+        if (!text && !PyErr_Occurred())
+            PyErr_Format(PyExc_TypeError, "%s() of a foreign object did not return a text",
+                         method);
+        return text != NULL;
+    }
+
+    inline bool refuse(PyObject* obj, const char* what, const std::string& name) {
+        PyErr_Format(PyExc_TypeError,
+                     "cannot convert %s '%s' of another module (%s) to a kestrova %s", what,
+                     name.c_str(), Py_TYPE(obj)->tp_name, what);
+        return false;
+    }
+
+    inline bool toDate(PyObject* obj, QuantLib::Date& out) {
+        long serial;
+        if (!callLong(obj, "serialNumber", serial))
+            return false;
+        if (serial == 0) {
+            out = QuantLib::Date();
+            return true;
+        }
+        try {
+            out = QuantLib::Date(static_cast<QuantLib::Date::serial_type>(serial));
+        } catch (std::exception& e) {
+            PyErr_SetString(PyExc_TypeError, e.what());
+            return false;
+        }
+        return true;
+    }
+
+    inline bool toPeriod(PyObject* obj, QuantLib::Period& out) {
+        long n, unit;
+        if (!callLong(obj, "length", n) || !callLong(obj, "units", unit))
+            return false;
+        if (unit < QuantLib::Days || unit > QuantLib::Microseconds)
+            return refuse(obj, "Period", std::to_string(n) + " of unit " + std::to_string(unit));
+        out = QuantLib::Period(static_cast<QuantLib::Integer>(n),
+                               static_cast<QuantLib::TimeUnit>(unit));
+        return true;
+    }
+
+    template <class T> void add(std::map<std::string, T>& m, const T& x) {
+        m.insert(std::make_pair(x.name(), x));
+    }
+
+    inline const std::map<std::string, QuantLib::Calendar>& calendars() {
+        static std::map<std::string, QuantLib::Calendar> m;
+        if (m.empty()) {
+            using namespace QuantLib;
+            add<Calendar>(m, NullCalendar());
+            add<Calendar>(m, WeekendsOnly());
+            add<Calendar>(m, TARGET());
+            add<Calendar>(m, SouthKorea(SouthKorea::Settlement));
+            add<Calendar>(m, SouthKorea(SouthKorea::KRX));
+            add<Calendar>(m, Japan());
+            add<Calendar>(m, China(China::SSE));
+            add<Calendar>(m, China(China::IB));
+            for (auto market : {UnitedStates::Settlement, UnitedStates::NYSE,
+                                UnitedStates::GovernmentBond, UnitedStates::NERC,
+                                UnitedStates::LiborImpact, UnitedStates::FederalReserve})
+                add<Calendar>(m, UnitedStates(market));
+            for (auto market : {UnitedKingdom::Settlement, UnitedKingdom::Exchange,
+                                UnitedKingdom::Metals})
+                add<Calendar>(m, UnitedKingdom(market));
+            add<Calendar>(m, HongKong());
+        }
+        return m;
+    }
+
+    inline const std::map<std::string, QuantLib::DayCounter>& dayCounters() {
+        static std::map<std::string, QuantLib::DayCounter> m;
+        if (m.empty()) {
+            using namespace QuantLib;
+            add<DayCounter>(m, Actual360());
+            add<DayCounter>(m, Actual360(true));
+            add<DayCounter>(m, Actual365Fixed());
+            add<DayCounter>(m, Actual365Fixed(Actual365Fixed::Canadian));
+            add<DayCounter>(m, Actual365Fixed(Actual365Fixed::NoLeap));
+            for (auto c : {ActualActual::ISMA, ActualActual::ISDA, ActualActual::AFB,
+                           ActualActual::Euro})
+                add<DayCounter>(m, ActualActual(c));
+            for (auto c : {Thirty360::USA, Thirty360::BondBasis, Thirty360::European,
+                           Thirty360::EurobondBasis, Thirty360::Italian, Thirty360::German,
+                           Thirty360::ISMA, Thirty360::ISDA, Thirty360::NASD})
+                add<DayCounter>(m, Thirty360(c));
+            add<DayCounter>(m, SimpleDayCounter());
+            add<DayCounter>(m, OneDayCounter());
+        }
+        return m;
+    }
+
+    inline const std::map<std::string, QuantLib::Currency>& currencies() {
+        static std::map<std::string, QuantLib::Currency> m;
+        if (m.empty()) {
+            using namespace QuantLib;
+            for (const Currency& c : {Currency(KRWCurrency()), Currency(USDCurrency()),
+                                      Currency(EURCurrency()), Currency(JPYCurrency()),
+                                      Currency(GBPCurrency()), Currency(HKDCurrency()),
+                                      Currency(CNYCurrency()), Currency(CHFCurrency()),
+                                      Currency(AUDCurrency()), Currency(CADCurrency())})
+                m.insert(std::make_pair(c.code(), c));
+        }
+        return m;
+    }
+
+    template <class T>
+    bool byName(PyObject* obj, const char* method, const char* what,
+                const std::map<std::string, T>& known, T& out) {
+        std::string name;
+        if (!callText(obj, method, name))
+            return false;
+        auto i = known.find(name);
+        if (i == known.end())
+            return refuse(obj, what, name);
+        out = i->second;
+        return true;
+    }
+
+    inline bool toCalendar(PyObject* obj, QuantLib::Calendar& out) {
+        return byName(obj, "name", "Calendar", calendars(), out);
+    }
+    inline bool toDayCounter(PyObject* obj, QuantLib::DayCounter& out) {
+        return byName(obj, "name", "DayCounter", dayCounters(), out);
+    }
+    inline bool toCurrency(PyObject* obj, QuantLib::Currency& out) {
+        return byName(obj, "code", "Currency", currencies(), out);
+    }
+}
+%}
+
+// The value types: by reference and by value, from this module's objects or rebuilt from
+// another module's.
+%define KESTROVA_FOREIGN_VALUE(TYPE, CONVERT)
+%typemap(in, noblock=1) const TYPE& (void* argp = 0, int res = 0, TYPE foreignValue) {
+    if (kestrova_isForeign($input)) {
+        if (!CONVERT($input, foreignValue))
+            SWIG_fail;
+        $1 = &foreignValue;
+    } else {
+        res = SWIG_ConvertPtr($input, &argp, $descriptor, %convertptr_flags);
+        if (!SWIG_IsOK(res)) {
+            %argument_fail(res, "$type", $symname, $argnum);
+        }
+        if (!argp) {
+            %argument_nullref("$type", $symname, $argnum);
+        }
+        $1 = %reinterpret_cast(argp, $ltype);
+    }
+}
+%typemap(in, noblock=1) TYPE (void* argp = 0, int res = 0) {
+    if (kestrova_isForeign($input)) {
+        if (!CONVERT($input, $1))
+            SWIG_fail;
+    } else {
+        res = SWIG_ConvertPtr($input, &argp, $&descriptor, %convertptr_flags);
+        if (!SWIG_IsOK(res)) {
+            %argument_fail(res, "$type", $symname, $argnum);
+        }
+        if (!argp) {
+            %argument_nullref("$type", $symname, $argnum);
+        }
+        $1 = *%reinterpret_cast(argp, $&ltype);
+        if (SWIG_IsNewObj(res))
+            delete %reinterpret_cast(argp, $&ltype);
+    }
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) const TYPE& {
+    $1 = kestrova_isForeign($input) ||
+         SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) TYPE {
+    $1 = kestrova_isForeign($input) ||
+         SWIG_CheckState(SWIG_ConvertPtr($input, 0, $&descriptor, SWIG_POINTER_NO_NULL));
+}
+%enddef
+
+KESTROVA_FOREIGN_VALUE(QuantLib::Date, kestrova_foreign::toDate)
+KESTROVA_FOREIGN_VALUE(QuantLib::Period, kestrova_foreign::toPeriod)
+KESTROVA_FOREIGN_VALUE(QuantLib::Calendar, kestrova_foreign::toCalendar)
+KESTROVA_FOREIGN_VALUE(QuantLib::DayCounter, kestrova_foreign::toDayCounter)
+KESTROVA_FOREIGN_VALUE(QuantLib::Currency, kestrova_foreign::toCurrency)
+
+// A value type returned by reference is returned as a copy that Python owns: the reference
+// would point into an object that Python may free first (k.Money(...).currency(),
+// grid.refDate() of a temporary grid).
+%define KESTROVA_COPY_OUT(TYPE)
+%typemap(out, noblock=1) const TYPE& {
+    $result = SWIG_NewPointerObj(new TYPE(*$1), $descriptor, SWIG_POINTER_OWN);
+}
+%enddef
+KESTROVA_COPY_OUT(QuantLib::Date)
+KESTROVA_COPY_OUT(QuantLib::Period)
+KESTROVA_COPY_OUT(QuantLib::Calendar)
+KESTROVA_COPY_OUT(QuantLib::DayCounter)
+KESTROVA_COPY_OUT(QuantLib::Currency)
+
+// Texts never hold a NUL: C++ would read only what comes before it (a file name "a\0b" opens
+// "a"), so the text is refused instead.
+%typemap(check, noblock=1) const std::string& {
+    if ($1->find('\0') != std::string::npos)
+        SWIG_exception_fail(SWIG_ValueError, "in method '$symname', argument $argnum of type "
+                                             "'$1_type': text with a NUL character");
+}
+%typemap(check, noblock=1) std::string {
+    if ($1.find('\0') != std::string::npos)
+        SWIG_exception_fail(SWIG_ValueError, "in method '$symname', argument $argnum of type "
+                                             "'$1_type': text with a NUL character");
+}
+%typemap(check, noblock=1) const std::vector<std::string>& {
+    for (const std::string& kestrova_text : *$1) {
+        if (kestrova_text.find('\0') != std::string::npos)
+            SWIG_exception_fail(SWIG_ValueError, "in method '$symname', argument $argnum of "
+                                                 "type '$1_type': text with a NUL character");
+    }
+}
+
+// File names: a str or any os.PathLike (pathlib.Path, ...).
+%typemap(in, noblock=1) const std::string& fileName (int res = SWIG_OLDOBJ),
+                        const std::string& filename (int res = SWIG_OLDOBJ) {
+    {
+        PyObject* kestrova_path = PyOS_FSPath($input);
+        if (!kestrova_path) {
+            PyErr_Clear();
+            Py_INCREF($input);
+            kestrova_path = $input;
+        }
+        std::string* ptr = (std::string*)0;
+        res = SWIG_AsPtr_std_string(kestrova_path, &ptr);
+        Py_DECREF(kestrova_path);
+        if (!SWIG_IsOK(res)) {
+            %argument_fail(res, "$type", $symname, $argnum);
+        }
+        if (!ptr) {
+            %argument_nullref("$type", $symname, $argnum);
+        }
+        $1 = ptr;
+    }
+}
+%typemap(freearg, noblock=1) const std::string& fileName, const std::string& filename {
+    if (SWIG_IsNewObj(res$argnum))
+        delete $1;
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_STRING, noblock=1)
+    const std::string& fileName, const std::string& filename {
+    $1 = PyUnicode_Check($input) || PyBytes_Check($input) ||
+         PyObject_HasAttrString($input, "__fspath__");
+}
+
+// Compounding and frequency: the enumeration's value or its text ("continuous", "annual").
+%define KESTROVA_TEXT_ENUM(TYPE, PARSER, NAME)
+%typemap(in, noblock=1) TYPE NAME (int val = 0, int ecode = 0) {
+    if (PyUnicode_Check($input)) {
+        const char* kestrova_text = PyUnicode_AsUTF8($input);
+        if (!kestrova_text)
+            SWIG_fail;
+        try {
+            $1 = PARSER::parse(kestrova_text);
+        } catch (std::exception& e) {
+            kestrova_setError(PyExc_ValueError, e.what());
+            SWIG_fail;
+        }
+    } else {
+        ecode = SWIG_AsVal_int($input, &val);
+        if (!SWIG_IsOK(ecode)) {
+            %argument_fail(ecode, "$type", $symname, $argnum);
+        }
+        $1 = static_cast<$1_ltype>(val);
+    }
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_INTEGER, noblock=1) TYPE NAME {
+    $1 = PyUnicode_Check($input) || SWIG_IsOK(SWIG_AsVal_int($input, NULL));
+}
+%enddef
+
+%fragment(SWIG_AsVal_frag(int));
+KESTROVA_TEXT_ENUM(QuantLib::Compounding, QuantLib::CompoundingParser, compounding)
+KESTROVA_TEXT_ENUM(QuantLib::Compounding, QuantLib::CompoundingParser, comp)
+KESTROVA_TEXT_ENUM(QuantLib::Frequency, QuantLib::FrequencyParser, frequency)
+KESTROVA_TEXT_ENUM(QuantLib::Frequency, QuantLib::FrequencyParser, freq)
+
+#endif
