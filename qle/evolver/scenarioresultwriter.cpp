@@ -6,6 +6,7 @@
 #include <ql/errors.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/utilities/crc32.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <sstream>
 #include <sys/statvfs.h>
 #include <zlib.h>
@@ -101,6 +102,7 @@ namespace QuantLib {
         const std::vector<ScenarioColumnInfo>& calcs)
         : fileName_(fileName), models_(models), calcs_(calcs), rsg_(rsg), dates_(dates),
           modelMomentMatching_(modelMomentMatching), hashCode_(hashCode) {
+        requireNoNul(fileName, "file name");
         check_target(fileName);
 
         // Everything that must fit a fixed-size field is checked here, before the

@@ -14,7 +14,13 @@ namespace QuantLib {
         : x0_(x0), level_(level), speed_(speed), volatility_(volatility) {}
 
     Real OrnsteinUhlenbeckProcess2::expectation(Time t, Real x, Time dt) const {
-        return level_ + (x - level_) * std::exp(-speed(t) * dt);
+        // a lattice asks for every node of a step in turn: the decay is computed once a step
+        if (t != decayT_ || dt != decayDt_) {
+            decay_ = std::exp(-speed(t) * dt);
+            decayT_ = t;
+            decayDt_ = dt;
+        }
+        return level_ + (x - level_) * decay_;
     }
 
     Real OrnsteinUhlenbeckProcess2::variance(Time t, Real, Time dt) const {

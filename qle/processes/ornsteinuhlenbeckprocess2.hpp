@@ -32,6 +32,8 @@ namespace QuantLib {
       private:
         Real x0_, level_;
         Parameter speed_, volatility_;
+        mutable Time decayT_ = -1.0, decayDt_ = -1.0;
+        mutable Real decay_ = 1.0;
     };
 
 } // namespace QuantLib

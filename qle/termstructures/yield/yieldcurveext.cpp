@@ -136,6 +136,41 @@ namespace QuantLib {
         data_ = values;
     }
 
+    namespace {
+
+        /* Every tenor is rolled from the reference date. A calendar advances by days one
+           business day at a time, so rolling each of n day tenors from the reference date
+           costs O(n^2); tenors usually ascend, and the n-th business day after the reference
+           date is the (n - m)-th after the m-th, so each day tenor continues from the last
+           one rolled. Same dates, linear time. */
+        std::vector<Date> nodeDates(const Calendar& cal, const Date& ref,
+                                    const std::vector<Period>& periods, BusinessDayConvention bdc) {
+            std::vector<Date> dates;
+            dates.reserve(periods.size());
+            Integer lastDays = 0; // a day tenor already rolled (0: none)
+            Date lastDate;
+            for (Size i = 0; i < periods.size(); ++i) {
+                const Period& p = periods[i];
+                if (i == 0 && p.length() == 0) {
+                    dates.push_back(ref);
+                } else if (p.units() == Days && lastDays > 0 && p.length() >= lastDays) {
+                    if (p.length() > lastDays)
+                        lastDate = cal.advance(lastDate, p.length() - lastDays, Days);
+                    lastDays = p.length();
+                    dates.push_back(lastDate);
+                } else {
+                    dates.push_back(cal.advance(ref, p, bdc, false));
+                    if (p.units() == Days && p.length() > 0) {
+                        lastDays = p.length();
+                        lastDate = dates.back();
+                    }
+                }
+            }
+            return dates;
+        }
+
+    } // namespace
+
     ext::shared_ptr<YieldTermStructure>
     YieldCurveExt::buildCurve(const YieldCurveExt& d, const std::vector<Date>& givenDates,
                               const char* wordingGap) {
@@ -144,14 +179,8 @@ namespace QuantLib {
         QL_REQUIRE(!d.periods_.empty(), "periods is empty");
 
         std::vector<Date> dates = givenDates;
-        if (dates.empty()) {
-            dates.reserve(d.periods_.size());
-            dates.push_back(d.periods_[0].length() == 0
-                                ? d.refDate_
-                                : cal.advance(d.refDate_, d.periods_[0], d.bdc_));
-            for (Size i = 1; i < d.periods_.size(); ++i)
-                dates.push_back(cal.advance(d.refDate_, d.periods_[i], d.bdc_, false));
-        }
+        if (dates.empty())
+            dates = nodeDates(cal, d.refDate_, d.periods_, d.bdc_);
         QL_REQUIRE(dates.size() == d.data_.size(), "node dates (" << dates.size() << ") and data ("
                                                                   << d.data_.size()
                                                                   << ") differ in number");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <ql/errors.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <sstream>
 
 namespace scenariogenerator {
@@ -107,6 +108,8 @@ namespace scenariogenerator {
         const std::string& name, const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
         const std::string& expr)
         : MultaryWrapperCalc(name, pv_list), expr_(expr) {
+        // The parser takes a C string: a formula would end at its first NUL byte.
+        QuantLib::requireNoNul(expr, "formula");
         initialize();
     }
 

@@ -62,8 +62,7 @@ namespace scenariogenerator {
                            bool forwardMeasure, std::vector<QuantLib::Date> dates)
         : IR_1FactorModel(name, model_type), QuantLib::OneFactorAffineModel(2),
           QuantLib::TermStructureConsistentModel(fittingCurve), a_(arguments_[0]),
-          sigma_(arguments_[1]), forwardMeasure_(forwardMeasure), dates_(std::move(dates)),
-          curve_(fittingCurve) {
+          sigma_(arguments_[1]), forwardMeasure_(forwardMeasure), dates_(std::move(dates)) {
         a_ = alpha;
         sigma_ = sigma;
         generateArguments();
@@ -72,6 +71,7 @@ namespace scenariogenerator {
     void BK1F_Model::generateArguments() {
         bk_process_ = boost::make_shared<QuantLib::BK1FactorProcess>(termStructure(), a_, sigma_);
         process_ = bk_process_;
+        fitKey_.clear(); // the new process needs its theta
     }
 
     Real BK1F_Model::A(Time, Time) const { QL_FAIL("not implemeted"); }
@@ -109,9 +109,18 @@ namespace scenariogenerator {
         QL_REQUIRE(grid.size() > 0, "time grid of model " << name_ << " is empty");
         const Size n = grid.size() - 1;
         const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
-        curve_.set_timeGrid(grid);
-        theta_.assign(n + 1, 0.0);
         QL_REQUIRE(!forwardMeasure_, "not implemented - forward measure");
+        // a generation asks for the fit twice (grid, then analytic path): the second time
+        // finds the same grid, arguments and curve and keeps the first one's result
+        std::vector<Real> key(grid.begin(), grid.end());
+        for (const QuantLib::Parameter* p : {&a_, &sigma_})
+            key.insert(key.end(), p->params().begin(), p->params().end());
+        for (Time t : grid)
+            key.push_back(h->discount(t));
+        if (key == fitKey_)
+            return;
+        fitKey_.clear();
+        theta_.assign(n + 1, 0.0);
 
         QuantLib::TermStructureFittingParameter fitting(h);
         const auto impl =
@@ -148,6 +157,7 @@ namespace scenariogenerator {
         if (n > 0)
             theta_[n] = theta_[n - 1];
         bk_process_->setTheta(theta_);
+        fitKey_ = std::move(key);
     }
 
     void BK1F_Model::set_timeGrid(const QuantLib::DatedTimeGrid& grid) const {
@@ -206,7 +216,9 @@ namespace scenariogenerator {
 
     std::vector<DebugPrintInfo>
     BK1F_Model::debug_value_print(const QuantLib::DatedTimeGrid& grid) const {
-        return debug_value_print_termstructure(grid, curve_);
+        QuantLib::PrecalculatedCurve curve(termStructure());
+        curve.set_timeGrid(grid);
+        return debug_value_print_termstructure(grid, curve);
     }
 
     void BK1F_Model::process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,

@@ -89,8 +89,9 @@ namespace scenariogenerator {
         bool forwardMeasure_;
         std::vector<QuantLib::Date> dates_;
         boost::shared_ptr<QuantLib::BK1FactorProcess> bk_process_;
-        mutable QuantLib::PrecalculatedCurve curve_;
         mutable std::vector<QuantLib::Real> phi_, theta_;
+        //! what the last fit depended on: grid times, arguments, curve discounts on the grid
+        mutable std::vector<QuantLib::Real> fitKey_;
         // per step: e^(-a dt), phi(t_(i+1)) - e^(-a dt) phi(t_i), the standard deviation of x
         mutable std::vector<QuantLib::Real> decay_, shift_, stepStdDev_;
     };

@@ -18,7 +18,8 @@ namespace scenariogenerator {
         SwaptionPricingFunction(Real a, Real sigma, Real b, Real eta, Real rho, Real w, Time T,
                                 const std::vector<Time>& payTimes, Real fixedRate,
                                 const G2Ext_Model& model)
-            : w_(w), size_(payTimes.size()), A_(size_), Ba_(size_), Bb_(size_), c_(size_) {
+            : w_(w), size_(payTimes.size()), A_(size_), Ba_(size_), Bb_(size_), c_(size_),
+              lambda_(size_) {
             sigmax_ = sigma * std::sqrt(0.5 * (1.0 - std::exp(-2.0 * a * T)) / a);
             sigmay_ = eta * std::sqrt(0.5 * (1.0 - std::exp(-2.0 * b * T)) / b);
             rhoxy_ =
@@ -45,10 +46,10 @@ namespace scenariogenerator {
         Real sigmax() const { return sigmax_; }
 
         Real operator()(Real x) const {
-            const QuantLib::CumulativeNormalDistribution phi;
+            const QuantLib::CumulativeNormalDistribution& phi = phi_;
             const Real temp = (x - mux_) / sigmax_;
             const Real txy = std::sqrt(1.0 - rhoxy_ * rhoxy_);
-            std::vector<Real> lambda(size_);
+            std::vector<Real>& lambda = lambda_;
             for (Size i = 0; i < size_; ++i)
                 lambda[i] = c_[i] * A_[i] * std::exp(-Ba_[i] * x);
             // y on the exercise boundary: the coupon bond worth par
@@ -76,6 +77,9 @@ namespace scenariogenerator {
         Real mux_, muy_, sigmax_, sigmay_, rhoxy_, w_;
         Size size_;
         std::vector<Real> A_, Ba_, Bb_, c_;
+        QuantLib::CumulativeNormalDistribution phi_;
+        // scratch for the coupon terms at one x, kept to spare an allocation per evaluation
+        mutable std::vector<Real> lambda_;
     };
 
     Real G2Ext_Model::swaption(const QuantLib::Swaption::arguments& arguments,

@@ -199,6 +199,11 @@ TEST_F(CalcWrappersTest, FormulaErrorsAtConstruction) {
     }
     EXPECT_EQ("processvalue list is empty",
               errorOf([] { MathExprFunctionWrapperCalc("f", {}, "1"); }));
+    // the parser reads a C string: "x1\0 + x2" would silently compute x1
+    EXPECT_EQ(errorOf([&] {
+                  MathExprFunctionWrapperCalc("f", two, std::string("x1\0 + x2", 7));
+              }).find("formula contains a NUL byte at position 2"),
+              0u);
     // comparisons with '=' in them are not assignments
     EXPECT_NO_THROW(MathExprFunctionWrapperCalc("f", two, "(x1 <= x2) + (x1 >= x2) + (x1 != x2)"));
 }

@@ -231,6 +231,7 @@ TEST_F(ResultFileTest, FileNamesWithNulBytesAreRefused) {
     const std::string name = path("abc") + std::string("\0x.npz", 6);
     for (const std::string& msg :
          {errorOf([&] { ScenarioResultReader r(name); }),
-          errorOf([&] { scenariogenerator::EvolverFactory::scenario_result_reader(name); })})
+          errorOf([&] { scenariogenerator::EvolverFactory::scenario_result_reader(name); }),
+          errorOf([&] { makeWriter(name, Layout()); })})
         EXPECT_TRUE(contains(msg, "file name contains a NUL byte")) << msg;
 }

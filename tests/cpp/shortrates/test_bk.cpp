@@ -134,6 +134,12 @@ TEST_F(BlackKarasinskiTest, RecalibratedArgumentsReachTheSimulation) {
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 1, 4, "quarter", 1, 1);
     kestrova_test::prepare(*m, grid);
     EXPECT_EQ(m->bk_process()->sigma(0.0), 0.05);
+    EXPECT_EQ(m->bk_process()->theta(), m->theta());
+    // the same arguments again: a new process, and the kept fit must still reach it
+    m->setParams(params);
+    kestrova_test::prepare(*m, grid);
+    ASSERT_FALSE(m->bk_process()->theta().empty());
+    EXPECT_EQ(m->bk_process()->theta(), m->theta());
     EXPECT_NEAR(m->bk_process()->logVariance(0.0, 0.25),
                 0.05 * 0.05 / 0.6 * (1.0 - std::exp(-0.6 * 0.25)), 1e-16);
 }

@@ -13,6 +13,8 @@
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
 #include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
 #include <qle/termstructures/yield/yieldcurveext.hpp>
+#include <qle/utilities/dataparsers.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -343,4 +345,32 @@ TEST_F(YieldCurveExtTest, SelfFilledCurveNeedsItsExtrapolationBeyondTheLastNode)
               "no extrapolation set beyond the last node (time 3)");
     curve.set_extrapolation(ext::make_shared<FlatSpotExtrapolation>());
     EXPECT_NEAR(curve.zeroRate(3.0, Continuous).rate(), 0.03, 1e-14);
+}
+
+TEST_F(YieldCurveExtTest, DayTenorsRollToTheSameDatesAsFromTheReferenceDate) {
+    // Day tenors continue from the previous day tenor; with other units in between and a
+    // holiday calendar, every node must still be its tenor rolled from the reference date.
+    const std::vector<std::string> tenors = {"1D",  "3D", "2W",  "15D", "1M",
+                                             "40D", "3M", "70D", "1Y",  "400D"};
+    const Calendar cal = TARGET();
+    const Date ref(23, December, 2024); // holidays just after the reference date
+    auto build = [&](const std::vector<std::string>& t) {
+        return ZeroYieldCurveExt(ref, t, std::vector<Rate>(t.size(), 0.02), Interpolator1D::Linear,
+                                 Extrapolator1D::FlatForward, cal, Actual365Fixed(), Following,
+                                 Compounded);
+    };
+    ZeroYieldCurveExt curve = build(tenors);
+    auto nodes = ext::dynamic_pointer_cast<InterpolatedZeroCurveExt<Linear>>(curve.curve());
+    ASSERT_TRUE(nodes);
+    std::vector<Date> expected = {ref};
+    for (const std::string& t : tenors)
+        expected.push_back(cal.advance(ref, QuantLibExt::PeriodParser::parse(t), Following, false));
+    EXPECT_EQ(nodes->dates(), expected);
+
+    // A day tenor shorter than the one before it rolls from the reference date too: the
+    // curve fails on exactly the dates rolling each tenor alone gives.
+    std::ostringstream msg;
+    msg << "invalid date (" << cal.advance(ref, 5, Days) << ", vs " << cal.advance(ref, 10, Days)
+        << ")";
+    EXPECT_EQ(errorOf([&] { build({"1D", "10D", "5D"}); }), msg.str());
 }
