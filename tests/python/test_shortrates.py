@@ -181,3 +181,45 @@ def test_messages(today):
         with pytest.raises(RuntimeError) as e:
             call()
         assert str(e.value) == message
+
+
+def test_rate_calculations_run_on_every_model(today, tmp_path):
+    curve = zero_curve(today)
+    handle = k.YieldTermStructureHandle(curve)
+    libor = k.core_IborIndex("TEST", k.Period(6, k.Months), 2, k.EURCurrency(), k.WeekendsOnly(),
+                             k.ModifiedFollowing, False, k.Actual360(), handle)
+    swap_index = k.core_SwapIndex("TESTSWAP", k.Period(5, k.Years), 2, k.EURCurrency(),
+                                  k.WeekendsOnly(), k.Period(1, k.Years), k.ModifiedFollowing,
+                                  k.Actual365Fixed(), libor)
+    models = [k.core_GTwoExtModel("g2", curve, 0.1, 0.01, 0.3, 0.008, -0.6),
+              k.core_Vasicek1FModel("vas", 0.02, 0.3, 0.04, 0.01),
+              k.core_CIR1FModel("cir", 0.02, 0.5, 0.03, 0.1)]
+    grid = k.core_TimeEqualGrid(today, 3, 4)
+    n, S = len(grid) - 1, 200
+    calcs, names = [], []
+    for m in models:
+        name = m.getName()
+        calcs += [k.core_SpotRateCalc(name + "spot", m, 2.0, k.Continuous),
+                  k.core_DiscountBondCalc(name + "bond", m, 2.0),
+                  k.core_ForwardRateCalc(name + "fwd", m, k.Period(1, k.Years),
+                                         k.Period(1, k.Years), k.Continuous),
+                  k.core_DiscountFactorCalc(name + "df", m),
+                  k.core_DiscountBondReturnCalc(name + "ret", m, k.Period(2, k.Years), True),
+                  k.core_LiborCalc(name + "libor", m, libor),
+                  k.core_SwapRateCalc(name + "swap", m, swap_index)]
+    rsg = k.core_Rsg(S, 4 * n, 8, 0, False, "pseudo", "mersennetwister", "boxmullernormal")
+    f = str(tmp_path / "calcs.npz")
+    k.core_ScenarioGenerator2(models, calcs, np.eye(3).tolist(), grid, rsg, f, False, "",
+                              "{}").generate()
+    data = np.load(f)["data"]
+    assert data.shape == (S, 3 + 7 * 3, n + 1)
+    assert np.isfinite(data).all()
+    for j in range(3):
+        block = data[:, 3 + 7 * j: 3 + 7 * (j + 1), :]
+        spot, bond, fwd, df, ret, libor_rate, swap_rate = (block[:, c, :] for c in range(7))
+        np.testing.assert_allclose(bond, np.exp(-2.0 * spot), rtol=1e-12)
+        assert ((df > 0) & (df <= 1.0 + 1e-12)).all()
+        # rates of a few per cent in every scenario
+        for rate in (spot, fwd, libor_rate, swap_rate):
+            assert (np.abs(rate) < 0.3).all()
+        assert (ret[:, 0] == 0).all()
