@@ -68,9 +68,14 @@ def mixed(samples):
 
 
 def timed(f):
-    start = time.perf_counter()
+    """Wall time, and CPU time of this process and its children."""
+    def cpu():
+        me = resource.getrusage(resource.RUSAGE_SELF)
+        kids = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return me.ru_utime + me.ru_stime + kids.ru_utime + kids.ru_stime
+    c, start = cpu(), time.perf_counter()
     f()
-    return time.perf_counter() - start
+    return time.perf_counter() - start, cpu() - c
 
 
 def same(a, b):
@@ -92,7 +97,7 @@ STOP = textwrap.dedent("""
         if done:
             print("running", flush=True)
     try:
-        parallel.generate(typical(10**7), sys.argv[1], workers=int(sys.argv[2]),
+        parallel.generate(typical(3_000_000), sys.argv[1], workers=int(sys.argv[2]),
                           progress=progress)
     except KeyboardInterrupt:
         print("interrupted %.6f" % time.monotonic(), flush=True)
@@ -137,26 +142,41 @@ def main():
     counts = [int(a) for a in sys.argv[1:]] or [100_000]
     with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_DIR")) as d:
         os.chdir(d)
+        print("load average before: %.1f %.1f %.1f (2 cores)" % os.getloadavg())
+        client = None
+        try:
+            from distributed import Client, LocalCluster
+            start = time.perf_counter()
+            client = Client(LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                         dashboard_address=None))
+            print("Dask LocalCluster of 2 processes started in %.2f s"
+                  % (time.perf_counter() - start))
+        except ImportError:
+            print("distributed is not installed: no Dask figures")
         for n in counts:
             for name, build in (("typical", typical(n)), ("heston+gbm+hw", mixed(n))):
                 one, two = os.path.join(d, "one.npz"), os.path.join(d, "two.npz")
-                t1 = timed(lambda: parallel.generate(build, one, workers=1))
-                t2 = timed(lambda: parallel.generate(build, two, workers=2))
+                g = build()
+                t0, c0 = timed(g.generate)
+                os.remove("unused.npz")
+                t1, c1 = timed(lambda: parallel.generate(build, one, workers=1))
+                t2, c2 = timed(lambda: parallel.generate(build, two, workers=2))
                 ok = same(one, two)
-                print("%-14s %9d scenarios: workers=1 %7.2f s, workers=2 %7.2f s, speedup %.2fx,"
-                      " identical %s" % (name, n, t1, t2, t1 / t2, ok), flush=True)
-                try:
-                    import distributed  # noqa: F401
+                print("%-14s %9d scenarios: generate() %6.2f s (cpu %6.2f); workers=1 %6.2f s "
+                      "(cpu %6.2f); workers=2 %6.2f s (cpu %6.2f): speedup %.2fx wall, %.2fx if "
+                      "the cpu spread evenly over 2 free cores; identical %s"
+                      % (name, n, t0, c0, t1, c1, t2, c2, t1 / t2, c1 / (c2 / 2), ok), flush=True)
+                if client is not None:
                     dask = os.path.join(d, "dask.npz")
-                    td = timed(lambda: parallel.generate(build, dask, workers=2, client="local"))
-                    print("%-14s %9d scenarios: Dask LocalCluster %7.2f s, %.2fx the local "
+                    td, _ = timed(lambda: parallel.generate(build, dask, client=client))
+                    print("%-14s %9d scenarios: Dask LocalCluster %6.2f s, %.2fx the local "
                           "processes, identical %s" % (name, n, td, td / t2, same(one, dask)),
                           flush=True)
                     os.remove(dask)
-                except ImportError:
-                    print("distributed is not installed: no Dask figures")
                 os.remove(one)
                 os.remove(two)
+        if client is not None:
+            client.close()
         for workers in (1, 2):
             latency, left = ctrl_c_latency(d, workers)
             print("Ctrl-C to KeyboardInterrupt, workers=%d: %.3f s, partial files left: %s"

@@ -33,8 +33,10 @@ is raised (SIGTERM then ends the process as it would have).
 import contextlib
 import os
 import signal
+import socket
 import tempfile
 import threading
+import time
 
 import kestrova as _k
 
@@ -43,6 +45,10 @@ __all__ = ["generate", "split"]
 # Ranges are cut so that none carries more than this many bytes of paths: a Dask result is
 # held in memory until it is written.
 _RANGE_BYTES = 64 << 20
+
+# Dask workers on the client's machine write their ranges into the client's file (the tests turn
+# this off to take the route of a remote worker).
+_WRITE_IN_PLACE = True
 
 
 def split(total, parts):
@@ -206,9 +212,14 @@ class _Inline:
 
 # --- Dask --------------------------------------------------------------------------------------
 
-def _dask_task(build, kind, first, last, averages):
-    """Runs on a Dask worker: the range's bytes come back with its result."""
+def _dask_task(build, kind, first, last, averages, host, file, offset):
+    """Runs on a Dask worker. On the client's machine the range goes straight to its place in
+    the client's file; elsewhere its bytes come back with its result."""
     gen = _check_generator(build())
+    if _WRITE_IN_PLACE and host == socket.gethostname() and os.path.exists(file):
+        if kind == "stage":
+            return _stage(gen, first, last, file), None
+        return _data(gen, first, last, file, offset, averages), None
     fd, name = tempfile.mkstemp(prefix="kestrova_range_")
     try:
         if kind == "stage":
@@ -247,21 +258,19 @@ class _Dask:
             task = next(it, None)
             if task is not None:
                 kind, first, last = task[:3]
-                averages = task[5] if kind == "data" else []
-                pending.append((task, self.client.submit(_dask_task, self.build, kind, first,
-                                                         last, averages, pure=False)))
+                averages, offset = (task[5], task[4]) if kind == "data" else ([], 0)
+                pending.append((task, self.client.submit(
+                    _dask_task, self.build, kind, first, last, averages, socket.gethostname(),
+                    task[3], offset, pure=False)))
         for _ in range(self.window):
             submit()
         while pending:
             task, future = pending.pop(0)
             submit()
-            while True:
-                try:
-                    result = future.result(timeout=0.1)
-                    break
-                except TimeoutError:
-                    pass
-            each((task, result))
+            # polled: waiting in result() would hold off Ctrl-C until the range is done
+            while not future.done():
+                time.sleep(0.02)
+            each((task, future.result()))
             done += task[2] - task[1]
             tick(done)
 
@@ -334,8 +343,9 @@ def generate(build, path, workers=1, client=None, progress=None, ranges=None):
                         task = tasks[add_records.i]
                     else:
                         task, (sizes, data) = result
-                        with open(files[task[1]], "wb") as f:
-                            f.write(data)
+                        if data is not None:
+                            with open(files[task[1]], "wb") as f:
+                                f.write(data)
                     add_records.i += 1
                     run.add_records(task[1], task[2], files[task[1]], 0, sizes)
                     os.unlink(files[task[1]])
@@ -358,7 +368,8 @@ def generate(build, path, workers=1, client=None, progress=None, ranges=None):
                         crc = result
                     else:
                         task, (crc, data) = result
-                        os.pwrite(fd, data, task[4])
+                        if data is not None:
+                            os.pwrite(fd, data, task[4])
                     add_range.i += 1
                     run.add_range(task[1], task[2], crc)
                 add_range.i = 0

@@ -7,6 +7,7 @@
 #include <qle/utilities/interruption.hpp>
 #include <sg/evolver/multipathgenerator.hpp>
 #include <sg/evolver/rangedrun.hpp>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace scenariogenerator {
@@ -248,23 +249,35 @@ namespace scenariogenerator {
                    "scenarios [" << first << ", " << last << ") added after " << added_ << " of "
                                  << scenarios());
         const Size A = accumulated_.size(), T = e_->timeGrid_.size();
-        // whole scenarios, some megabytes at a time
-        const Size perRead =
-            std::max<Size>(1, (8 << 20) / std::max<std::uint64_t>(1, scenarioBytes_));
-        ChunkReader in(readFd_, partial_name(), dataOffset_ + first * scenarioBytes_);
-        std::vector<Real> values(perRead * A * T);
-        for (Size s = first; s < last;) {
-            QuantLib::checkInterruption();
-            const Size n = std::min(perRead, last - s);
-            in.read(values.data(), n * A * T);
-            const Real* v = values.data();
-            for (Size j = 0; j < n; ++j)
-                for (Size k = 0; k < A; ++k, v += T) {
-                    Array& sum = accumulated_[k];
-                    for (Size i = 0; i < T; ++i)
-                        sum[i] += v[i];
+        // the range is mapped, not copied: reading it is then the only pass over memory
+        const std::uint64_t begin = dataOffset_ + first * scenarioBytes_;
+        const std::uint64_t bytes = std::uint64_t(last - first) * scenarioBytes_;
+        const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t base = begin / page * page;
+        if (bytes > 0) {
+            void* map = ::mmap(nullptr, bytes + (begin - base), PROT_READ, MAP_SHARED, readFd_,
+                               off_t(base));
+            QL_REQUIRE(map != MAP_FAILED,
+                       "cannot read back " << partial_name() << " : " << std::strerror(errno));
+            ::madvise(map, bytes + (begin - base), MADV_SEQUENTIAL);
+            const Real* v =
+                reinterpret_cast<const Real*>(static_cast<const char*>(map) + (begin - base));
+            try {
+                for (Size s = first; s < last; ++s) {
+                    if ((s & 1023) == 0)
+                        QuantLib::checkInterruption();
+                    for (Size k = 0; k < A; ++k, v += T) {
+                        Real* __restrict sum = accumulated_[k].begin();
+                        const Real* __restrict x = v;
+                        for (Size i = 0; i < T; ++i)
+                            sum[i] += x[i];
+                    }
                 }
-            s += n;
+            } catch (...) {
+                ::munmap(map, bytes + (begin - base));
+                throw;
+            }
+            ::munmap(map, bytes + (begin - base));
         }
         writer_.add_written_data(std::uint64_t(last - first) * scenarioBytes_, crc);
         added_ = last;

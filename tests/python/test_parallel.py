@@ -101,7 +101,7 @@ def test_worker_processes_give_the_single_run_bytes(tmp_path, kind, mm):
     assert open("unused.npz", "rb").read() == expected
 
 
-def test_dask_local_cluster_gives_the_single_run_bytes(tmp_path):
+def test_dask_local_cluster_gives_the_single_run_bytes(tmp_path, monkeypatch):
     distributed = pytest.importorskip("distributed")
     build = builder("sobol", True, samples=50)
     expected = single(build, str(tmp_path / "single.npz"))
@@ -112,7 +112,12 @@ def test_dask_local_cluster_gives_the_single_run_bytes(tmp_path):
                                   dashboard_address=None) as cluster, \
             distributed.Client(cluster) as client:
         parallel.generate(build, out, client=client, ranges=5)
-    assert open(out, "rb").read() == expected
+        assert open(out, "rb").read() == expected
+        # as from a worker on another machine: the bytes travel back with the results
+        os.remove(out)
+        monkeypatch.setattr(parallel, "_WRITE_IN_PLACE", False)
+        parallel.generate(build, out, client=client, ranges=3)
+        assert open(out, "rb").read() == expected
 
 
 def test_seek_positions_every_generator_exactly():

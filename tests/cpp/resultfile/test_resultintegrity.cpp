@@ -224,6 +224,17 @@ TEST_F(ResultFileTest, ZeroColumnRunIsRefusedBeforeAnythingIsSized) {
     EXPECT_LT(readAll(path("empty.npz")).size(), 8000u);
     const std::string msg = errorOf([&] { ScenarioResultReader r(path("empty.npz")); });
     EXPECT_TRUE(contains(msg, "no model column")) << msg;
+
+    // No simulations: an empty data entry, every cross-section empty, every scenario absent.
+    Layout none;
+    none.sims = 0;
+    writeFile(path("none.npz"), none);
+    ScenarioResultReader r(path("none.npz"));
+    r.verify();
+    EXPECT_EQ(r.multiPathAllTPos(3), std::vector<std::vector<Real>>(3));
+    EXPECT_EQ(r.assetPath(1).size(), 0u);
+    EXPECT_EQ(errorOf([&] { r.multiPath(0); }),
+              "scenario is not exist - scenCount must be smaller than simul_num");
 }
 
 TEST_F(ResultFileTest, FileNamesWithNulBytesAreRefused) {
