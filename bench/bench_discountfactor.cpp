@@ -1,7 +1,7 @@
 // Cost per grid point of the exact discount factor (each step's conditional discount given
 // the short rate at both ends) against the left-point sum, on one Hull-White model, evaluated
 // the way a generation evaluates them: per simulation, the model's path, then the calculation.
-// Both run in the same process, interleaved, so that the machine's load hits both alike.
+// Both run in the same process on the same paths, interleaved path by path.
 
 #include <qle/models/piecewiseconstantparameter2.hpp>
 #include <qle/time/timegrid.hpp>
@@ -40,7 +40,7 @@ int main() {
     sum->set_array(grid);
     exact->set_array(grid);
 
-    const std::size_t sims = 20000, rounds = 5;
+    const std::size_t sims = 2000, rounds = 60;
     std::vector<double> draws((grid.size() - 1) * sims);
     BoxMullerGaussianRng<MersenneTwisterUniformRng> rng(MersenneTwisterUniformRng(1));
     for (double& z : draws)
@@ -49,24 +49,26 @@ int main() {
     double checksum = 0.0, best[2] = {1e300, 1e300};
     const boost::shared_ptr<DiscountFactorCalc> calcs[2] = {sum, exact};
     for (std::size_t r = 0; r < rounds; ++r) {
-        for (int c = 0; c < 2; ++c) {
-            // the model's path comes first in every simulation; only the calculation is timed
-            double ns = 0.0;
-            for (std::size_t s = 0; s < sims; ++s) {
-                std::vector<double> z(draws.begin() + s * (grid.size() - 1),
-                                      draws.begin() + (s + 1) * (grid.size() - 1));
-                model->evolve_all(grid, z, 1, multipath);
+        // both calculations on each simulated path, one after the other: a load that comes and
+        // goes hits the two alike
+        double ns[2] = {0.0, 0.0};
+        for (std::size_t s = 0; s < sims; ++s) {
+            std::vector<double> z(draws.begin() + s * (grid.size() - 1),
+                                  draws.begin() + (s + 1) * (grid.size() - 1));
+            model->evolve_all(grid, z, 1, multipath);
+            for (int c = 0; c < 2; ++c) {
                 calcs[c]->set_calculated_flag(false);
                 model->set_calculated_flag(true);
                 const auto start = std::chrono::steady_clock::now();
                 calcs[c]->calc_arr(grid);
-                ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() -
-                                                               start)
-                          .count();
+                ns[c] += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() -
+                                                                  start)
+                             .count();
                 checksum += calcs[c]->current_path_arr()[grid.size() - 1];
             }
-            best[c] = std::min(best[c], ns / (double(sims) * grid.size()));
         }
+        for (int c = 0; c < 2; ++c)
+            best[c] = std::min(best[c], ns[c] / (double(sims) * grid.size()));
     }
     std::printf("discount factor, %zu simulations x %zu points, best of %zu rounds\n", sims,
                 grid.size(), rounds);

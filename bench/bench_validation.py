@@ -21,10 +21,12 @@ curve = k.core_FlatForward(today, 0.03, k.NullCalendar(), k.Actual365Fixed(),
 hw = k.core_HullWhite1FModel("hw", curve, k.core_DeterministicParameter([1.0], [0.05]),
                              k.core_DeterministicParameter([1.0], [0.012]))
 vol = k.core_BlackConstantVol(today, 0.2, k.NullCalendar(), k.Actual365Fixed())
-gbm = k.core_GBMModel("index", 100.0, curve, curve, vol)
+nodiv = k.core_FlatForward(today, 0.0, k.NullCalendar(), k.Actual365Fixed(),
+                           k.ModifiedFollowing, k.Continuous)
+gbm = k.core_GBMModel("index", 100.0, curve, nodiv, vol)
 grid = k.core_TimeEqualGrid(today, 10, 12)
 rsg = k.core_Rsg(n, 2 * (len(grid) - 1), 1, 0, False, "sobol", "jaeckel", "invnormal")
-times = list(grid.times())
+times = list(grid.times()) + [t + 5.0 for t in grid.times() if t > 5.0]
 stored = {"curve": {"times": times, "discounts": [curve.discount(t) for t in times]}}
 k.core_ScenarioGenerator2([hw, gbm], [k.core_DiscountFactorCalc("df", hw, exact=True),
                                       k.core_DiscountBondCalc("bond5y", hw, 5.0)],
@@ -34,12 +36,16 @@ k.core_ScenarioGenerator2([hw, gbm], [k.core_DiscountFactorCalc("df", hw, exact=
 REPORT = r"""
 import resource, sys, time
 from kestrova.validation import write_report
+import kestrova, matplotlib.pyplot
+base = resource.getrusage(resource.RUSAGE_SELF)
 t = time.time()
 index, results = write_report(sys.argv[1], sys.argv[2], bonds={"bond5y": 5.0})
 t = time.time() - t
-print("report: %.2f s, peak RSS %d MB, %d check lines, all pass: %s" % (
-    t, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024, len(results),
-    all(r.line_passed for r in results)))
+u = resource.getrusage(resource.RUSAGE_SELF)
+print("report: %.2f s (cpu %.2f s), peak RSS %d MB (%d MB after the imports), %d check lines, "
+      "all pass: %s" % (t, u.ru_utime + u.ru_stime - base.ru_utime - base.ru_stime,
+                        u.ru_maxrss // 1024, base.ru_maxrss // 1024, len(results),
+                        all(r.line_passed for r in results)))
 """
 
 n = int(sys.argv[1]) if len(sys.argv) > 1 else 100000

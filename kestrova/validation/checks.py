@@ -99,6 +99,9 @@ def _curve_discounts(curve, times):
     if callable(curve):
         return np.array([curve(float(t)) for t in times])
     ts, dfs = (np.asarray(x, "f8") for x in curve)
+    if times.size and (times.min() < ts.min() - 1e-12 or times.max() > ts.max() + 1e-12):
+        raise ValueError("the curve's discount factors cover times %g to %g, not %g to %g" % (
+            ts.min(), ts.max(), times.min(), times.max()))
     return np.exp(np.interp(times, ts, np.log(dfs)))
 
 

@@ -18,6 +18,15 @@ def _axis(dates, times):
         else (times, "time (years)")
 
 
+def _save(plt, fig, ax, label, path):
+    ax.set_xlabel(label)
+    ax.legend(loc="best", fontsize=8)
+    ax.grid(alpha=0.3)
+    fig.tight_layout()
+    fig.savefig(path, dpi=90)
+    plt.close(fig)
+
+
 def fan_chart(path, name, times, dates, levels, quantiles):
     """Percentile bands of one column over the grid: 1-99, 5-95 and 25-75 %, and the median."""
     plt = _pyplot()
@@ -29,12 +38,7 @@ def fan_chart(path, name, times, dates, levels, quantiles):
                         label="%d-%d %%" % (low, high))
     ax.plot(x, q[50], color="tab:blue", linewidth=1.5, label="median")
     ax.set_title("%s: percentiles over the scenarios" % name)
-    ax.set_xlabel(label)
-    ax.legend(loc="best", fontsize=8)
-    ax.grid(alpha=0.3)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    _save(plt, fig, ax, label, path)
 
 
 def check_chart(path, result):
@@ -57,9 +61,4 @@ def check_chart(path, result):
               "zcb-bond": "deflated bond prices: mean of %s x deflator - P(0, t + T)"}
     ax.set_title((titles.get(result.kind, result.kind + ": %s") % result.column) +
                  ("" if result.line_passed else "  [FAIL]"))
-    ax.set_xlabel(label)
-    ax.legend(loc="best", fontsize=8)
-    ax.grid(alpha=0.3)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    _save(plt, fig, ax, label, path)

@@ -125,6 +125,12 @@ def test_the_report_command_writes_plots_and_a_page_naming_every_column(files, t
         assert png in page
 
 
+def test_a_curve_given_by_points_is_not_extrapolated(files):
+    good, _, _ = files
+    with pytest.raises(ValueError, match="cover times 0 to 1"):
+        v.run_checks(str(good), curve=([0.0, 1.0], [1.0, 0.98]))
+
+
 def test_a_deflated_payoff_against_its_price():
     rng = np.random.default_rng(5)
     payoff = rng.exponential(2.0, 20000)

@@ -472,11 +472,14 @@ namespace scenariogenerator {
         const double* lnK = c[0].discount_t_T->data();
         const double* w0 = c[0].B_t_T_x->data();
         const double* w1 = c[1].B_t_T_x->data();
+        // the steps' log discounts first (no dependency between points), then their running sum
+        for (Size i = 0; i + 1 < n; ++i)
+            out[i + 1] = lnK[i] - w0[i] * path[i] - w1[i] * path[i + 1];
         out[0] = 1.0;
         Real logDiscount = 0.0;
-        for (Size i = 0; i + 1 < n; ++i) {
-            logDiscount += lnK[i] - w0[i] * path[i] - w1[i] * path[i + 1];
-            out[i + 1] = std::exp(logDiscount);
+        for (Size i = 1; i < n; ++i) {
+            logDiscount += out[i];
+            out[i] = std::exp(logDiscount);
         }
     }
 
