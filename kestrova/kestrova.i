@@ -150,6 +150,7 @@ namespace kestrova {
 %include "options.i"
 %include "optimization.i"
 %include "solvers1d.i"
+%include "calibration.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__
