@@ -62,7 +62,7 @@ namespace QuantLib {
         Real blackPrice(Volatility volatility) const;
         Volatility impliedVolatility(Real targetValue, Real accuracy, Size maxEvaluations,
                                      Volatility minVol, Volatility maxVol) const;
-        const Handle<Quote>& volatility() const;
+        Handle<Quote> volatility() const;
         VolatilityType volatilityType() const;
     };
 }
@@ -82,7 +82,6 @@ YieldTermStructureHandle; errorType: BlackCalibrationHelper_RelativePriceError, 
 _ImpliedVolError; strike: decimal, null for the at-the-money rate; type: ShiftedLognormal or
 Normal; shift: the lognormal shift (decimal).";
 %rename(core_SwaptionHelper) QuantLib::SwaptionHelper;
-%feature("docstring") QuantLib::SwaptionHelper::underlyingSwap "underlyingSwap() -> the swap the swaption exercises into.";
 
 %feature("docstring") QuantLib::CapHelper "QuantLib's cap calibration helper: an at-the-money cap quoted by its volatility.
 
