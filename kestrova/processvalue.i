@@ -38,6 +38,14 @@ namespace scenariogenerator {
 
     %feature("docstring") ProcessValue "Anything that yields one value per grid point along a scenario: the base of every
 model and calculation. Its name (getName()) names its column in a result file.";
+    %feature("docstring") ProcessValue::getName "The name: the column name in a result file.";
+    %feature("docstring") ProcessValue::setName "Renames the value (before it takes part in a generation).";
+    %feature("docstring") ProcessValue::modelType "The model type of its column record (a model's kind, or the model type a calculation reads).";
+    %feature("docstring") ProcessValue::outputType "What the value is (its type() tag: \"spot\", \"shift\", ...; a model's records say \"model\").";
+    %feature("docstring") ProcessValue::sourceName "The name of the model or value it is computed from.";
+    %feature("docstring") ProcessValue::sourceNum "The number of process values it is computed from.";
+    %feature("docstring") ProcessValue::analyticPath "The expected (analytic) path on timeGrid: one value per grid point, as an Array.";
+    %feature("docstring") ProcessValue::calculatePath "The path computed from given source paths on timeGrid: arr is one path (one value per grid point) or arr2d a list of paths, one per source. Returns an Array.";
     %rename(core_ProcessValue) ProcessValue;
     class ProcessValue {
       private:
@@ -67,6 +75,11 @@ model and calculation. Its name (getName()) names its column in a result file.";
 
     %feature("docstring") ProcessModel "A simulated model: the base of the model classes (core_HullWhite1FModel,
 core_GBMModel, ...). factors() is its number of random factors per step.";
+    %feature("docstring") ProcessModel::factors "The number of random factors the model draws per time step.";
+    %feature("docstring") ProcessModel::model_discount "The model's discount factor to time t (years); one-factor affine rate models only.";
+    %feature("docstring") ProcessModel::model_discountBond "The price at time now of the zero bond maturing at maturity (years), given the short rate; one-factor affine rate models only.";
+    %feature("docstring") ProcessModel::model_spot "The zero rate at time now over spot_maturity_t years, given the short rate.";
+    %feature("docstring") ProcessModel::model_forward "The forward rate at time now from start_t over forward_period_t years, given the short rate.";
     %rename(core_ProcessModel) ProcessModel;
     class ProcessModel : public ProcessValue {
       private:
@@ -97,7 +110,8 @@ core_GBMModel, ...). factors() is its number of random factors per step.";
 
 %pythoncode %{
 def _process_value_repr(self):
-    return "<%s %r %s>" % (type(self).__name__, self.getName(), self.outputType())
+    kind = self.modelType() if isinstance(self, core_ProcessModel) else self.outputType()
+    return "<%s %r%s>" % (type(self).__name__, self.getName(), " " + kind if kind else "")
 
 
 core_ProcessValue.__repr__ = _process_value_repr

@@ -21,6 +21,14 @@
 
 namespace QuantLib {
 
+    %feature("docstring") TermStructure "What every curve and volatility structure answers about its dates and extrapolation.";
+    %feature("docstring") TermStructure::referenceDate "The date at time 0.";
+    %feature("docstring") TermStructure::dayCounter "The day counter turning dates into times.";
+    %feature("docstring") TermStructure::calendar "The calendar of its dates.";
+    %feature("docstring") TermStructure::maxDate "The last date it answers for without extrapolation.";
+    %feature("docstring") TermStructure::maxTime "The last time (years) it answers for without extrapolation.";
+    %feature("docstring") TermStructure::timeFromReference "The time (years, on dayCounter()) from the reference date to a date.";
+    %feature("docstring") TermStructure::enableExtrapolation "Allows answers past maxDate().";
     class TermStructure {
       private:
         TermStructure();

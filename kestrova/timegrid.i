@@ -11,6 +11,13 @@
 namespace QuantLib {
 
     // QuantLib's grid is only ever built through the dated grids below.
+    %feature("docstring") TimeGrid::times "The time of every point (years from the reference date).";
+    %feature("docstring") TimeGrid::dts "The steps between consecutive points (years).";
+    %feature("docstring") TimeGrid::size "The number of points.";
+    %feature("docstring") TimeGrid::index "The index of the point at time t (fails when t is not a grid time).";
+    %feature("docstring") TimeGrid::closestIndex "The index of the point closest to time t (years).";
+    %feature("docstring") TimeGrid::closestTime "The grid time closest to t (years).";
+    %feature("docstring") TimeGrid::dt "The step from point i to point i + 1 (years).";
     class TimeGrid {
       private:
         TimeGrid();
@@ -52,6 +59,10 @@ year here; core_TimeEqualGrid takes nPerYear), \"day\", \"week\", \"month\", \"q
 \"firstofannual\", \"endofmonth\", \"endofquarter\", \"endofsemiannual\", \"endofannual\", \"menual\";
 frequency_month and frequency_day place the points where the frequency needs them.
 Times are year fractions from refDate; times(), dates(), date_at(i), closestIndex_Date(d).";
+    %feature("docstring") DatedTimeGrid::dates "The date of every point.";
+    %feature("docstring") DatedTimeGrid::date_at "The date of point i (IndexError outside the grid).";
+    %feature("docstring") DatedTimeGrid::closestIndex_Date "The index of the point whose date is closest to d.";
+    %feature("docstring") DatedTimeGrid::refDate "The reference date (time 0).";
     %rename(core_TimeGrid) DatedTimeGrid;
     class DatedTimeGrid : public TimeGrid {
       private:

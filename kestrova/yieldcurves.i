@@ -36,6 +36,10 @@
 
 namespace QuantLib {
 
+    %feature("docstring") YieldTermStructure "A yield curve: discount factors, zero and forward rates from its reference date.";
+    %feature("docstring") YieldTermStructure::discount "The discount factor to a date d or a time t (years from the reference date); extrapolate allows points past maxDate().";
+    %feature("docstring") YieldTermStructure::zeroRate "The zero rate to a date (on resultDayCounter) or a time, as an InterestRate quoted with comp (k.Continuous or a text) and freq (k.Annual or a text).";
+    %feature("docstring") YieldTermStructure::forwardRate "The forward rate between two dates, a date and a period, or two times, as an InterestRate quoted with comp and freq.";
     class YieldTermStructure : public TermStructure {
       private:
         YieldTermStructure();

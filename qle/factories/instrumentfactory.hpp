@@ -6,7 +6,12 @@
 #include <ql/instruments/europeanoption.hpp>
 #include <ql/pricingengine.hpp>
 #include <qle/instruments/earlyexerciseoptions.hpp>
+#include <qle/instruments/vanillaswapext.hpp>
 #include <vector>
+
+namespace QuantLib {
+    class MarketConvension;
+}
 
 namespace QuantLibExt {
 
@@ -17,6 +22,19 @@ namespace QuantLibExt {
         QuantLib's own engines, without batches. */
     class InstrumentFactory {
       public:
+        //! a swap on the convention's schedule, index and day counter (both legs)
+        static boost::shared_ptr<QuantLib::VanillaSwapExt>
+        vanillaswapext(QuantLib::VanillaSwap::Type type, QuantLib::Real nominal,
+                       const QuantLib::Date& settlementDate, const QuantLib::Period& maturityTenor,
+                       QuantLib::Rate fixedRate, QuantLib::Spread spread,
+                       const boost::shared_ptr<QuantLib::MarketConvension>& marketConvension);
+        //! MakeVanillaSwapExt with an IborIndexExt
+        static boost::shared_ptr<QuantLib::VanillaSwapExt>
+        vanillaswapext_ccp(QuantLib::VanillaSwap::Type type, QuantLib::Real nominal,
+                           const QuantLib::Date& settlementDate,
+                           const QuantLib::Period& maturityTenor, QuantLib::Rate fixedRate,
+                           const boost::shared_ptr<QuantLib::IborIndex>& index,
+                           QuantLib::Spread spread, const std::string& familyName);
         static boost::shared_ptr<QuantLib::EuropeanOption>
         europeanoption(QuantLib::Option::Type type, QuantLib::Real x0, QuantLib::Real strike,
                        QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol,

@@ -32,7 +32,7 @@ namespace QuantLib {
         const Real x = x0();
         for (Size i = 1; i < n; ++i) {
             const Time t0 = grid[i - 1], dt = grid.dt(i - 1);
-            const Real sigma = diffusion(t0, x);
+            const Real sigma = stepVolatility(t0, dt, x);
             const Real mu =
                 (riskFreeGrid_.forwards()[i] - dividendGrid_.forwards()[i]) - 0.5 * sigma * sigma;
             stepStart_[i] = t0;
@@ -86,7 +86,7 @@ namespace QuantLib {
             store_random(0, i, dw);
             return apply(x0, stepMuDt_[i] + stepSigmaSqrtDt_[i] * dw);
         }
-        const Real sigma = diffusion(t0, x0);
+        const Real sigma = stepVolatility(t0, dt, x0);
         const Real mu = forwardDifference(t0) - 0.5 * sigma * sigma;
         if (step_index_ < stepDrift_.size()) {
             stepDrift_[step_index_] = mu;
@@ -121,6 +121,16 @@ namespace QuantLib {
 
     Real GeneralizedBlackScholesProcess3::diffusion(Time t, Real x) const {
         return blackVolatility_->blackVol(t, x, true);
+    }
+
+    Real GeneralizedBlackScholesProcess3::stepVolatility(Time t0, Time dt, Real x) const {
+        if (!ext::dynamic_pointer_cast<BlackVarianceCurve>(blackVolatility_) || dt <= 0.0)
+            return diffusion(t0, x);
+        const Real variance = blackVolatility_->blackVariance(t0 + dt, x, true) -
+                              blackVolatility_->blackVariance(t0, x, true);
+        QL_REQUIRE(variance >= 0.0, "negative forward variance (" << variance << ") from t = " << t0
+                                                                  << " to " << t0 + dt);
+        return std::sqrt(variance / dt);
     }
 
     Time GeneralizedBlackScholesProcess3::time(const Date& d) const {

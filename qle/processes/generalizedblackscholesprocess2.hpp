@@ -17,9 +17,10 @@ namespace QuantLib {
     /*! The state is the price. A step from grid point i to i + 1 is
         x0 * exp((F_r - F_q - sigma^2 / 2) dt + sigma sqrt(dt) dw), with F_r and F_q the
         instantaneous forwards of the risk-free and dividend curves at the step's end point,
-        precomputed on the grid by set_timeGrid, and sigma the process's diffusion at the
-        step's start. The forwards belong to the process, not to the curves, so a curve
-        shared with other models never holds values of someone else's grid. */
+        precomputed on the grid by set_timeGrid, and sigma the step's volatility
+        (stepVolatility: by default the process's diffusion at the step's start). The forwards
+       belong to the process, not to the curves, so a curve shared with other models never holds
+       values of someone else's grid. */
     class BlackScholesGridProcess : public StochasticProcess1DExt {
       public:
         using StochasticProcess1DExt::evolve;
@@ -41,6 +42,8 @@ namespace QuantLib {
         /*! true when sigma depends on time only (constant volatility, variance curve): the
             steps' exponents are then fixed by the grid and precomputed with the forwards */
         virtual bool volatilityIndependentOfPrice() const { return false; }
+        //! the volatility of a step of length dt from (t0, x)
+        virtual Real stepVolatility(Time t0, Time dt, Real x) const { return diffusion(t0, x); }
 
       protected:
         BlackScholesGridProcess(const Handle<YieldTermStructure>& dividendTS,
@@ -57,8 +60,10 @@ namespace QuantLib {
         mutable std::vector<Real> stepStart_, stepLength_, stepMuDt_, stepSigmaSqrtDt_;
     };
 
-    //! Black-Scholes process on plain curves and a Black surface; sigma is the implied
-    //! volatility to t at strike x, extrapolated.
+    /*! Black-Scholes process on plain curves and a Black surface; sigma is the implied
+        volatility to t at strike x, extrapolated. On a Black variance curve a step takes the
+        forward variance over it, (V(t0 + dt) - V(t0)) / dt with V(t) = sigma(t)^2 t, so that
+        the paths reproduce the curve's vanilla prices at every node. */
     class GeneralizedBlackScholesProcess3 : public BlackScholesGridProcess {
       public:
         GeneralizedBlackScholesProcess3(
@@ -72,6 +77,7 @@ namespace QuantLib {
         Real diffusion(Time t, Real x) const override;
         Time time(const Date& d) const override;
         bool volatilityIndependentOfPrice() const override;
+        Real stepVolatility(Time t0, Time dt, Real x) const override;
 
         const ext::shared_ptr<YieldTermStructure>& dividendYield() const { return dividendYield_; }
         const ext::shared_ptr<YieldTermStructure>& riskFreeRate() const { return riskFreeRate_; }

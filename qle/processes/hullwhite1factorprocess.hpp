@@ -36,6 +36,8 @@ namespace QuantLib {
         Real alpha(Time t) const;
         //! alpha with the fitting curve's forward precomputed at grid point i
         Real alpha(Time t, Size i) const;
+        //! alpha at t for the given instantaneous forward f(0, t)
+        Real alpha_from(Time t, Real forward) const;
 
         //! precomputes the fitting curve's forwards and discounts on the grid
         void set_timeGrid(const TimeGrid& grid);
@@ -43,7 +45,6 @@ namespace QuantLib {
         const Handle<YieldTermStructure>& termStructure() const { return h_; }
 
       protected:
-        Real alpha_from(Time t, Real forward) const;
         Handle<YieldTermStructure> h_;
         Real x0_;
         Parameter a_, sigma_;

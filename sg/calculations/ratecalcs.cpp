@@ -142,13 +142,21 @@ namespace scenariogenerator {
     // -------------------------------------------------------- discount factor
 
     DiscountFactorCalc::DiscountFactorCalc(const std::string& name,
-                                           const boost::shared_ptr<ProcessValue>& pv)
-        : RateCalc(name, pv, "discountfactor") {}
+                                           const boost::shared_ptr<ProcessValue>& pv, bool exact)
+        : RateCalc(name, pv, "discountFactor_calc"), exact_(exact) {}
 
-    RateCalc::Coefficients DiscountFactorCalc::coefficients(const TimeGrid&) const { return {}; }
+    RateCalc::Coefficients DiscountFactorCalc::coefficients(const TimeGrid& grid) const {
+        if (exact_)
+            return ir_model_->preCalculatedValues_discountFactor_calc(grid);
+        return {};
+    }
 
     void DiscountFactorCalc::evaluate(const Array& path, const TimeGrid& grid, Array& out,
-                                      const Coefficients&) const {
+                                      const Coefficients& c) const {
+        if (exact_) {
+            ir_model_->discountFactor_calc(grid, path, out, c);
+            return;
+        }
         const Size n = out.size();
         if (n == 0)
             return;

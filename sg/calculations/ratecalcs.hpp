@@ -99,17 +99,26 @@ namespace scenariogenerator {
         QuantLib::Compounding compounding_;
     };
 
-    //! exp(-integral of the short rate) along the path, left-point rule.
+    /*! exp(-integral of the short rate) along the path. By default the path is summed with
+        the left-point rule, which on coarse grids misses the curve by the rate's drift and
+        convexity within each step; with exact set, each step is the model's conditional
+        discount given the rates at both ends (Gaussian models), whose mean reproduces the
+        model's curve at any step size. */
     class DiscountFactorCalc : public RateCalc {
       public:
-        DiscountFactorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv);
+        DiscountFactorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                           bool exact = false);
         std::string type() const override { return "discountfactor"; }
+        bool exact() const { return exact_; }
 
       protected:
-        //! none: the path is integrated as it is
+        //! the model's bridge coefficients when exact, else none
         Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const override;
         void evaluate(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                       QuantLib::Array& out, const Coefficients& c) const override;
+
+      private:
+        bool exact_;
     };
 
     //! Price of the zero-coupon bond of residual maturity T.

@@ -18,5 +18,7 @@ def test_readme_block_runs(block, tmp_path, monkeypatch):
     if "to_xarray" in block:
         pytest.importorskip("xarray")
         pytest.importorskip("pandas")
+    if "import QuantLib" in block:
+        pytest.importorskip("QuantLib")
     monkeypatch.chdir(tmp_path)
     exec(compile(block, str(_README), "exec"), {"__name__": "__readme__"})

@@ -10,7 +10,9 @@
 #include <ql/termstructures/yield/zeroyieldstructure.hpp>
 #include <qle/math/interpolations/extrapolation.hpp>
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
+#include <qle/termstructures/curvenodes.hpp>
 #include <qle/termstructures/extrapolationholder.hpp>
+#include <qle/termstructures/shockable.hpp>
 #include <vector>
 
 namespace QuantLib {
@@ -20,6 +22,8 @@ namespace QuantLib {
     template <class Interpolator>
     class InterpolatedZeroCurveExt : public ZeroYieldStructure,
                                      public ExtrapolationHolder,
+                                     public CurveNodes,
+                                     public Shockable,
                                      protected InterpolatedCurve<Interpolator> {
       public:
         InterpolatedZeroCurveExt(const Date& referenceDate, const std::vector<Date>& dates,
@@ -33,6 +37,7 @@ namespace QuantLib {
             : ZeroYieldStructure(referenceDate, calendar, dayCounter, jumps, jumpDates),
               InterpolatedCurve<Interpolator>(std::vector<Time>(), yields, interpolator),
               dates_(dates) {
+            setNodes(&dates_, &this->times_, &this->data_);
             initialize(extrapolation, compounding, frequency);
         }
 
@@ -59,7 +64,13 @@ namespace QuantLib {
                                  const std::vector<Date>& jumpDates = {},
                                  const Interpolator& interpolator = Interpolator())
             : ZeroYieldStructure(referenceDate, Calendar(), dayCounter, jumps, jumpDates),
-              InterpolatedCurve<Interpolator>(interpolator) {}
+              InterpolatedCurve<Interpolator>(interpolator) {
+            setNodes(&dates_, &this->times_, &this->data_);
+        }
+
+        // Fits the object to the nodes and keeps it, without notifying observers: for curves
+        // that fit while they calculate.
+        void fitExtrapolation(const ext::shared_ptr<Extrapolation>& e);
 
         Rate zeroYieldImpl(Time t) const override;
 
@@ -119,6 +130,12 @@ namespace QuantLib {
 
     template <class I>
     void InterpolatedZeroCurveExt<I>::set_extrapolation(const ext::shared_ptr<Extrapolation>& e) {
+        fitExtrapolation(e);
+        notifyObservers();
+    }
+
+    template <class I>
+    void InterpolatedZeroCurveExt<I>::fitExtrapolation(const ext::shared_ptr<Extrapolation>& e) {
         QL_REQUIRE(e, "null extrapolation given");
         Time tMax = this->times_.back();
         Rate zMax = this->data_.back();
@@ -153,7 +170,6 @@ namespace QuantLib {
             QL_FAIL("unknown extrapolation : " << int(e->type()));
         }
         extrapolation_ = e;
-        notifyObservers();
     }
 
 } // namespace QuantLib

@@ -271,6 +271,11 @@ namespace QuantLib {
             unregisterWith(curve_);
         curve_ = curve;
         registerWith(curve_);
+        const CurveNodes* nodes = curveNodes(*curve_);
+        if (nodes)
+            setNodes(&nodes->this_dates(), &nodes->this_times(), &nodes->this_data());
+        else
+            setNodes(nullptr, nullptr, nullptr);
     }
 
     ext::shared_ptr<YieldTermStructure>

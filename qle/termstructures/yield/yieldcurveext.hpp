@@ -8,17 +8,25 @@
 #include <ql/time/period.hpp>
 #include <qle/math/interpolations/extrapolation.hpp>
 #include <qle/math/interpolations/interpolatortypes.hpp>
+#include <qle/termstructures/curvenodes.hpp>
 #include <qle/termstructures/extrapolationholder.hpp>
+#include <qle/termstructures/shockable.hpp>
+#include <qle/termstructures/yield/marketcurverate.hpp>
 #include <string>
 #include <vector>
 
 namespace QuantLib {
 
+    class MarketConvension;
+
     // A curve that remembers how it was described (reference date, tenors, node values,
     // interpolator, extrapolator, conventions) and delegates every figure to the interpolated
     // curve built from that description. Bootstrapped curves derive from it and build the held
     // curve from their own node dates.
-    class YieldCurveExt : public YieldTermStructure, public ExtrapolationHolder {
+    class YieldCurveExt : public YieldTermStructure,
+                          public ExtrapolationHolder,
+                          public CurveNodes,
+                          public Shockable {
       public:
         enum CurveType { Zero = 0, Forward = 1, Discount = 2, Swap = 3 };
 
@@ -47,6 +55,30 @@ namespace QuantLib {
         Rate smithwilson_ufr() const;
 
         void initialize();
+
+        /*! Bootstraps a zero curve from deposit, swap and par-bond quotes with QuantLib's
+            iterative bootstrap and returns it as a zero curve on the quote tenors (or on
+            \p outputPeriods when two or more are given). Sets QuantLib's evaluation date to
+            \p refDate and leaves it there.
+        */
+        static ext::shared_ptr<YieldCurveExt>
+        bootstrapping(const Date& refDate, const std::vector<Period>& periods,
+                      const std::vector<Rate>& quotes,
+                      const std::vector<MarketCurveRate::Type>& rateTypes,
+                      Interpolator1D::Type interpolator, Extrapolator1D::Type extrapolator,
+                      const ext::shared_ptr<MarketConvension>& marketConvension,
+                      const std::vector<Period>& outputPeriods = {});
+        static ext::shared_ptr<YieldCurveExt>
+        bootstrapping(const Date& refDate, const std::vector<MarketCurveRate>& marketCurveRates,
+                      Interpolator1D::Type interpolator, Extrapolator1D::Type extrapolator,
+                      const ext::shared_ptr<MarketConvension>& marketConvension,
+                      const std::vector<Period>& outputPeriods = {});
+        //! quarterly par-swap bootstrap of the exchange-cleared KRW market
+        static ext::shared_ptr<YieldCurveExt>
+        bootstrapping_ccp(const Date& refDate, const std::vector<MarketCurveRate>& marketCurveRates,
+                          Interpolator1D::Type interpolator, Extrapolator1D::Type extrapolator,
+                          const std::string& familyname, bool forSettlement);
+
         Json::Value json() const;
         std::string json_serialize() const;
 
@@ -58,6 +90,8 @@ namespace QuantLib {
         const std::string& family() const { return family_; }
         CurveType curveType() const { return curveType_; }
         const ext::shared_ptr<YieldTermStructure>& curve() const { return curve_; }
+        //! instrument type per node of a bootstrapped curve; empty otherwise
+        const std::vector<MarketCurveRate::Type>& rateTypes() const { return rateTypes_; }
 
       protected:
         // Stores a normalised description without building the held curve: tenors and values
@@ -87,6 +121,7 @@ namespace QuantLib {
         Compounding compounding_;
         ext::shared_ptr<YieldTermStructure> curve_;
         Date baseDate_;
+        std::vector<MarketCurveRate::Type> rateTypes_;
         CurveType curveType_;
 
       private:

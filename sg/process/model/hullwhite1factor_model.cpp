@@ -3,7 +3,9 @@
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/math/integrals/gaussianquadratures.hpp>
 #include <ql/pricingengines/blackformula.hpp>
+#include <qle/math/oubridge.hpp>
 #include <qle/models/piecewiseconstantparameter2.hpp>
 #include <qle/utilities/inputchecks.hpp>
 
@@ -135,6 +137,39 @@ namespace scenariogenerator {
             shift_[i] = hw_process_->alpha(t + dt, i + 1) - decay_[i] * hw_process_->alpha(t, i);
             stepStdDev_[i] = std::sqrt(hw_process_->variance(t, 0.0, dt));
         }
+    }
+
+    IR_ProcessModel::PreCalcs HullWhite1Factor_Model::preCalculatedValues_discountFactor_calc(
+        const QuantLib::DatedTimeGrid& grid) const {
+        static const QuantLib::GaussLegendreIntegration quadrature(12);
+        const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
+        const auto alpha = [&](Time t) {
+            return hw_process_->alpha_from(
+                t, h->forwardRate(t, t, QuantLib::Continuous, QuantLib::NoFrequency, true).rate());
+        };
+        const Size n = grid.size();
+        PreCalc start(n, 1), end(n, 1);
+        for (Size i = 0; i + 1 < n; ++i) {
+            // the step as the simulation takes it: a and sigma of its start, length dt
+            const Time t0 = grid[i], dt = grid.dt(i), t1 = t0 + dt;
+            const Real a = a_(t0), s = sigma_(t0);
+            const QuantLib::OUBridge bridge = QuantLib::ou_bridge(a, s, dt);
+            // integral of alpha = ln(P(t0) / P(t1)) + 1/2 sigma^2 integral of B(0, u)^2
+            const Real convexity = 0.25 * dt * quadrature([&](Real z) {
+                                       const Time u = t0 + 0.5 * dt * (z + 1.0);
+                                       const Real y = a * u;
+                                       const Real b =
+                                           std::fabs(y) < 1e-12 ? u : -std::expm1(-y) / a;
+                                       return s * s * b * b;
+                                   });
+            const Real integral =
+                std::log(h->discount(t0, true) / h->discount(t1, true)) + convexity;
+            (*start.discount_t_T)[i] = -integral + bridge.start * alpha(t0) +
+                                       bridge.end * alpha(t1) + 0.5 * bridge.variance;
+            (*start.B_t_T_x)[i] = bridge.start;
+            (*end.B_t_T_x)[i] = bridge.end;
+        }
+        return {start, end};
     }
 
     void HullWhite1Factor_Model::evolve_all(const QuantLib::DatedTimeGrid& grid,

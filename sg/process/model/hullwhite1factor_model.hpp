@@ -42,6 +42,11 @@ namespace scenariogenerator {
         //! tree-based engines cannot use the model
         boost::shared_ptr<ShortRateDynamics> dynamics() const override;
 
+        /*! per step, r = alpha + x with x the Gaussian factor: the integral of alpha from the
+            curve's discounts plus the convexity term, and the factor's bridge */
+        PreCalcs
+        preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const override;
+
         QuantLib::Real rate(QuantLib::Time t) const;
         QuantLib::Real modelCapPrice() const;
         QuantLib::Real modelSwaptionPrice() const;

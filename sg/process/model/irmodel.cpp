@@ -117,7 +117,23 @@ namespace scenariogenerator {
                   }));
     }
 
+    void IR_ProcessModel::discountFactor_calc(const DatedTimeGrid& grid, const Array& path,
+                                              Array& out) const {
+        discountFactor_calc(grid, path, out, coefficients_for("discountFactor_calc", [&] {
+                                return preCalculatedValues_discountFactor_calc(grid);
+                            }));
+    }
+
     // The defaults of a model that does not provide an operation.
+
+    void IR_ProcessModel::discountFactor_calc(const DatedTimeGrid&, const Array&, Array&,
+                                              const PreCalcs&) const {
+        not_supported("discountFactor_calc");
+    }
+    IR_ProcessModel::PreCalcs
+    IR_ProcessModel::preCalculatedValues_discountFactor_calc(const DatedTimeGrid&) const {
+        not_supported("preCalculatedValues_discountFactor_calc");
+    }
 
     void IR_ProcessModel::spot_calc(const DatedTimeGrid&, const Array&, Array&, Real,
                                     const PreCalc&) const {
@@ -428,6 +444,29 @@ namespace scenariogenerator {
                 annuity +=
                     accruals[k] * (*c[k + 1].A_t_T)[i] * std::exp(-(*c[k + 1].B_t_T_x)[i] * r);
             out[i] = (1.0 - p0) / annuity;
+        }
+    }
+
+    void IR_1FactorModel::discountFactor_calc(const DatedTimeGrid& grid, const Array& path,
+                                              Array& out, const PreCalcs& c) const {
+        QL_REQUIRE(c.size() == 2,
+                   "discount factor coefficients(" << c.size() << ") must be two records");
+        const Size n = points(grid, path, out);
+        if (n == 0)
+            return;
+        QL_REQUIRE(c[0].size() + 1 >= n,
+                   "discount factor coefficients cover " << c[0].size() << " points, not " << n);
+        const double* lnK = c[0].discount_t_T->data();
+        const double* w0 = c[0].B_t_T_x->data();
+        const double* w1 = c[1].B_t_T_x->data();
+        // the steps' log discounts first (no dependency between points), then their running sum
+        for (Size i = 0; i + 1 < n; ++i)
+            out[i + 1] = lnK[i] - w0[i] * path[i] - w1[i] * path[i + 1];
+        out[0] = 1.0;
+        Real logDiscount = 0.0;
+        for (Size i = 1; i < n; ++i) {
+            logDiscount += out[i];
+            out[i] = std::exp(logDiscount);
         }
     }
 

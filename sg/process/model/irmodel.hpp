@@ -158,6 +158,19 @@ namespace scenariogenerator {
             const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
             const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter) const;
 
+        /*! out(0) = 1; out(i + 1) = out(i) times the model's exact discount over the step from
+            t_i to t_(i+1) given the states at both ends, E[exp(-integral of r) | both states]
+            (no extra draws; unbiased at any step size). The coefficients: record 0 holds per
+            step the log of the state-free part (discount_t_T) and the start state's loadings
+            (B_t_T_x, B_t_T_y), record 1 the end state's loadings. */
+        void discountFactor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                 QuantLib::Array& out) const;
+        virtual void discountFactor_calc(const QuantLib::DatedTimeGrid& grid,
+                                         const QuantLib::Array& path, QuantLib::Array& out,
+                                         const PreCalcs& coefficients) const;
+        virtual PreCalcs
+        preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const;
+
         virtual boost::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
 
         /*! The coefficients `precalculate` builds, for a caller that asked for `operation`: a
@@ -205,6 +218,7 @@ namespace scenariogenerator {
         using IR_ProcessModel::discountBond_calc;
         using IR_ProcessModel::discountBondReturn_calc;
         using IR_ProcessModel::discountBondReturnConstMaturity_calc;
+        using IR_ProcessModel::discountFactor_calc;
         using IR_ProcessModel::forward_calc;
         using IR_ProcessModel::libor_calc;
         using IR_ProcessModel::spot_calc;
@@ -268,6 +282,10 @@ namespace scenariogenerator {
             const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
             const QuantLib::Calendar& calendar,
             const QuantLib::DayCounter& dayCounter) const override;
+
+        //! the short rate is the state: both loadings apply to the path itself
+        void discountFactor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                 QuantLib::Array& out, const PreCalcs& coefficients) const override;
 
         /*! The curve a one-factor model without a fitting curve reproduces: continuous zero
             rates of P(0, t) at r0 every three months for 100 years from the evaluation date,

@@ -292,6 +292,87 @@ TEST_F(RateCalcTest, ModelFormsWithAndWithoutCoefficientsGiveTheSameBits) {
     }
 }
 
+TEST_F(RateCalcTest, ExactDiscountFactorReproducesTheCurveOnMonthlySteps) {
+    auto m = hw(sloped(), 0.05, 0.012);
+    auto exact = boost::make_shared<DiscountFactorCalc>("exact", m, true);
+    const DatedTimeGrid grid = class_util::build_timeGrid(today_, 10, 12, "custom", 1, 1);
+    layout(m, {exact}, grid);
+    const Size n = grid.size() - 1, paths = 40000;
+    const std::vector<Size> points = {12, 24, 60, 120};
+    std::vector<Real> sum(points.size(), 0.0), sumsq(points.size(), 0.0);
+    BoxMullerGaussianRng<MersenneTwisterUniformRng> rng(MersenneTwisterUniformRng(20240315));
+    std::vector<double> draws(n);
+    for (Size p = 0; p < paths; ++p) {
+        for (double& z : draws)
+            z = rng.next().value;
+        simulate(m, {exact}, grid, draws);
+        for (Size k = 0; k < points.size(); ++k) {
+            const Real d = exact->current_path_arr()[points[k]];
+            sum[k] += d;
+            sumsq[k] += d * d;
+        }
+        reset(m, {exact});
+    }
+    for (Size k = 0; k < points.size(); ++k) {
+        const Real mean = sum[k] / paths;
+        const Real error = std::sqrt((sumsq[k] / paths - mean * mean) / (paths - 1.0));
+        EXPECT_NEAR(mean, m->termStructure()->discount(grid[points[k]]), 3.0 * error)
+            << "t=" << grid[points[k]];
+    }
+    EXPECT_EQ(exact->type(), "discountfactor");
+    EXPECT_TRUE(exact->exact());
+}
+
+// Each step of the exact discount factor is E[exp(-integral of r) | r_i, r_(i+1)]: here the
+// Gaussian conditioning is redone from the covariance kernels integrated numerically.
+TEST_F(RateCalcTest, ExactDiscountFactorIsTheConditionalExpectationPathByPath) {
+    const Real a = 0.05, sigma = 0.012;
+    auto m = hw(sloped(), a, sigma);
+    auto exact = boost::make_shared<DiscountFactorCalc>("exact", m, true);
+    const DatedTimeGrid grid = class_util::build_timeGrid(today_, 10, 12, "custom", 1, 1);
+    layout(m, {exact}, grid);
+    const auto simpson = [](const std::function<Real(Real)>& f, Real lo, Real hi) {
+        const Size k = 2000;
+        const Real h = (hi - lo) / k;
+        Real s = f(lo) + f(hi);
+        for (Size j = 1; j < k; ++j)
+            s += (j % 2 == 1 ? 4.0 : 2.0) * f(lo + j * h);
+        return s * h / 3.0;
+    };
+    const auto alpha = [&](Time t) { return m->hw_process()->alpha(t); };
+    BoxMullerGaussianRng<MersenneTwisterUniformRng> rng(MersenneTwisterUniformRng(7));
+    std::vector<double> draws(grid.size() - 1);
+    for (Size p = 0; p < 3; ++p) {
+        for (double& z : draws)
+            z = 2.0 * rng.next().value;
+        simulate(m, {exact}, grid, draws);
+        const Array& r = m->current_path_arr();
+        const Array& d = exact->current_path_arr();
+        for (Size i : {Size(0), Size(7), Size(40), Size(118)}) {
+            const Time t0 = grid[i], h = grid.dt(i);
+            const Real e = std::exp(-a * h), x0 = r[i] - alpha(t0), x1 = r[i + 1] - alpha(t0 + h);
+            const auto G = [&](Real u) { return (1.0 - std::exp(-a * (h - u))) / a; };
+            const Real varX = simpson(
+                [&](Real u) { return std::pow(sigma * std::exp(-a * (h - u)), 2); }, 0.0, h);
+            const Real cov = simpson(
+                [&](Real u) { return sigma * sigma * std::exp(-a * (h - u)) * G(u); }, 0.0, h);
+            const Real varI = simpson([&](Real u) { return std::pow(sigma * G(u), 2); }, 0.0, h);
+            const Real mean = x0 * (1.0 - e) / a + cov / varX * (x1 - e * x0);
+            const Real variance = varI - cov * cov / varX;
+            const Real integral = simpson(alpha, t0, t0 + h);
+            const Real expected = std::exp(-integral - mean + 0.5 * variance);
+            EXPECT_NEAR(d[i + 1] / d[i], expected, 1e-10) << "path " << p << " step " << i;
+        }
+        reset(m, {exact});
+    }
+    // the direct form on the same path gives the same bits
+    const Array& r = m->current_path_arr();
+    const Array direct = exact->test_calc_arr({std::vector<double>(r.begin(), r.end())}, grid);
+    simulate(m, {exact}, grid, draws);
+    for (Size i = 0; i < grid.size(); ++i)
+        EXPECT_EQ(direct[i], exact->current_path_arr()[i]);
+}
+
 TEST_F(RateCalcTest, LiborAndSwapRatesOnAFlatCurveHaveClosedForms) {
     const Rate f = 0.03;
     auto m = hw(flat(f), 0.1, 0.0); // without volatility the short rate stays at f
@@ -379,6 +460,10 @@ TEST_F(RateCalcTest, Messages) {
                              {m->preCalculatedValues_spot_calc(grid, 1.0)});
          },
          "PreCalculatedValues_IRModel's size must 2"},
+        {[&] { DiscountFactorCalc("d", bare, true).set_array(grid); },
+         "not support from this model( preCalculatedValues_discountFactor_calc ) : BARE"},
+        {[&] { DiscountFactorCalc("d", bare, true).test_calc_arr({Array(3)}, grid); },
+         "not support from this model( discountFactor_calc ) : BARE"},
         {[&] { SpotRateCalc("s", bare, 1.0, Continuous).set_array(grid); },
          "not support from this model( preCalculatedValues_spot_calc ) : BARE"},
         {[&] { SpotRateCalc("s", bare, 1.0, Continuous).test_calc_arr({Array(3)}, grid); },

@@ -1,0 +1,158 @@
+#include <qle/engines/vanillaswapextengine.hpp>
+
+#include <ql/cashflows/cashflows.hpp>
+#include <ql/cashflows/iborcoupon.hpp>
+#include <ql/indexes/indexmanager.hpp>
+#include <ql/quotes/simplequote.hpp>
+#include <ql/termstructures/yield/zerospreadedtermstructure.hpp>
+#include <ql/utilities/dataformatters.hpp>
+#include <sstream>
+
+namespace QuantLib {
+
+    namespace {
+        const Spread basisPoint = 1.0e-4;
+    }
+
+    VanillaSwapExtEngine::VanillaSwapExtEngine(const ext::shared_ptr<YieldCurveExt>& curve,
+                                               std::vector<PeriodInterval> intervals)
+        : curve_(curve), intervals_(std::move(intervals)) {
+        QL_REQUIRE(curve_, "yieldCurveExt is needed");
+        builder_ = ext::make_shared<YieldCurveBuilder>(*curve_);
+    }
+
+    std::vector<Real> VanillaSwapExtEngine::legNpvs(const ext::shared_ptr<YieldTermStructure>& c,
+                                                    const std::string& label) const {
+        arguments_.forwardingHandle.linkTo(c);
+        const Date today = Settings::instance().evaluationDate();
+        std::vector<Real> npv(arguments_.legs.size());
+        for (Size i = 0; i < npv.size(); ++i) {
+            try {
+                npv[i] = arguments_.payer[i] *
+                         CashFlows::npv(arguments_.legs[i], *c, false, today, today);
+            } catch (std::exception& e) {
+                QL_FAIL(label << " " << i + 1 << " leg : " << e.what());
+            }
+        }
+        return npv;
+    }
+
+    void VanillaSwapExtEngine::calculate() const {
+        const Handle<YieldTermStructure> base = builder_->base_curve();
+        arguments_.forwardingHandle.linkTo(base.empty() ? nullptr : base.currentLink());
+        QL_REQUIRE(!base.empty(), "discounting term structure handle is empty");
+
+        const Size L = arguments_.legs.size(), K = intervals_.size();
+        const Date today = Settings::instance().evaluationDate();
+        results_.value = 0.0;
+        results_.errorEstimate = Null<Real>();
+        results_.valuationDate = today;
+        results_.legNPV.assign(L, 0.0);
+        results_.legBPS.assign(L, 0.0);
+        results_.startDiscounts.assign(L, Null<DiscountFactor>());
+        results_.endDiscounts.assign(L, Null<DiscountFactor>());
+        results_.npvDateDiscount = base->discount(today);
+        results_.fairRate = Null<Rate>();
+        results_.fairSpread = Null<Spread>();
+        results_.rho = results_.convexity = 0.0;
+        results_.legRho.assign(L, 0.0);
+        results_.legConvexity.assign(L, 0.0);
+        results_.partialRho.assign(K, 0.0);
+        results_.partialConvexity.assign(K, 0.0);
+        for (auto* v : {&results_.legPartialRho, &results_.legPartialConvexity,
+                        &results_.upshockLegPartialNpv, &results_.downshockLegPartialNpv})
+            v->assign(L, std::vector<Real>(K, 0.0));
+
+        for (Size i = 0; i < L; ++i) {
+            try {
+                Real npv = 0.0, bps = 0.0;
+                CashFlows::npvbps(arguments_.legs[i], **base, false, today, today, npv, bps);
+                results_.legNPV[i] = arguments_.payer[i] * npv;
+                results_.legBPS[i] = arguments_.payer[i] * bps;
+                const Date start = CashFlows::startDate(arguments_.legs[i]);
+                if (start >= today)
+                    results_.startDiscounts[i] = base->discount(start);
+                const Date end = CashFlows::maturityDate(arguments_.legs[i]);
+                if (end >= today)
+                    results_.endDiscounts[i] = base->discount(end);
+                results_.value += results_.legNPV[i];
+            } catch (std::exception& e) {
+                QL_FAIL(io::ordinal(i + 1) << " leg: " << e.what());
+            }
+        }
+
+        auto parallel = [&](Spread shift) -> ext::shared_ptr<YieldTermStructure> {
+            return ext::make_shared<ZeroSpreadedTermStructure>(
+                base, Handle<Quote>(ext::make_shared<SimpleQuote>(shift)), Compounded, Annual);
+        };
+        const std::vector<Real> up = legNpvs(parallel(basisPoint), "upshock");
+        const std::vector<Real> down = legNpvs(parallel(-basisPoint), "downshock");
+        for (Size i = 0; i < L; ++i) {
+            results_.legRho[i] = (down[i] - up[i]) * 0.5;
+            results_.legConvexity[i] = up[i] + down[i] - 2.0 * results_.legNPV[i];
+            results_.rho += results_.legRho[i];
+            results_.convexity += results_.legConvexity[i];
+        }
+
+        for (Size u = 0; u < K; ++u) {
+            std::ostringstream index;
+            index << "partialRho[" << u << "]";
+            const std::vector<Real> pu =
+                legNpvs(builder_->zero_shock_wrapper(intervals_[u], basisPoint, true),
+                        "upshock " + index.str());
+            const std::vector<Real> pd =
+                legNpvs(builder_->zero_shock_wrapper(intervals_[u], -basisPoint, true),
+                        "downshock " + index.str());
+            for (Size i = 0; i < L; ++i) {
+                const Real rho = (pd[i] - pu[i]) * 0.5;
+                const Real convexity = pu[i] + pd[i] - 2.0 * results_.legNPV[i];
+                results_.legPartialRho[i][u] = rho;
+                results_.legPartialConvexity[i][u] = convexity;
+                results_.upshockLegPartialNpv[i][u] = pu[i];
+                results_.downshockLegPartialNpv[i][u] = pd[i];
+                results_.partialRho[u] += rho;
+                results_.partialConvexity[u] += convexity;
+            }
+        }
+
+        arguments_.forwardingHandle.linkTo(base.currentLink());
+        // The relinks notified the swap, which would otherwise drop what was just computed.
+        if (arguments_.swap)
+            arguments_.swap->markCalculated();
+    }
+
+    void VanillaSwapExtEngine::set_parameter(const Date& d) {
+        const Date today = Settings::instance().evaluationDate();
+        const Leg& floating = arguments_.legs.at(1);
+        Real fixing = 0.0;
+        for (const auto& cf : floating) {
+            if (cf->date() < today)
+                continue;
+            if (auto c = ext::dynamic_pointer_cast<IborCoupon>(cf))
+                fixing = c->indexFixing();
+            break;
+        }
+        // The coupons fixing before the target date need past fixings there; the history they
+        // overwrite is given back by setback_parameter.
+        fixedIndexName_ = arguments_.iborIndex->name();
+        savedHistory_ = IndexManager::instance().getHistory(fixedIndexName_);
+        historySaved_ = true;
+        for (const auto& cf : floating)
+            if (auto c = ext::dynamic_pointer_cast<IborCoupon>(cf))
+                if (c->fixingDate() < d)
+                    arguments_.iborIndex->addFixing(c->fixingDate(), fixing, true);
+        builder_->set_basecurve(builder_->clone(d));
+    }
+
+    void VanillaSwapExtEngine::setback_parameter(const Date&) {
+        builder_->setback_basecurve();
+        // the index forecasts on today's curve again, not on the rolled one
+        if (!arguments_.forwardingHandle.empty())
+            arguments_.forwardingHandle.linkTo(builder_->base_curve().currentLink());
+        if (historySaved_) {
+            IndexManager::instance().setHistory(fixedIndexName_, savedHistory_);
+            historySaved_ = false;
+        }
+    }
+
+} // namespace QuantLib

@@ -1,0 +1,108 @@
+#include <qle/termstructures/yield/spreadedzeroview.hpp>
+
+#include <ql/interestrate.hpp>
+#include <qle/math/interpolations/smithwilsonextrapolation.hpp>
+#include <qle/termstructures/curvenodes.hpp>
+
+namespace QuantLib {
+
+    SpreadedZeroView::SpreadedZeroView(Handle<YieldTermStructure> underlying,
+                                       bool useOwnExtrapolation, Compounding comp, Frequency freq,
+                                       const DayCounter& dc)
+        : underlying_(std::move(underlying)), useOwnExtrapolation_(useOwnExtrapolation),
+          comp_(comp), freq_(freq), dc_(dc) {
+        if (!underlying_.empty())
+            enableExtrapolation(underlying_->allowsExtrapolation());
+        registerWith(underlying_);
+    }
+
+    void SpreadedZeroView::installOwnExtrapolation() {
+        if (!useOwnExtrapolation_ || underlying_.empty())
+            return;
+        auto holder = dynamic_cast<const ExtrapolationHolder*>(underlying_.currentLink().get());
+        ext::shared_ptr<Extrapolation> own = holder ? holder->extrapolation() : nullptr;
+        if (own)
+            set_extrapolation(own->clone());
+    }
+
+    void SpreadedZeroView::update() {
+        if (!underlying_.empty())
+            enableExtrapolation(underlying_->allowsExtrapolation());
+        // The fit belongs to the curve the handle linked before; it is redone on first use.
+        fitted_ = false;
+        ZeroYieldStructure::update();
+    }
+
+    void SpreadedZeroView::set_extrapolation(const ext::shared_ptr<Extrapolation>& e) {
+        QL_REQUIRE(e, "null extrapolation given");
+        fit(e);
+        extrapolation_ = e;
+        notifyObservers();
+    }
+
+    Time SpreadedZeroView::lastNodeTime() const {
+        const CurveNodes* nodes = curveNodes(**underlying_);
+        return nodes ? nodes->this_times().back() : underlying_->maxTime();
+    }
+
+    void SpreadedZeroView::fit(const ext::shared_ptr<Extrapolation>& e) const {
+        // Figures of the view at its last node must not come from the object being fitted.
+        fitted_ = false;
+        const Time T = lastNodeTime();
+        switch (e->type()) {
+        case Extrapolator1D::FlatForward: {
+            auto flat = ext::dynamic_pointer_cast<FlatForwardExtrapolation>(e);
+            QL_REQUIRE(flat, "extrapolation of type FlatForward must be a "
+                             "FlatForwardExtrapolation");
+            // The forward beyond the node continues the underlying curve's own forward there,
+            // shifted by the spread. (An unfitted clone carries no forward of its own.)
+            auto holder = dynamic_cast<const ExtrapolationHolder*>(underlying_.currentLink().get());
+            auto under =
+                holder
+                    ? ext::dynamic_pointer_cast<FlatForwardExtrapolation>(holder->extrapolation())
+                    : nullptr;
+            Rate forward =
+                under ? under->instFwdMax()
+                      : underlying_->forwardRate(T, T, Continuous, NoFrequency, true).rate();
+            flat->initialize(T, discount(T, true), forward + spread(T));
+            break;
+        }
+        case Extrapolator1D::FlatSpot: {
+            auto flat = ext::dynamic_pointer_cast<FlatSpotExtrapolation>(e);
+            QL_REQUIRE(flat, "extrapolation of type FlatSpot must be a FlatSpotExtrapolation");
+            flat->initialize(zeroRate(T, Continuous, Annual, true).rate());
+            break;
+        }
+        case Extrapolator1D::SmithWilson: {
+            auto sw = ext::dynamic_pointer_cast<SmithWilsonExtrapolation>(e);
+            QL_REQUIRE(sw, "extrapolation of type SmithWilson must be a "
+                           "SmithWilsonExtrapolation");
+            const CurveNodes* nodes = curveNodes(**underlying_);
+            QL_REQUIRE(nodes, "curve has no nodes");
+            std::vector<Time> times(nodes->this_times().begin() + 1, nodes->this_times().end());
+            std::vector<DiscountFactor> dfs;
+            dfs.reserve(times.size());
+            for (Time t : times)
+                dfs.push_back(discount(t, true));
+            sw->initialize(times, dfs);
+            break;
+        }
+        default:
+            QL_FAIL("unknown extrapolation : " << int(e->type()));
+        }
+        fitted_ = true;
+    }
+
+    Rate SpreadedZeroView::zeroYieldImpl(Time t) const {
+        if (useOwnExtrapolation_ && extrapolation_ && t > maxTime()) {
+            if (!fitted_)
+                fit(extrapolation_);
+            return extrapolation_->zeroYield(t);
+        }
+        const Rate z = underlying_->zeroRate(t, comp_, freq_, true).rate() + spread(t);
+        return InterestRate(z, underlying_->dayCounter(), comp_, freq_)
+            .equivalentRate(Continuous, NoFrequency, t)
+            .rate();
+    }
+
+} // namespace QuantLib

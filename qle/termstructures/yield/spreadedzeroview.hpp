@@ -1,0 +1,58 @@
+#ifndef kestrova_spreadedzeroview_hpp
+#define kestrova_spreadedzeroview_hpp
+
+#include <ql/handle.hpp>
+#include <ql/termstructures/yield/zeroyieldstructure.hpp>
+#include <qle/termstructures/extrapolationholder.hpp>
+#include <qle/termstructures/shockable.hpp>
+
+namespace QuantLib {
+
+    /*! A view of an underlying curve whose zero rates, quoted with the view's compounding and
+        frequency, carry a spread s(t) given by the derived class. The view hands out the
+        continuously compounded equivalent. With its own-extrapolation flag set, the view
+        answers beyond the underlying curve's range from an extrapolation object fitted to the
+        view itself (and fitted again after the underlying curve changed).
+    */
+    class SpreadedZeroView : public ZeroYieldStructure,
+                             public ExtrapolationHolder,
+                             public Shockable {
+      public:
+        SpreadedZeroView(Handle<YieldTermStructure> underlying, bool useOwnExtrapolation,
+                         Compounding comp, Frequency freq, const DayCounter& dc);
+
+        DayCounter dayCounter() const override { return underlying_->dayCounter(); }
+        Date maxDate() const override { return underlying_->maxDate(); }
+        const Date& referenceDate() const override { return underlying_->referenceDate(); }
+        Calendar calendar() const override { return underlying_->calendar(); }
+        Natural settlementDays() const override { return underlying_->settlementDays(); }
+        void update() override;
+
+        //! fits \p e to this view (at the underlying curve's last node) and keeps it
+        void set_extrapolation(const ext::shared_ptr<Extrapolation>& e) override;
+
+        const Handle<YieldTermStructure>& underlying() const { return underlying_; }
+        bool useOwnExtrapolation() const { return useOwnExtrapolation_; }
+
+      protected:
+        //! the spread added to the underlying zero rate at \p t
+        virtual Spread spread(Time t) const = 0;
+        Rate zeroYieldImpl(Time t) const override;
+        //! hands a clone of the underlying curve's extrapolation object to set_extrapolation
+        void installOwnExtrapolation();
+
+        Handle<YieldTermStructure> underlying_;
+        bool useOwnExtrapolation_;
+        Compounding comp_;
+        Frequency freq_;
+        DayCounter dc_;
+
+      private:
+        void fit(const ext::shared_ptr<Extrapolation>& e) const;
+        Time lastNodeTime() const;
+        mutable bool fitted_ = false;
+    };
+
+} // namespace QuantLib
+
+#endif
