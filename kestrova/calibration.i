@@ -10,12 +10,17 @@
 %include "processvalue.i"
 %include "instruments.i"
 %include "optimization.i"
+%include "swaps.i"
 
 %{
 #include <ql/models/calibrationhelper.hpp>
 #include <ql/models/shortrate/calibrationhelpers/caphelper.hpp>
 #include <ql/models/shortrate/calibrationhelpers/swaptionhelper.hpp>
 #include <ql/pricingengines/swaption/blackswaptionengine.hpp>
+#include <ql/exercise.hpp>
+#include <ql/utilities/null_deleter.hpp>
+#include <ql/instruments/swaption.hpp>
+#include <sg/calibrator/calibrationhelper.hpp>
 #include <sg/calibrator/modelcalibrator.hpp>
 %}
 
@@ -214,6 +219,105 @@ namespace QuantLib {
             }
         }
     };
+}
+
+%shared_ptr(QuantLib::Exercise)
+%shared_ptr(QuantLib::EuropeanExercise)
+%shared_ptr(QuantLib::Swaption)
+
+%feature("docstring") QuantLib::Exercise "QuantLib's exercise: when an option may be exercised.";
+%feature("docstring") QuantLib::Exercise::dates "dates() -> tuple of Date: the exercise dates.";
+%feature("docstring") QuantLib::EuropeanExercise "QuantLib's European exercise: EuropeanExercise(date), exercise on date only.";
+
+%feature("docstring") QuantLib::Swaption "A European swaption on a swap (core_VanillaSwapExt or any VanillaSwap).
+
+core_Swaption(swap, exerciseDate): exercised on exerciseDate into swap, physically settled.
+core_Swaption(swap, exercise, type=Settlement_Physical, settlementMethod=Settlement_PhysicalOTC):
+with a QuantLib exercise (EuropeanExercise) and the settlement type and method.
+Price it with core_BlackSwaptionEngine, core_BachelierSwaptionEngine or a model's engine.";
+%rename(core_Swaption) QuantLib::Swaption;
+
+namespace QuantLib {
+
+    class Exercise {
+      private:
+        Exercise();
+      public:
+        const std::vector<Date>& dates() const;
+    };
+
+    class EuropeanExercise : public Exercise {
+      public:
+        EuropeanExercise(const Date& date);
+    };
+
+    class Swaption : public Instrument {
+      public:
+        Swaption(const boost::shared_ptr<VanillaSwap>& swap,
+                 const boost::shared_ptr<Exercise>& exercise,
+                 Settlement::Type type = Settlement::Physical,
+                 Settlement::Method settlementMethod = Settlement::PhysicalOTC);
+        %extend {
+            Swaption(const boost::shared_ptr<VanillaSwap>& swap, const Date& exerciseDate) {
+                return new QuantLib::Swaption(
+                    swap, boost::make_shared<QuantLib::EuropeanExercise>(exerciseDate));
+            }
+        }
+        Settlement::Type settlementType() const;
+        Settlement::Method settlementMethod() const;
+    };
+}
+
+%feature("docstring") kestrova_asBlackHelper "as_black_helper(helper) -> BlackCalibrationHelper: helper seen as a Black calibration helper, or None.";
+%rename(as_black_helper) kestrova_asBlackHelper;
+%feature("docstring") kestrova_asSwaptionHelper "as_swaption_helper(helper) -> core_SwaptionHelper: helper seen as a swaption helper, or None.";
+%rename(as_swaption_helper) kestrova_asSwaptionHelper;
+
+%inline %{
+    boost::shared_ptr<QuantLib::BlackCalibrationHelper>
+    kestrova_asBlackHelper(const boost::shared_ptr<QuantLib::CalibrationHelper>& helper) {
+        return boost::dynamic_pointer_cast<QuantLib::BlackCalibrationHelper>(helper);
+    }
+    boost::shared_ptr<QuantLib::SwaptionHelper>
+    kestrova_asSwaptionHelper(const boost::shared_ptr<QuantLib::BlackCalibrationHelper>& helper) {
+        return boost::dynamic_pointer_cast<QuantLib::SwaptionHelper>(helper);
+    }
+%}
+
+%feature("docstring") scenariogenerator::ProcessModel::model_swaption "model_swaption(expiry, tenor, strike, familyname) -> float
+
+The model's price of a European swaption exercised expiry (a Period) after the curve's
+reference date into a KRW CD swap of length tenor starting one business day later, at the
+strike (decimal): a receiver swaption when the swap's fair rate is at or above the strike, a
+payer swaption below it (the side at or out of the money). familyname is not read. A
+one-factor affine interest-rate model is required.";
+%feature("docstring") scenariogenerator::ProcessModel::model_swaptionATM "model_swaptionATM(expiry, tenor, familyname) -> float
+
+model_swaption at the underlying swap's fair rate: the at-the-money receiver swaption.";
+
+// ProcessModel's wrappers come before this file's headers: what its methods below call is
+// included ahead of every header.
+%runtime %{
+#include <ql/utilities/null_deleter.hpp>
+#include <sg/calibrator/calibrationhelper.hpp>
+%}
+
+namespace scenariogenerator {
+    %extend ProcessModel {
+        QuantLib::Real model_swaption(const QuantLib::Period& expiry, const QuantLib::Period& tenor,
+                                      QuantLib::Real strike, const std::string& familyname) {
+            return QuantLibExt::CalibrationHelper::model_swaption(
+                boost::shared_ptr<scenariogenerator::ProcessModel>(self, QuantLib::null_deleter()),
+                expiry, tenor, strike, familyname);
+        }
+        QuantLib::Real model_swaptionATM(const QuantLib::Period& expiry,
+                                         const QuantLib::Period& tenor,
+                                         const std::string& familyname) {
+            return QuantLibExt::CalibrationHelper::model_swaption(
+                boost::shared_ptr<scenariogenerator::ProcessModel>(self, QuantLib::null_deleter()),
+                expiry, tenor, QuantLib::Null<QuantLib::Real>(), familyname);
+        }
+    }
 }
 
 #endif

@@ -122,3 +122,48 @@ def test_calibration_messages(today):
             k.core_ModelCalibrator().calibrate_model(model, helpers, k.LevenbergMarquardt(),
                                                      criteria())
         assert str(raised.value) == message
+
+
+def test_model_swaption_prices_the_at_or_out_of_the_money_side(today):
+    curve = flat_forward(today, 0.03)
+    model = hull_white(curve, 0.05, 0.009)
+    expiry, tenor = k.Period("2Y"), k.Period("5Y")
+    atm = model.model_swaptionATM(expiry, tenor, "KRW")
+    # the fair rate of the same underlying: a DEFAULT swap on a KRW CD index on the curve
+    cd = k.core_IborIndex("krwcd", "3M")
+    cd.setYieldCurve(curve)
+    krx = k.SouthKorea()
+    start = krx.advance(krx.advance(today, expiry, k.ModifiedFollowing, False), 1, k.Days,
+                        k.ModifiedFollowing, False)
+    swap = k.core_VanillaSwapCCPExt(k.VanillaSwap_Receiver, 1.0, start, tenor, 0.0, cd, 0.0,
+                                    "DEFAULT")
+    swap.setPricingEngine(k.DiscountingSwapEngine(k.YieldTermStructureHandle(curve)))
+    fair = swap.fairRate()
+    assert model.model_swaption(expiry, tenor, fair, "other") == pytest.approx(atm, rel=1e-12)
+    assert model.model_swaptionATM(expiry, tenor, "another family") == atm
+    for shift in (-0.01, 0.01):     # the cheaper, out-of-the-money side either way
+        assert 0.0 < model.model_swaption(expiry, tenor, fair + shift, "KRW") < atm
+    g2 = k.core_GTwoExtModel("g2", curve, 0.1, 0.01, 0.1, 0.01, 0.0)
+    with pytest.raises(RuntimeError, match="^single factor affine model needed.$"):
+        g2.model_swaptionATM(expiry, tenor, "KRW")
+
+    # the same swaption as an instrument, both forms, with QuantLib's engines
+    exercise = krx.advance(today, expiry, k.ModifiedFollowing, False)
+    black = k.core_BlackSwaptionEngine(curve, 0.2)
+    swap = k.core_VanillaSwapCCPExt(k.VanillaSwap_Payer, 1.0, start, tenor, fair, cd, 0.0,
+                                    "DEFAULT")
+    prices = []
+    for option in (k.core_Swaption(swap, exercise),
+                   k.core_Swaption(swap, k.EuropeanExercise(exercise), k.Settlement_Physical,
+                                   k.Settlement_PhysicalOTC)):
+        option.setPricingEngine(black)
+        prices.append(option.NPV())
+    assert prices[0] == prices[1] > 0.0
+
+
+def test_helpers_cast_to_what_they_are(today):
+    helper = kestrova_helpers(flat_forward(today, 0.03))[0]
+    assert isinstance(k.as_black_helper(helper), k.BlackCalibrationHelper)
+    swaption = k.as_swaption_helper(helper)
+    assert isinstance(swaption, k.core_SwaptionHelper)
+    assert swaption.marketValue() == helper.marketValue()

@@ -1,6 +1,9 @@
 #include <qle/engines/twofactorswaptionengine.hpp>
+#include <qle/indexes/iborindexext.hpp>
+#include <qle/instruments/makevanillaswapext.hpp>
 #include <qle/models/piecewiseconstantparameter2.hpp>
 #include <qle/time/timegrid.hpp>
+#include <sg/calibrator/calibrationhelper.hpp>
 #include <sg/calibrator/calibrationmarketdata.hpp>
 #include <sg/calibrator/calibrator.hpp>
 #include <sg/calibrator/modelcalibrator.hpp>
@@ -15,9 +18,11 @@
 #include <ql/math/optimization/levenbergmarquardt.hpp>
 #include <ql/math/solvers1d/brent.hpp>
 #include <ql/models/shortrate/onefactormodels/hullwhite.hpp>
+#include <ql/pricingengines/swap/discountingswapengine.hpp>
 #include <ql/pricingengines/swaption/jamshidianswaptionengine.hpp>
 #include <ql/quotes/simplequote.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
+#include <ql/time/calendars/southkorea.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <string>
 #include <vector>
@@ -244,4 +249,44 @@ TEST_F(CalibrationTest, Failures) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.first), c.second);
+}
+
+TEST_F(CalibrationTest, ModelSwaptionPricesTheAtOrOutOfTheMoneySide) {
+    auto m = hullWhite(0.05, 0.009);
+    const Period expiry = 2 * Years, tenor = 5 * Years;
+    const Real atm =
+        QuantLibExt::CalibrationHelper::model_swaption(m, expiry, tenor, Null<Real>(), "KRW");
+    // the fair rate of the underlying, as the pricer builds it
+    Calendar krx = SouthKorea(SouthKorea::KRX);
+    Date exercise = krx.advance(today_, expiry, ModifiedFollowing, false);
+    Date start = krx.advance(exercise, 1, Days, ModifiedFollowing, false);
+    auto index = MakeIborIndexExt("KRWCD", "3M");
+    index->setYieldCurve(curve_);
+    auto swap =
+        MakeVanillaSwapExt(VanillaSwap::Receiver, 1.0, start, tenor, 0.0, index, 0.0, "DEFAULT");
+    swap->setPricingEngine(
+        boost::make_shared<DiscountingSwapEngine>(Handle<YieldTermStructure>(curve_)));
+    const Rate fair = swap->fairRate();
+    EXPECT_NEAR(QuantLibExt::CalibrationHelper::model_swaption(m, expiry, tenor, fair, "X"), atm,
+                1e-12);
+    EXPECT_EQ(QuantLibExt::CalibrationHelper::model_swaption(m, expiry, tenor, Null<Real>(),
+                                                             "another family"),
+              atm);
+    // away from the money on either side the option priced is the cheaper, out-of-the-money one
+    for (Real shift : {-0.01, 0.01}) {
+        Real p =
+            QuantLibExt::CalibrationHelper::model_swaption(m, expiry, tenor, fair + shift, "KRW");
+        EXPECT_GT(p, 0.0) << shift;
+        EXPECT_LT(p, atm) << shift;
+    }
+    EXPECT_EQ(errorOf([&] {
+                  QuantLibExt::CalibrationHelper::model_swaption(g2(0.1, 0.01, 0.1, 0.01, 0.0),
+                                                                 expiry, tenor, 0.03, "KRW");
+              }),
+              "single factor affine model needed.");
+    // the matrix calibration on the model's own curve
+    QuantLibExt::CalibrationHelper::calibrate_swaption(
+        m, {1 * Years, 2 * Years}, {2 * Years, 5 * Years}, {{0.22, 0.20}, {0.21, 0.19}},
+        {{true, true}, {true, true}}, {}, "krw");
+    EXPECT_NE(paramsOf(*m)[1], 0.009);
 }
