@@ -72,7 +72,11 @@ namespace scenariogenerator {
 
 core_HullWhite1FModel(name, fittingCurve, alphaPara, sigmaPara): mean reversion a(t) and
 volatility sigma(t) as core_DeterministicParameter objects (decimal, per year); the model
-reproduces fittingCurve's discount factors. name names its column.";
+reproduces fittingCurve's discount factors. name names its column. Example:
+core_HullWhite1FModel(\"hw1f\", curve, core_DeterministicParameter([1.0], [0.05]),
+core_DeterministicParameter([1.0], [0.01])).";
+    %feature("docstring") HullWhite1Factor_Model::alphaPara "The values of the mean reversion a(t) (per year), one per piece.";
+    %feature("docstring") HullWhite1Factor_Model::sigmaPara "The values of the volatility sigma(t) (per square-root year), one per piece.";
     %rename(core_HullWhite1FModel) HullWhite1Factor_Model;
     class HullWhite1Factor_Model : public ProcessModel {
       public:

@@ -5,6 +5,7 @@
 #include <ql/errors.hpp>
 #include <ql/pricingengines/blackformula.hpp>
 #include <ql/processes/ornsteinuhlenbeckprocess.hpp>
+#include <qle/math/oubridge.hpp>
 #include <qle/models/namedparameter.hpp>
 
 using QuantLib::Real;
@@ -90,6 +91,23 @@ namespace scenariogenerator {
                 k < sqrtEpsilon ? s * s * dt : 0.5 * s * s / k * (1.0 - std::exp(-2.0 * k * dt));
             stepStdDev_[i] = std::sqrt(variance);
         }
+    }
+
+    IR_ProcessModel::PreCalcs Vasicek1F_Model::preCalculatedValues_discountFactor_calc(
+        const QuantLib::DatedTimeGrid& grid) const {
+        const Size n = grid.size();
+        const Real k = speed(), s = volatility(), theta = longTerm();
+        PreCalc start(n, 1), end(n, 1);
+        for (Size i = 0; i + 1 < n; ++i) {
+            const Time dt = grid.dt(i);
+            const QuantLib::OUBridge bridge = QuantLib::ou_bridge(k, s, dt);
+            // integral of r = theta dt + integral of x, x = r - theta at both ends
+            (*start.discount_t_T)[i] =
+                -theta * dt + (bridge.start + bridge.end) * theta + 0.5 * bridge.variance;
+            (*start.B_t_T_x)[i] = bridge.start;
+            (*end.B_t_T_x)[i] = bridge.end;
+        }
+        return {start, end};
     }
 
     void Vasicek1F_Model::evolve_all(const QuantLib::DatedTimeGrid& grid,

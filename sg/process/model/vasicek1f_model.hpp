@@ -42,6 +42,9 @@ namespace scenariogenerator {
         // process model
         boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        //! r - theta is an OU factor with the model's speed and sigma: its bridge over each step
+        PreCalcs
+        preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const override;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
         using IR_1FactorModel::evolve_all;
