@@ -2,6 +2,9 @@
 
     PYTHONPATH=build/dev/kestrova python3 bench/bench_parallel.py [scenarios ...]
 
+BENCH_DIR chooses where the files go (/dev/shm takes the disk out of the figures);
+BENCH_RUNS=1 runs the typical request only.
+
 For each scenario count: the typical request (Hull-White with a spot-rate and a discount-factor
 calculation, monthly over ten years, Sobol) and a Heston + GBM + Hull-White run with
 calculations, each with workers=1 and workers=2 (local processes), then the same on a Dask
@@ -154,7 +157,8 @@ def main():
         except ImportError:
             print("distributed is not installed: no Dask figures")
         for n in counts:
-            for name, build in (("typical", typical(n)), ("heston+gbm+hw", mixed(n))):
+            runs = (("typical", typical(n)), ("heston+gbm+hw", mixed(n)))
+            for name, build in runs[:int(os.environ.get("BENCH_RUNS", "2"))]:
                 one, two = os.path.join(d, "one.npz"), os.path.join(d, "two.npz")
                 g = build()
                 t0, c0 = timed(g.generate)

@@ -48,6 +48,7 @@ namespace QuantLib {
             }
         }
         Size dimension() const { return dimension_; }
+        static constexpr bool jumps = false;
 
       private:
         Size dimension_;

@@ -64,6 +64,7 @@ namespace QuantLib {
                 out[i] -= mean_[i];
         }
         void advance(Size n) const { rsg_.advance(n); }
+        static constexpr bool jumps = G::jumps;
         Size dimension() const { return mean_.size(); }
         const std::vector<Real>& mean() const { return mean_; }
 

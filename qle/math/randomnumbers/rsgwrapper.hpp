@@ -73,8 +73,8 @@ namespace QuantLib {
         }
     }
 
-    //! Wraps a sequence generator G offering dimension() and fill(Real*)
-    //! (see sequencegenerators.hpp).
+    //! Wraps a sequence generator G offering dimension(), fill(Real*), advance(Size) and
+    //! jumps (see sequencegenerators.hpp).
     /*! G is held by value so that a draw costs no indirection and writes straight into
         the returned vector; the copy taken at construction (after the caller has
         skipped) is what reset() returns to. std::optional is used because some engines
@@ -87,14 +87,26 @@ namespace QuantLib {
                           isMomentMatching, randomTransformType),
               rsg_(rsg), saved_(rsg) {}
 
-        void reset() override { rsg_.emplace(saved_); }
-        void seek(Size n) override {
+        void reset() override {
             rsg_.emplace(saved_);
-            rsg_->advance(n);
+            position_ = 0;
+        }
+        /*! A generator that jumps (G::jumps, Sobol) starts again from its saved copy; any
+            other moves on from where it is when \p n lies ahead, so that a worker taking
+            ranges in order draws through each gap once. */
+        void seek(Size n) override {
+            if (G::jumps || n < position_) {
+                reset();
+                rsg_->advance(n);
+            } else {
+                rsg_->advance(n - position_);
+            }
+            position_ = n;
         }
         std::vector<Real> nextSequence() override {
             std::vector<Real> out(static_cast<Size>(dimension_));
             rsg_->fill(out.data());
+            ++position_;
             return out;
         }
 
@@ -103,6 +115,7 @@ namespace QuantLib {
       private:
         std::optional<G> rsg_;
         G saved_;
+        Size position_ = 0; // sequences drawn since construction or reset()
     };
 
 } // namespace QuantLib

@@ -46,6 +46,7 @@ namespace QuantLib {
             }
         }
         Size dimension() const { return dimension_; }
+        static constexpr bool jumps = false;
 
       private:
         Size dimension_;
@@ -67,6 +68,7 @@ namespace QuantLib {
             }
         }
         Size dimension() const { return lds_.dimension(); }
+        static constexpr bool jumps = false;
 
       private:
         LDS lds_;
@@ -101,6 +103,7 @@ namespace QuantLib {
             lds_.skipTo(static_cast<std::uint_least32_t>(position_));
         }
         Size dimension() const { return lds_.dimension(); }
+        static constexpr bool jumps = true;
 
       private:
         // SobolRsg maps its 32-bit integers to (0, 1) by this factor
@@ -127,6 +130,7 @@ namespace QuantLib {
         //! the uniforms are drawn, the distribution is not evaluated
         void advance(Size n) const { usg_.advance(n); }
         Size dimension() const { return usg_.dimension(); }
+        static constexpr bool jumps = USG::jumps;
 
       private:
         USG usg_;

@@ -150,6 +150,17 @@ namespace scenariogenerator {
             const QuantLib::Calendar& calendar,
             const QuantLib::DayCounter& dayCounter) const override;
 
+        /*! Per step, the integral of x + y given both factors at both ends: a Gaussian whose
+            mean is linear in the four states and whose variance is fixed, conditioned from
+            the joint law of (integral of x, integral of y, x_h, y_h) given the start; the
+            integral of phi over the step is the deterministic part. */
+        using IR_ProcessModel::discountFactor_calc;
+        void discountFactor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
+                                 QuantLib::Array& out,
+                                 const std::vector<PreCalc>& coefficients) const override;
+        std::vector<PreCalc>
+        preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const override;
+
         const boost::shared_ptr<QuantLib::G2ExtProcess>& g2_process() const { return g2_process_; }
         const std::vector<QuantLib::Date>& dates() const { return dates_; }
         const std::vector<QuantLib::Real>& phiGrid() const { return phiGrid_; }

@@ -1,5 +1,6 @@
 #include <sg/process/model/g2ext_model.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <ql/errors.hpp>
 
@@ -202,6 +203,69 @@ namespace scenariogenerator {
             for (Size k = 0; k < accruals.size(); ++k)
                 annuity += accruals[k] * bond(c[k + 1], i);
             out[i] = (1.0 - bond(c[0], i)) / annuity;
+        }
+    }
+
+    std::vector<PreCalculatedValues_IRModel>
+    G2Ext_Model::preCalculatedValues_discountFactor_calc(const DatedTimeGrid& grid) const {
+        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = rho_;
+        const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
+        const Size n = grid.size();
+        PreCalc start(n, 2), end(n, 2);
+        for (Size i = 0; i + 1 < n; ++i) {
+            const Time t0 = grid[i], dt = grid.dt(i), t1 = t0 + dt;
+            // integral of e^(-k u) over the step, stable as k h -> 0
+            const auto E = [dt](Real k) {
+                return std::fabs(k * dt) < 1e-12 ? dt : -std::expm1(-k * dt) / k;
+            };
+            const Real Ea = E(a), Eb = E(b), E2a = E(2.0 * a), E2b = E(2.0 * b), Eab = E(a + b);
+            // covariance of the end states
+            const Real sxx = s * s * E2a, syy = e * e * E2b, sxy = rho * s * e * Eab;
+            // covariance of the integral of x + y with each end state
+            const Real cx = s * s / a * (Ea - E2a) + rho * s * e / b * (Ea - Eab);
+            const Real cy = e * e / b * (Eb - E2b) + rho * s * e / a * (Eb - Eab);
+            // variance of the integral of x + y
+            const Real vi = s * s / (a * a) * (dt - 2.0 * Ea + E2a) +
+                            e * e / (b * b) * (dt - 2.0 * Eb + E2b) +
+                            2.0 * rho * s * e / (a * b) * (dt - Ea - Eb + Eab);
+            const Real det = sxx * syy - sxy * sxy;
+            QL_REQUIRE(det > 0.0, "model " << name_ << ": the end states of the step from t=" << t0
+                                           << " are degenerate (rho=" << rho << ")");
+            const Real wx = (syy * cx - sxy * cy) / det, wy = (sxx * cy - sxy * cx) / det;
+            const Real variance = std::max(vi - wx * cx - wy * cy, 0.0);
+            // integral of phi: ln(P(t0) / P(t1)) + 1/2 (V(0, t1) - V(0, t0))
+            const Real fitted = std::log(h->discount(t0, true) / h->discount(t1, true)) +
+                                0.5 * (V(0.0, t1) - V(0.0, t0));
+            (*start.discount_t_T)[i] = -fitted + 0.5 * variance;
+            (*start.B_t_T_x)[i] = Ea - wx * std::exp(-a * dt);
+            (*start.B_t_T_y)[i] = Eb - wy * std::exp(-b * dt);
+            (*end.B_t_T_x)[i] = wx;
+            (*end.B_t_T_y)[i] = wy;
+        }
+        return {start, end};
+    }
+
+    void G2Ext_Model::discountFactor_calc(const DatedTimeGrid& grid, const Array&, Array& out,
+                                          const std::vector<PreCalc>& c) const {
+        QL_REQUIRE(c.size() == 2,
+                   "discount factor coefficients(" << c.size() << ") must be two records");
+        const Size n = points(grid, x_path_arr_, out);
+        if (n == 0)
+            return;
+        QL_REQUIRE(c[0].size() + 1 >= n,
+                   "discount factor coefficients cover " << c[0].size() << " points, not " << n);
+        const double* lnK = c[0].discount_t_T->data();
+        const double *x0 = c[0].B_t_T_x->data(), *y0 = c[0].B_t_T_y->data();
+        const double *x1 = c[1].B_t_T_x->data(), *y1 = c[1].B_t_T_y->data();
+        const Real *xs = x_path_arr_.begin(), *ys = y_path_arr_.begin();
+        for (Size i = 0; i + 1 < n; ++i)
+            out[i + 1] =
+                lnK[i] - x0[i] * xs[i] - y0[i] * ys[i] - x1[i] * xs[i + 1] - y1[i] * ys[i + 1];
+        out[0] = 1.0;
+        Real logDiscount = 0.0;
+        for (Size i = 1; i < n; ++i) {
+            logDiscount += out[i];
+            out[i] = std::exp(logDiscount);
         }
     }
 

@@ -1,5 +1,6 @@
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/ratecalcs.hpp>
+#include <sg/process/model/g2ext_model.hpp>
 #include <sg/process/model/vasicek1f_model.hpp>
 
 #include <boost/make_shared.hpp>
@@ -9,6 +10,8 @@
 #include <ql/math/randomnumbers/boxmullergaussianrng.hpp>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 #include <ql/settings.hpp>
+#include <ql/termstructures/yield/zerocurve.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
 #include <vector>
 
 #include "testsupport.hpp"
@@ -78,6 +81,15 @@ namespace {
         Date today_ = Date(15, March, 2024);
         const DatedTimeGrid grid_ = class_util::build_timeGrid(today_, 10, 12, "custom", 1, 1);
         const std::vector<Size> points_ = {12, 24, 60, 120};
+
+        Handle<YieldTermStructure> g2Curve() const {
+            std::vector<Date> dates;
+            for (Integer y : {0, 1, 2, 5, 10, 30})
+                dates.push_back(today_ + Period(y, Years));
+            return Handle<YieldTermStructure>(boost::make_shared<ZeroCurve>(
+                dates, std::vector<Rate>{0.010, 0.015, 0.022, 0.027, 0.030, 0.032},
+                Actual365Fixed()));
+        }
     };
 
 } // namespace
@@ -116,6 +128,80 @@ TEST_F(ExactDiscountTest, VasicekStepIsTheConditionalExpectationPathByPath) {
             const Real variance = varI - cov * cov / varX;
             const Real expected = std::exp(-theta * h - mean + 0.5 * variance);
             EXPECT_NEAR(d[i + 1] / d[i], expected, 1e-12) << "path " << p << " step " << i;
+        }
+    }
+}
+
+TEST_F(ExactDiscountTest, G2AverageIsTheFittedCurve) {
+    const Handle<YieldTermStructure> curve = g2Curve();
+    struct Case {
+        Real a, sigma, b, eta, rho;
+    };
+    for (const Case& c : {Case{0.1, 0.01, 0.3, 0.008, -0.7}, Case{0.5, 0.02, 0.05, 0.005, 0.4}}) {
+        auto m = boost::make_shared<G2Ext_Model>("g2", "G2EXT", curve, c.a, c.sigma, c.b, c.eta,
+                                                 c.rho, std::vector<Date>());
+        const Estimate e = average(m, grid_, points_, 20000, 2 * (grid_.size() - 1));
+        for (Size j = 0; j < points_.size(); ++j)
+            EXPECT_NEAR(e.mean[j], curve->discount(grid_[points_[j]]), 3.0 * e.error[j])
+                << "a=" << c.a << " t=" << grid_[points_[j]];
+    }
+}
+
+// Each G2 step is E[exp(-integral of r) | x, y at both ends]: the conditioning redone from the
+// covariance kernels of (integral of x + y, x_h, y_h) integrated numerically, and phi
+// integrated numerically from the model's fitting function.
+TEST_F(ExactDiscountTest, G2StepIsTheConditionalExpectationPathByPath) {
+    const Real a = 0.1, sigma = 0.01, b = 0.3, eta = 0.008, rho = -0.7;
+    auto m = boost::make_shared<G2Ext_Model>("g2", "G2EXT", g2Curve(), a, sigma, b, eta, rho,
+                                             std::vector<Date>());
+    auto exact = boost::make_shared<DiscountFactorCalc>("exact", m, true);
+    layout(m, exact, grid_);
+    const auto simpson = [](const std::function<Real(Real)>& f, Real lo, Real hi) {
+        const Size k = 2000;
+        const Real h = (hi - lo) / k;
+        Real s = f(lo) + f(hi);
+        for (Size j = 1; j < k; ++j)
+            s += (j % 2 == 1 ? 4.0 : 2.0) * f(lo + j * h);
+        return s * h / 3.0;
+    };
+    BoxMullerGaussianRng<MersenneTwisterUniformRng> rng(MersenneTwisterUniformRng(11));
+    std::vector<double> draws(2 * (grid_.size() - 1));
+    for (Size p = 0; p < 3; ++p) {
+        for (double& z : draws)
+            z = 2.0 * rng.next().value;
+        const Array d = simulate(m, exact, grid_, draws);
+        const Array &x = m->x_path_arr(), &y = m->y_path_arr();
+        for (Size i : {Size(0), Size(7), Size(40), Size(118)}) {
+            const Time t0 = grid_[i], h = grid_.dt(i);
+            // noise loadings at time u in [0, h] on W1 and W2
+            const auto ex = [&](Real u) { return sigma * std::exp(-a * (h - u)); };
+            const auto ey = [&](Real u) { return eta * std::exp(-b * (h - u)); };
+            const auto ix = [&](Real u) { return sigma * (1.0 - std::exp(-a * (h - u))) / a; };
+            const auto iy = [&](Real u) { return eta * (1.0 - std::exp(-b * (h - u))) / b; };
+            // covariance of two terms f1 dW1 + g1 dW2 and f2 dW1 + g2 dW2
+            using F = std::function<Real(Real)>;
+            const auto cov = [&](const F& f1, const F& g1, const F& f2, const F& g2) {
+                return simpson(
+                    [&](Real u) {
+                        return f1(u) * f2(u) + g1(u) * g2(u) +
+                               rho * (f1(u) * g2(u) + g1(u) * f2(u));
+                    },
+                    0.0, h);
+            };
+            const F zero = [](Real) { return 0.0; };
+            const Real vI = cov(ix, iy, ix, iy), cX = cov(ix, iy, ex, zero),
+                       cY = cov(ix, iy, zero, ey), sXX = cov(ex, zero, ex, zero),
+                       sYY = cov(zero, ey, zero, ey), sXY = cov(ex, zero, zero, ey);
+            const Real det = sXX * sYY - sXY * sXY;
+            const Real wx = (sYY * cX - sXY * cY) / det, wy = (sXX * cY - sXY * cX) / det;
+            const Real dx = x[i + 1] - std::exp(-a * h) * x[i];
+            const Real dy = y[i + 1] - std::exp(-b * h) * y[i];
+            const Real mean = x[i] * (1.0 - std::exp(-a * h)) / a +
+                              y[i] * (1.0 - std::exp(-b * h)) / b + wx * dx + wy * dy;
+            const Real variance = vI - wx * cX - wy * cY;
+            const Real integral = simpson([&](Real t) { return m->phi(t); }, t0, t0 + h);
+            const Real expected = std::exp(-integral - mean + 0.5 * variance);
+            EXPECT_NEAR(d[i + 1] / d[i], expected, 1e-10) << "path " << p << " step " << i;
         }
     }
 }
