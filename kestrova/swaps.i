@@ -17,6 +17,7 @@
 #include <ql/instruments/vanillaswap.hpp>
 #include <ql/pricingengines/swap/discountingswapengine.hpp>
 #include <qle/engines/vanillaswapextengine.hpp>
+#include <qle/engines/vanillaswapextmanyengine.hpp>
 #include <qle/factories/instrumentfactory.hpp>
 #include <qle/instruments/legresulttype.hpp>
 #include <qle/instruments/makevanillaswapext.hpp>
@@ -162,7 +163,9 @@ the evaluation date; a null Date when there is none.";
 YieldCurveExt) and prices the swap with a core_VanillaSwapExtEngine on it, without key rates.";
 %feature("docstring") QuantLib::VanillaSwapExtEngine
 "core_VanillaSwapExtEngine(yieldcurve): prices a VanillaSwapExt on a private copy of the
-YieldCurveExt: NPV, rho and convexity.
+YieldCurveExt: NPV, rho and convexity; swap.calculateMany(\"parallel\", \"+\", bps, figure)
+recomputes \"npv\", \"rho\" or \"convexity\" with the curve's annually compounded zero rates
+shifted by each value in basis points.
 core_VanillaSwapExtPartialGreekEngine(yieldcurve, partialGreekInterval): the same with rho and
 convexity per PeriodInterval of the list (key rates).";
 
@@ -194,7 +197,7 @@ namespace QuantLib {
                 auto index = boost::dynamic_pointer_cast<QuantLib::IborIndexExt>(self->iborIndex());
                 QL_REQUIRE(index, "IborIndexExt is needed");
                 index->setYieldCurve(curve);
-                self->setPricingEngine(boost::make_shared<QuantLib::VanillaSwapExtEngine>(curve));
+                self->setPricingEngine(boost::make_shared<QuantLib::VanillaSwapExtManyEngine>(curve));
             }
         }
     };
@@ -206,7 +209,7 @@ namespace QuantLib {
             VanillaSwapExtEngine(const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldcurve) {
                 auto curve = boost::dynamic_pointer_cast<QuantLib::YieldCurveExt>(yieldcurve);
                 QL_REQUIRE(curve, "yieldCurveExt is needed");
-                return new QuantLib::VanillaSwapExtEngine(curve);
+                return new QuantLib::VanillaSwapExtManyEngine(curve);
             }
         }
         const std::vector<PeriodInterval>& intervals() const;
@@ -240,7 +243,7 @@ boost::shared_ptr<QuantLib::VanillaSwapExtEngine> kestrova_newVanillaSwapExtPart
     const std::vector<QuantLib::PeriodInterval>& partialGreekInterval) {
     auto curve = boost::dynamic_pointer_cast<QuantLib::YieldCurveExt>(yieldcurve);
     QL_REQUIRE(curve, "yieldCurveExt is needed");
-    return boost::make_shared<QuantLib::VanillaSwapExtEngine>(curve, partialGreekInterval);
+    return boost::make_shared<QuantLib::VanillaSwapExtManyEngine>(curve, partialGreekInterval);
 }
 %}
 
