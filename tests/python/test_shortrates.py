@@ -223,3 +223,20 @@ def test_rate_calculations_run_on_every_model(today, tmp_path):
         for rate in (spot, fwd, libor_rate, swap_rate):
             assert (np.abs(rate) < 0.3).all()
         assert (ret[:, 0] == 0).all()
+
+
+@pytest.mark.parametrize("make", [
+    lambda today: k.core_CIR1FModel("cir", 0.004, 0.5, 0.03, 0.17),
+    lambda today: k.core_BK1FModel("bk", zero_curve(today), parameter(0.1), parameter(0.6)),
+])
+def test_moment_matching_keeps_positive_models_positive(today, tmp_path, make):
+    model = make(today)
+    grid = k.core_TimeEqualGrid(today, 3, 12)
+    n, S = len(grid) - 1, 64
+    rsg = k.core_Rsg(S, n, 5, 0, False, "pseudo", "mersennetwister", "boxmullernormal")
+    f = str(tmp_path / "mm.npz")
+    k.core_ScenarioGenerator2([model], [], [[1]], grid, rsg, f, True, "", "{}").generate()
+    z = np.load(f)
+    data = z["data"][:, 0, :]
+    np.testing.assert_allclose(data.mean(axis=0), z["analytic_data"][0], rtol=1e-12)
+    assert (data >= 0).all()

@@ -226,6 +226,8 @@ namespace scenariogenerator {
         register_process(list, location, randomIndex);
     }
 
+    void BK1F_Model::momentmatching(QuantLib::Array& path) const { scaled_momentmatching(path); }
+
     Real BK1F_Model::value(const QuantLib::MultiPath& path, Size t) const {
         return path_value(path, t);
     }

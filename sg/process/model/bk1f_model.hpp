@@ -56,6 +56,8 @@ namespace scenariogenerator {
         //! the mean of the lognormal short rate at each grid point
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
+        //! scales the path by analytic / average: matched rates stay positive
+        void momentmatching(QuantLib::Array& path) const override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
         void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,

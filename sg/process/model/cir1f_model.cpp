@@ -182,6 +182,8 @@ namespace scenariogenerator {
         register_process(list, location, randomIndex);
     }
 
+    void CIR1F_Model::momentmatching(QuantLib::Array& path) const { scaled_momentmatching(path); }
+
     Real CIR1F_Model::value(const QuantLib::MultiPath& path, Size t) const {
         return path_value(path, t);
     }

@@ -55,6 +55,8 @@ namespace scenariogenerator {
         //! e^(-k t) r0 + (1 - e^(-k t)) theta, the mean of the short rate
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
+        //! scales the path by analytic / average: matched rates stay positive
+        void momentmatching(QuantLib::Array& path) const override;
         void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;

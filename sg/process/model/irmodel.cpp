@@ -231,6 +231,19 @@ namespace scenariogenerator {
     IR_1FactorModel::IR_1FactorModel(const std::string& name, const std::string& model_type)
         : IR_ProcessModel(name, model_type) {}
 
+    void IR_1FactorModel::scaled_momentmatching(Array& path) const {
+        QL_REQUIRE(path.size() == aver_path_arr_.size() && path.size() == analytic_path_arr_.size(),
+                   "path size(" << path.size() << ") must be same to average size("
+                                << aver_path_arr_.size() << ") and analytic size("
+                                << analytic_path_arr_.size() << ") - " << name_);
+        for (Size i = 0; i < path.size(); ++i)
+            // an average of 0 means every path is 0 there: the analytic value is all there is
+            path[i] = aver_path_arr_[i] > 0.0
+                          ? path[i] * (analytic_path_arr_[i] / aver_path_arr_[i])
+                          : analytic_path_arr_[i];
+        current_path_arr_ = path;
+    }
+
     void IR_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                      Size, QuantLib::MultiPath& multipath) const {
         const boost::shared_ptr<QuantLib::StochasticProcess1DExt> process =

@@ -302,6 +302,10 @@ namespace scenariogenerator {
         //! the coefficients of bonds maturing at maturity(i, t_i), A, ln A and B
         template <class Maturity>
         PreCalc bond_coefficients(const QuantLib::DatedTimeGrid& grid, Maturity maturity) const;
+        /*! Moment matching for a model whose rates stay positive: each point is scaled by
+            analytic / average instead of shifted by their difference, so the matched mean is
+            the analytic one and no matched rate changes sign. */
+        void scaled_momentmatching(QuantLib::Array& path) const;
     };
 
     //! Two-factor models: per-factor paths, accumulations and averages.
