@@ -156,8 +156,8 @@ namespace kestrova {
 %include "options.i"
 %include "optimization.i"
 %include "solvers1d.i"
+%include "calibration.i"
 %include "payoffs.i"
-%include "cashflows.i"
 %include "structured.i"
 
 %pythoncode %{

@@ -2,6 +2,7 @@
 #define kestrova_qle_models_twofactoraffinemodel_hpp
 
 #include <ql/errors.hpp>
+#include <ql/instruments/swaption.hpp>
 #include <ql/models/model.hpp>
 #include <ql/models/shortrate/twofactormodel.hpp>
 
@@ -22,6 +23,10 @@ namespace QuantLib {
         }
         //! the bond price at \p now for the state (x, y)
         virtual Real discountBond(Time now, Time maturity, Real x, Real y) const = 0;
+        /*! the European swaption of \p arguments at the strike \p fixedRate, integrating
+            over the first factor on \p range standard deviations in \p intervals pieces */
+        virtual Real swaption(const Swaption::arguments& arguments, Rate fixedRate, Real range,
+                              Size intervals) const = 0;
     };
 
 } // namespace QuantLib

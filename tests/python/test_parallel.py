@@ -173,20 +173,26 @@ def test_other_threads_run_during_generate(tmp_path):
     stop = threading.Event()
     def count():
         while not stop.is_set():
-            ticks.append(1)
+            ticks.append(time.perf_counter())
             time.sleep(0.001)
     thread = threading.Thread(target=count)
     seen = []
     def progress(done, total):
-        seen.append(len(ticks))
+        seen.append(done)
     thread.start()
     try:
+        time.sleep(0.01)
+        start = time.perf_counter()
         gen.generate(progress=progress)
+        end = time.perf_counter()
     finally:
         stop.set()
         thread.join()
-    # the other thread went on between the reports, while the simulation ran
-    assert len(seen) >= 3 and seen[-1] > seen[0]
+    assert seen and seen[-1] == 50000
+    # the other thread went on while the simulation ran: with the interpreter lock held for the
+    # whole run it could tick only at the progress reports
+    during = [t for t in ticks if start < t < end]
+    assert len(during) >= max(10, 2 * len(seen))
 
 
 STOP_SCRIPT = textwrap.dedent("""

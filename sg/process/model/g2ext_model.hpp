@@ -60,7 +60,7 @@ namespace scenariogenerator {
             exercise boundary solved by Brent */
         QuantLib::Real swaption(const QuantLib::Swaption::arguments& arguments,
                                 QuantLib::Rate fixedRate, QuantLib::Real range,
-                                QuantLib::Size intervals) const;
+                                QuantLib::Size intervals) const override;
         //! tree-based engines cannot use the model
         boost::shared_ptr<ShortRateDynamics> dynamics() const override;
 

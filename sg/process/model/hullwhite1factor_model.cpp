@@ -89,6 +89,27 @@ namespace scenariogenerator {
         return QuantLib::blackFormula(type, k, f, v, 1.0, 0.0);
     }
 
+    Real HullWhite1Factor_Model::discountBondOption(QuantLib::Option::Type type, Real strike,
+                                                    Time maturity, Time bondStart,
+                                                    Time bondMaturity) const {
+        const Real a = a_(maturity), s = sigma_(maturity);
+        Real v;
+        if (a < sqrtEpsilon) {
+            v = s * B(bondStart, bondMaturity) * std::sqrt(maturity);
+        } else {
+            // variance of ln P(T, S2) / P(T, S1) at T = maturity
+            const Real c =
+                std::exp(-2.0 * a * (bondStart - maturity)) - std::exp(-2.0 * a * bondStart) -
+                2.0 * (std::exp(-a * (bondStart + bondMaturity - 2.0 * maturity)) -
+                       std::exp(-a * (bondStart + bondMaturity))) +
+                std::exp(-2.0 * a * (bondMaturity - maturity)) - std::exp(-2.0 * a * bondMaturity);
+            v = s / (a * std::sqrt(2.0 * a)) * std::sqrt(c);
+        }
+        const Real f = termStructure()->discount(bondMaturity);
+        const Real k = termStructure()->discount(bondStart) * strike;
+        return QuantLib::blackFormula(type, k, f, v, 1.0, 0.0);
+    }
+
     boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
     HullWhite1Factor_Model::dynamics() const {
         QL_FAIL("not implemented");

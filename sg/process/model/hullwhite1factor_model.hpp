@@ -34,7 +34,11 @@ namespace scenariogenerator {
         QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
                                           QuantLib::Time maturity,
                                           QuantLib::Time bondMaturity) const override;
-        using QuantLib::OneFactorAffineModel::discountBondOption;
+        /*! option at \p maturity on the bond from \p bondStart to \p bondMaturity (Jamshidian's
+            swaption legs start after the exercise); a and sigma are read at \p maturity */
+        QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
+                                          QuantLib::Time maturity, QuantLib::Time bondStart,
+                                          QuantLib::Time bondMaturity) const override;
         //! tree-based engines cannot use the model
         boost::shared_ptr<ShortRateDynamics> dynamics() const override;
 

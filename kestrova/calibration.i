@@ -1,0 +1,323 @@
+#ifndef kestrova_calibration_i
+#define kestrova_calibration_i
+
+%include "common.i"
+%include "vectors.i"
+%include "quotes.i"
+%include "yieldcurves.i"
+%include "conventions.i"
+%include "termstructures.i"
+%include "processvalue.i"
+%include "instruments.i"
+%include "optimization.i"
+%include "swaps.i"
+
+%{
+#include <ql/models/calibrationhelper.hpp>
+#include <ql/models/shortrate/calibrationhelpers/caphelper.hpp>
+#include <ql/models/shortrate/calibrationhelpers/swaptionhelper.hpp>
+#include <ql/pricingengines/swaption/blackswaptionengine.hpp>
+#include <ql/exercise.hpp>
+#include <ql/utilities/null_deleter.hpp>
+#include <ql/instruments/swaption.hpp>
+#include <sg/calibrator/calibrationhelper.hpp>
+#include <sg/calibrator/modelcalibrator.hpp>
+%}
+
+%shared_ptr(QuantLib::CalibrationHelper)
+%shared_ptr(QuantLib::BlackCalibrationHelper)
+%shared_ptr(QuantLib::SwaptionHelper)
+%shared_ptr(QuantLib::CapHelper)
+%shared_ptr(QuantLib::BlackSwaptionEngine)
+%shared_ptr(QuantLib::BachelierSwaptionEngine)
+
+%feature("docstring") QuantLib::CalibrationHelper "An instrument a model is calibrated to: the base of the calibration helpers.";
+%feature("docstring") QuantLib::CalibrationHelper::calibrationError "calibrationError() -> float: the helper's error at the model's current price (by its error type).";
+
+%feature("docstring") QuantLib::BlackCalibrationHelper "A calibration helper quoted by a Black (or Bachelier) volatility: the base of
+core_SwaptionHelper and core_CapHelper.";
+%feature("docstring") QuantLib::BlackCalibrationHelper::setPricingEngine "setPricingEngine(engine): the engine modelValue() prices with.";
+%feature("docstring") QuantLib::BlackCalibrationHelper::marketValue "marketValue() -> float: the price at the quoted volatility.";
+%feature("docstring") QuantLib::BlackCalibrationHelper::modelValue "modelValue() -> float: the price by the helper's pricing engine.";
+%feature("docstring") QuantLib::BlackCalibrationHelper::blackPrice "blackPrice(volatility) -> float: the price at volatility (decimal).";
+%feature("docstring") QuantLib::BlackCalibrationHelper::impliedVolatility "impliedVolatility(targetValue, accuracy, maxEvaluations, minVol, maxVol) -> float:
+the volatility (decimal) whose price is targetValue.";
+%feature("docstring") QuantLib::BlackCalibrationHelper::volatility "volatility() -> QuoteHandle: the quoted volatility.";
+%feature("docstring") QuantLib::BlackCalibrationHelper::volatilityType "volatilityType() -> int: ShiftedLognormal or Normal.";
+
+namespace QuantLib {
+
+    class CalibrationHelper {
+      private:
+        CalibrationHelper();
+      public:
+        Real calibrationError();
+    };
+
+    class BlackCalibrationHelper : public CalibrationHelper {
+      private:
+        BlackCalibrationHelper();
+      public:
+        // BlackCalibrationHelper's header holds the class itself; its error types are
+        // declared here.
+        enum CalibrationErrorType { RelativePriceError, PriceError, ImpliedVolError };
+        void setPricingEngine(const boost::shared_ptr<PricingEngine>& engine);
+        Real marketValue() const;
+        Real modelValue() const;
+        Real blackPrice(Volatility volatility) const;
+        Volatility impliedVolatility(Real targetValue, Real accuracy, Size maxEvaluations,
+                                     Volatility minVol, Volatility maxVol) const;
+        Handle<Quote> volatility() const;
+        VolatilityType volatilityType() const;
+    };
+}
+
+%template(CalibrationHelperVector) std::vector<boost::shared_ptr<QuantLib::CalibrationHelper> >;
+%template(BlackCalibrationHelperVector) std::vector<boost::shared_ptr<QuantLib::BlackCalibrationHelper> >;
+
+%feature("docstring") QuantLib::SwaptionHelper "QuantLib's swaption calibration helper: a European swaption quoted by its volatility.
+
+core_SwaptionHelper(maturity, length, volatility, index, fixedLegTenor, fixedLegDayCounter,
+                    floatingLegDayCounter, termStructure, errorType=RelativePriceError,
+                    strike=null, nominal=1.0, type=ShiftedLognormal, shift=0.0)
+maturity: the exercise as a Period from today, or the exercise Date; length: the swap's
+length as a Period, or its end Date; volatility: a QuoteHandle (decimal); index: the floating
+index (core_IborIndex); fixedLegTenor: a Period; termStructure: the discounting
+YieldTermStructureHandle; errorType: BlackCalibrationHelper_RelativePriceError, _PriceError or
+_ImpliedVolError; strike: decimal, null for the at-the-money rate; type: ShiftedLognormal or
+Normal; shift: the lognormal shift (decimal).";
+%rename(core_SwaptionHelper) QuantLib::SwaptionHelper;
+
+%feature("docstring") QuantLib::CapHelper "QuantLib's cap calibration helper: an at-the-money cap quoted by its volatility.
+
+core_CapHelper(length, volatility, index, fixedLegFrequency, fixedLegDayCounter,
+               includeFirstSwaplet, termStructure, errorType=RelativePriceError,
+               type=ShiftedLognormal, shift=0.0)
+length: the cap's length (Period); volatility: a QuoteHandle (decimal); index: the floating
+index (core_IborIndex); fixedLegFrequency and fixedLegDayCounter: the swap whose rate is the
+strike; includeFirstSwaplet: whether the first caplet counts; termStructure: the discounting
+YieldTermStructureHandle.";
+%rename(core_CapHelper) QuantLib::CapHelper;
+
+namespace QuantLib {
+
+    class SwaptionHelper : public BlackCalibrationHelper {
+      public:
+        SwaptionHelper(const Period& maturity, const Period& length,
+                       const Handle<Quote>& volatility,
+                       const boost::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                       const DayCounter& fixedLegDayCounter,
+                       const DayCounter& floatingLegDayCounter,
+                       const Handle<YieldTermStructure>& termStructure,
+                       BlackCalibrationHelper::CalibrationErrorType errorType =
+                           BlackCalibrationHelper::RelativePriceError,
+                       Real strike = Null<Real>(), Real nominal = 1.0,
+                       VolatilityType type = ShiftedLognormal, Real shift = 0.0);
+        SwaptionHelper(const Date& maturity, const Period& length,
+                       const Handle<Quote>& volatility,
+                       const boost::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                       const DayCounter& fixedLegDayCounter,
+                       const DayCounter& floatingLegDayCounter,
+                       const Handle<YieldTermStructure>& termStructure,
+                       BlackCalibrationHelper::CalibrationErrorType errorType =
+                           BlackCalibrationHelper::RelativePriceError,
+                       Real strike = Null<Real>(), Real nominal = 1.0,
+                       VolatilityType type = ShiftedLognormal, Real shift = 0.0);
+        SwaptionHelper(const Date& maturity, const Date& length,
+                       const Handle<Quote>& volatility,
+                       const boost::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                       const DayCounter& fixedLegDayCounter,
+                       const DayCounter& floatingLegDayCounter,
+                       const Handle<YieldTermStructure>& termStructure,
+                       BlackCalibrationHelper::CalibrationErrorType errorType =
+                           BlackCalibrationHelper::RelativePriceError,
+                       Real strike = Null<Real>(), Real nominal = 1.0,
+                       VolatilityType type = ShiftedLognormal, Real shift = 0.0);
+    };
+
+    class CapHelper : public BlackCalibrationHelper {
+      public:
+        CapHelper(const Period& length, const Handle<Quote>& volatility,
+                  const boost::shared_ptr<IborIndex>& index, Frequency fixedLegFrequency,
+                  const DayCounter& fixedLegDayCounter, bool includeFirstSwaplet,
+                  const Handle<YieldTermStructure>& termStructure,
+                  BlackCalibrationHelper::CalibrationErrorType errorType =
+                      BlackCalibrationHelper::RelativePriceError,
+                  VolatilityType type = ShiftedLognormal, Real shift = 0.0);
+    };
+}
+
+%feature("docstring") QuantLib::BlackSwaptionEngine "QuantLib's Black swaption engine on a curve with a constant lognormal volatility.
+
+core_BlackSwaptionEngine(discountCurve, vol): discountCurve a yield curve; vol the
+volatility (decimal, per square-root year).";
+%rename(core_BlackSwaptionEngine) QuantLib::BlackSwaptionEngine;
+%feature("docstring") QuantLib::BachelierSwaptionEngine "QuantLib's Bachelier (normal) swaption engine on a curve with a constant volatility.
+
+core_BachelierSwaptionEngine(discountCurve, vol): discountCurve a yield curve; vol the
+normal volatility (decimal rate per square-root year).";
+%rename(core_BachelierSwaptionEngine) QuantLib::BachelierSwaptionEngine;
+
+namespace QuantLib {
+
+    class BlackSwaptionEngine : public PricingEngine {
+      public:
+        %extend {
+            BlackSwaptionEngine(const boost::shared_ptr<YieldTermStructure>& discountCurve,
+                                Volatility vol) {
+                QL_REQUIRE(discountCurve, "discount curve is null");
+                return new QuantLib::BlackSwaptionEngine(
+                    QuantLib::Handle<QuantLib::YieldTermStructure>(discountCurve), vol);
+            }
+        }
+    };
+
+    class BachelierSwaptionEngine : public PricingEngine {
+      public:
+        %extend {
+            BachelierSwaptionEngine(const boost::shared_ptr<YieldTermStructure>& discountCurve,
+                                    Volatility vol) {
+                QL_REQUIRE(discountCurve, "discount curve is null");
+                return new QuantLib::BachelierSwaptionEngine(
+                    QuantLib::Handle<QuantLib::YieldTermStructure>(discountCurve), vol);
+            }
+        }
+    };
+}
+
+%feature("docstring") QuantLib::ModelCalibrator "Calibrates a model's arguments to calibration helpers.
+
+core_ModelCalibrator(): holds nothing. An interest-rate model prices the helpers itself on
+its own curve: a one-factor affine model (Hull-White, Vasicek, CIR) with Jamshidian's
+engine, a two-factor model (G2) by integration; other models keep the helpers' engines.";
+%feature("docstring") QuantLib::ModelCalibrator::calibrate_model "calibrate_model(processModel, helpers, method, criteria, constraint=Constraint(), weights=[], fixParameters=[]) -> tuple of float
+
+Fits processModel's arguments to helpers (a list of core_SwaptionHelper / core_CapHelper)
+by least squares of their calibration errors with the optimiser method (LevenbergMarquardt,
+Simplex, ...) within criteria (EndCriteria). constraint bounds the parameters; weights
+weigh the helpers (empty: all 1); fixParameters marks the parameters kept as they are (in the
+order of the returned values). Returns the model's parameters after the calibration: for
+Hull-White (a..., sigma...), for G2 (a, sigma, b, eta, rho).";
+%rename(core_ModelCalibrator) QuantLib::ModelCalibrator;
+
+namespace QuantLib {
+
+    class ModelCalibrator {
+      public:
+        %extend {
+            ModelCalibrator() { return new QuantLib::ModelCalibrator(); }
+            std::vector<Real> calibrate_model(
+                const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+                const std::vector<boost::shared_ptr<CalibrationHelper> >& helpers,
+                OptimizationMethod& method, const EndCriteria& criteria,
+                const Constraint& constraint = Constraint(),
+                const std::vector<Real>& weights = std::vector<Real>(),
+                const std::vector<bool>& fixParameters = std::vector<bool>()) {
+                QL_REQUIRE(processModel, "processModel is null");
+                return QuantLib::ModelCalibrator::calibrate_model(
+                    processModel, helpers, method, criteria, constraint, weights, fixParameters);
+            }
+        }
+    };
+}
+
+%shared_ptr(QuantLib::Exercise)
+%shared_ptr(QuantLib::EuropeanExercise)
+%shared_ptr(QuantLib::Swaption)
+
+%feature("docstring") QuantLib::Exercise "QuantLib's exercise: when an option may be exercised.";
+%feature("docstring") QuantLib::Exercise::dates "dates() -> tuple of Date: the exercise dates.";
+%feature("docstring") QuantLib::EuropeanExercise "QuantLib's European exercise: EuropeanExercise(date), exercise on date only.";
+
+%feature("docstring") QuantLib::Swaption "A European swaption on a swap (core_VanillaSwapExt or any VanillaSwap).
+
+core_Swaption(swap, exerciseDate): exercised on exerciseDate into swap, physically settled.
+core_Swaption(swap, exercise, type=Settlement_Physical, settlementMethod=Settlement_PhysicalOTC):
+with a QuantLib exercise (EuropeanExercise) and the settlement type and method.
+Price it with core_BlackSwaptionEngine, core_BachelierSwaptionEngine or a model's engine.";
+%rename(core_Swaption) QuantLib::Swaption;
+
+namespace QuantLib {
+
+    class Exercise {
+      private:
+        Exercise();
+      public:
+        const std::vector<Date>& dates() const;
+    };
+
+    class EuropeanExercise : public Exercise {
+      public:
+        EuropeanExercise(const Date& date);
+    };
+
+    class Swaption : public Instrument {
+      public:
+        Swaption(const boost::shared_ptr<VanillaSwap>& swap,
+                 const boost::shared_ptr<Exercise>& exercise,
+                 Settlement::Type type = Settlement::Physical,
+                 Settlement::Method settlementMethod = Settlement::PhysicalOTC);
+        %extend {
+            Swaption(const boost::shared_ptr<VanillaSwap>& swap, const Date& exerciseDate) {
+                return new QuantLib::Swaption(
+                    swap, boost::make_shared<QuantLib::EuropeanExercise>(exerciseDate));
+            }
+        }
+        Settlement::Type settlementType() const;
+        Settlement::Method settlementMethod() const;
+    };
+}
+
+%feature("docstring") kestrova_asBlackHelper "as_black_helper(helper) -> BlackCalibrationHelper: helper seen as a Black calibration helper, or None.";
+%rename(as_black_helper) kestrova_asBlackHelper;
+%feature("docstring") kestrova_asSwaptionHelper "as_swaption_helper(helper) -> core_SwaptionHelper: helper seen as a swaption helper, or None.";
+%rename(as_swaption_helper) kestrova_asSwaptionHelper;
+
+%inline %{
+    boost::shared_ptr<QuantLib::BlackCalibrationHelper>
+    kestrova_asBlackHelper(const boost::shared_ptr<QuantLib::CalibrationHelper>& helper) {
+        return boost::dynamic_pointer_cast<QuantLib::BlackCalibrationHelper>(helper);
+    }
+    boost::shared_ptr<QuantLib::SwaptionHelper>
+    kestrova_asSwaptionHelper(const boost::shared_ptr<QuantLib::BlackCalibrationHelper>& helper) {
+        return boost::dynamic_pointer_cast<QuantLib::SwaptionHelper>(helper);
+    }
+%}
+
+%feature("docstring") scenariogenerator::ProcessModel::model_swaption "model_swaption(expiry, tenor, strike, familyname) -> float
+
+The model's price of a European swaption exercised expiry (a Period) after the curve's
+reference date into a KRW CD swap of length tenor starting one business day later, at the
+strike (decimal): a receiver swaption when the swap's fair rate is at or above the strike, a
+payer swaption below it (the side at or out of the money). familyname is not read. A
+one-factor affine interest-rate model is required.";
+%feature("docstring") scenariogenerator::ProcessModel::model_swaptionATM "model_swaptionATM(expiry, tenor, familyname) -> float
+
+model_swaption at the underlying swap's fair rate: the at-the-money receiver swaption.";
+
+// ProcessModel's wrappers come before this file's headers: what its methods below call is
+// included ahead of every header.
+%runtime %{
+#include <ql/utilities/null_deleter.hpp>
+#include <sg/calibrator/calibrationhelper.hpp>
+%}
+
+namespace scenariogenerator {
+    %extend ProcessModel {
+        QuantLib::Real model_swaption(const QuantLib::Period& expiry, const QuantLib::Period& tenor,
+                                      QuantLib::Real strike, const std::string& familyname) {
+            return QuantLibExt::CalibrationHelper::model_swaption(
+                boost::shared_ptr<scenariogenerator::ProcessModel>(self, QuantLib::null_deleter()),
+                expiry, tenor, strike, familyname);
+        }
+        QuantLib::Real model_swaptionATM(const QuantLib::Period& expiry,
+                                         const QuantLib::Period& tenor,
+                                         const std::string& familyname) {
+            return QuantLibExt::CalibrationHelper::model_swaption(
+                boost::shared_ptr<scenariogenerator::ProcessModel>(self, QuantLib::null_deleter()),
+                expiry, tenor, QuantLib::Null<QuantLib::Real>(), familyname);
+        }
+    }
+}
+
+#endif

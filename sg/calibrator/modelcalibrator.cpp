@@ -1,0 +1,45 @@
+#include <ql/models/shortrate/onefactormodel.hpp>
+#include <ql/pricingengines/swaption/jamshidianswaptionengine.hpp>
+#include <qle/engines/twofactorswaptionengine.hpp>
+#include <qle/models/twofactoraffinemodel.hpp>
+#include <sg/calibrator/modelcalibrator.hpp>
+#include <sg/process/model/irmodel.hpp>
+
+namespace QuantLib {
+
+    boost::shared_ptr<PricingEngine> ModelCalibrator::model_engine(
+        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
+        auto irModel =
+            boost::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
+        if (!irModel)
+            return {};
+        Handle<YieldTermStructure> curve(irModel->model_yieldcurve());
+        if (auto oneFactor = boost::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
+            return boost::make_shared<JamshidianSwaptionEngine>(oneFactor, curve);
+        if (auto twoFactor = boost::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
+            return boost::make_shared<TwoFactorSwaptionEngine>(twoFactor, curve, 3.0, 20);
+        return {};
+    }
+
+    std::vector<Real> ModelCalibrator::calibrate_model(
+        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+        const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
+        OptimizationMethod& method, const EndCriteria& endCriteria, const Constraint& constraint,
+        const std::vector<Real>& weights, const std::vector<bool>& fixParameters) {
+        auto model = boost::dynamic_pointer_cast<CalibratedModel>(processModel);
+        QL_REQUIRE(model, "CalibratedModel type is required");
+        boost::shared_ptr<PricingEngine> engine = model_engine(processModel);
+        for (const auto& helper : helpers) {
+            auto black = boost::dynamic_pointer_cast<BlackCalibrationHelper>(helper);
+            QL_REQUIRE(black, "BlackCalibrationHelper type is required");
+            if (engine)
+                black->setPricingEngine(engine);
+        }
+        // nothing to fit: QuantLib's calibration refuses an empty list
+        if (!helpers.empty())
+            model->calibrate(helpers, method, endCriteria, constraint, weights, fixParameters);
+        Array params = model->params();
+        return std::vector<Real>(params.begin(), params.end());
+    }
+
+} // namespace QuantLib
