@@ -16,24 +16,6 @@ using QuantLib::Time;
 
 namespace scenariogenerator {
 
-    namespace {
-
-        Size points(const DatedTimeGrid& grid, const Array& factor, const Array& out) {
-            QL_REQUIRE(factor.size() >= out.size() && grid.size() >= out.size(),
-                       "factor path size(" << factor.size() << ") and grid size(" << grid.size()
-                                           << ") must cover the output size(" << out.size() << ")");
-            return out.size();
-        }
-
-        Size copy_fixings(const Array& fixings, Array& out) {
-            const Size k = std::min(fixings.size(), out.size());
-            for (Size i = 0; i < k; ++i)
-                out[i] = fixings[i];
-            return k;
-        }
-
-    } // namespace
-
     template <class Maturity>
     PreCalculatedValues_IRModel G2Ext_Model::bond_coefficients(const DatedTimeGrid& grid,
                                                                Maturity maturity) const {
@@ -61,7 +43,7 @@ namespace scenariogenerator {
 
     void G2Ext_Model::spot_calc(const DatedTimeGrid& grid, const Array&, Array& out, Real T,
                                 const PreCalc& c) const {
-        const Size n = points(grid, x_path_arr_, out);
+        const Size n = rate_points(grid, x_path_arr_, out, "factor path");
         for (Size i = 0; i < n; ++i)
             out[i] = -std::log(bond(c, i)) / T;
     }
@@ -76,7 +58,7 @@ namespace scenariogenerator {
     void G2Ext_Model::forward_calc(const DatedTimeGrid& grid, const Array&, Array& out, Real,
                                    Real tau, const std::vector<PreCalc>& c) const {
         QL_REQUIRE(c.size() == 2, "PreCalculatedValues_IRModel's size must 2");
-        const Size n = points(grid, x_path_arr_, out);
+        const Size n = rate_points(grid, x_path_arr_, out, "factor path");
         for (Size i = 0; i < n; ++i)
             out[i] = std::log(bond(c[0], i) / bond(c[1], i)) / tau;
     }
@@ -88,7 +70,7 @@ namespace scenariogenerator {
 
     void G2Ext_Model::discountBond_calc(const DatedTimeGrid& grid, const Array&, Array& out, Real,
                                         const PreCalc& c) const {
-        const Size n = points(grid, x_path_arr_, out);
+        const Size n = rate_points(grid, x_path_arr_, out, "factor path");
         for (Size i = 0; i < n; ++i)
             out[i] = bond(c, i);
     }
@@ -108,7 +90,7 @@ namespace scenariogenerator {
     // log return over the step ending at i: r(i-1) dt(i-1) - z1 sigma B_x - z2 eta B_y
     void G2Ext_Model::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
                                               Array& out, Real T, const PreCalc& c) const {
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out, "factor path");
         if (n == 0)
             return;
         const Real s = sigma_(0.0), e = eta_(0.0);
@@ -135,7 +117,7 @@ namespace scenariogenerator {
     void G2Ext_Model::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
                                                            const Array& path, Array& out, Real,
                                                            const PreCalc& c) const {
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out, "factor path");
         if (n == 0)
             return;
         const Real s = sigma_(0.0), e = eta_(0.0);
@@ -167,7 +149,7 @@ namespace scenariogenerator {
                                  const Array& fixings, const QuantLib::Period&,
                                  const QuantLib::Calendar&, const QuantLib::DayCounter&,
                                  QuantLib::BusinessDayConvention, bool, const PreCalc& c) const {
-        const Size n = points(grid, x_path_arr_, out);
+        const Size n = rate_points(grid, x_path_arr_, out, "factor path");
         for (Size i = copy_fixings(fixings, out); i < n; ++i)
             out[i] = (1.0 / bond(c, i) - 1.0) / (*c.frac)[i];
     }
@@ -197,7 +179,7 @@ namespace scenariogenerator {
         QL_REQUIRE(c.size() == accruals.size() + 1, "swap coefficients("
                                                         << c.size() << ") must be one per accrual("
                                                         << accruals.size() << ") plus one");
-        const Size n = points(grid, x_path_arr_, out);
+        const Size n = rate_points(grid, x_path_arr_, out, "factor path");
         for (Size i = copy_fixings(fixings, out); i < n; ++i) {
             Real annuity = 0.0;
             for (Size k = 0; k < accruals.size(); ++k)
@@ -249,7 +231,7 @@ namespace scenariogenerator {
                                           const std::vector<PreCalc>& c) const {
         QL_REQUIRE(c.size() == 2,
                    "discount factor coefficients(" << c.size() << ") must be two records");
-        const Size n = points(grid, x_path_arr_, out);
+        const Size n = rate_points(grid, x_path_arr_, out, "factor path");
         if (n == 0)
             return;
         QL_REQUIRE(c[0].size() + 1 >= n,

@@ -209,24 +209,20 @@ namespace scenariogenerator {
 
     // ----------------------------------------------------------------- one factor
 
-    namespace {
+    Size IR_ProcessModel::rate_points(const DatedTimeGrid& grid, const Array& path,
+                                      const Array& out, const std::string& pathName) {
+        QL_REQUIRE(path.size() >= out.size() && grid.size() >= out.size(),
+                   pathName << " size(" << path.size() << ") and grid size(" << grid.size()
+                            << ") must cover the output size(" << out.size() << ")");
+        return out.size();
+    }
 
-        // points written by a rate operation: the output's, never beyond the path or the grid
-        Size points(const DatedTimeGrid& grid, const Array& path, const Array& out) {
-            QL_REQUIRE(path.size() >= out.size() && grid.size() >= out.size(),
-                       "path size(" << path.size() << ") and grid size(" << grid.size()
-                                    << ") must cover the output size(" << out.size() << ")");
-            return out.size();
-        }
-
-        Size copy_fixings(const Array& fixings, Array& out) {
-            const Size k = std::min(fixings.size(), out.size());
-            for (Size i = 0; i < k; ++i)
-                out[i] = fixings[i];
-            return k;
-        }
-
-    } // namespace
+    Size IR_ProcessModel::copy_fixings(const Array& fixings, Array& out) {
+        const Size k = std::min(fixings.size(), out.size());
+        for (Size i = 0; i < k; ++i)
+            out[i] = fixings[i];
+        return k;
+    }
 
     IR_1FactorModel::IR_1FactorModel(const std::string& name, const std::string& model_type)
         : IR_ProcessModel(name, model_type) {}
@@ -297,7 +293,7 @@ namespace scenariogenerator {
 
     void IR_1FactorModel::spot_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                     Real T, const PreCalc& c) const {
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out);
         const double* lnA = c.discount_t_T->data();
         const double* b = c.B_t_T_x->data();
         const Real inv = 1.0 / T;
@@ -315,7 +311,7 @@ namespace scenariogenerator {
     void IR_1FactorModel::forward_calc(const DatedTimeGrid& grid, const Array& path, Array& out,
                                        Real, Real tau, const PreCalcs& c) const {
         QL_REQUIRE(c.size() == 2, "PreCalculatedValues_IRModel's size must 2");
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out);
         const double *lnA1 = c[0].discount_t_T->data(), *b1 = c[0].B_t_T_x->data();
         const double *lnA2 = c[1].discount_t_T->data(), *b2 = c[1].B_t_T_x->data();
         const Real inv = 1.0 / tau;
@@ -332,7 +328,7 @@ namespace scenariogenerator {
 
     void IR_1FactorModel::discountBond_calc(const DatedTimeGrid& grid, const Array& path,
                                             Array& out, Real, const PreCalc& c) const {
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out);
         const double* a = c.A_t_T->data();
         const double* b = c.B_t_T_x->data();
         for (Size i = 0; i < n; ++i)
@@ -353,7 +349,7 @@ namespace scenariogenerator {
     // log return of the bond over the step ending at i: r(i-1) dt(i-1) - z(i) sigma(t_i) B
     void IR_1FactorModel::discountBondReturn_calc(const DatedTimeGrid& grid, const Array& path,
                                                   Array& out, Real T, const PreCalc& c) const {
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out);
         if (n == 0)
             return;
         const double* sg = c.sigma->data();
@@ -378,7 +374,7 @@ namespace scenariogenerator {
     void IR_1FactorModel::discountBondReturnConstMaturity_calc(const DatedTimeGrid& grid,
                                                                const Array& path, Array& out, Real,
                                                                const PreCalc& c) const {
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out);
         if (n == 0)
             return;
         const double* sg = c.sigma->data();
@@ -414,7 +410,7 @@ namespace scenariogenerator {
                                      const QuantLib::Calendar&, const QuantLib::DayCounter&,
                                      QuantLib::BusinessDayConvention, bool,
                                      const PreCalc& c) const {
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out);
         const double* lnA = c.discount_t_T->data();
         const double* b = c.B_t_T_x->data();
         const double* delta = c.frac->data();
@@ -448,7 +444,7 @@ namespace scenariogenerator {
         QL_REQUIRE(c.size() == accruals.size() + 1, "swap coefficients("
                                                         << c.size() << ") must be one per accrual("
                                                         << accruals.size() << ") plus one");
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out);
         for (Size i = copy_fixings(fixings, out); i < n; ++i) {
             const Real r = path[i];
             const Real p0 = (*c[0].A_t_T)[i] * std::exp(-(*c[0].B_t_T_x)[i] * r);
@@ -464,7 +460,7 @@ namespace scenariogenerator {
                                               Array& out, const PreCalcs& c) const {
         QL_REQUIRE(c.size() == 2,
                    "discount factor coefficients(" << c.size() << ") must be two records");
-        const Size n = points(grid, path, out);
+        const Size n = rate_points(grid, path, out);
         if (n == 0)
             return;
         QL_REQUIRE(c[0].size() + 1 >= n,

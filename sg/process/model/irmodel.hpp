@@ -189,6 +189,12 @@ namespace scenariogenerator {
         IR_ProcessModel(const std::string& name, const std::string& model_type);
         //! fails with UnsupportedRateOperation naming the operation and the model type
         [[noreturn]] void not_supported(const std::string& operation) const;
+        //! points a rate operation writes: the output's, never beyond the path or the grid
+        static QuantLib::Size rate_points(const QuantLib::DatedTimeGrid& grid,
+                                          const QuantLib::Array& path, const QuantLib::Array& out,
+                                          const std::string& pathName = "path");
+        //! fixings given for the first points; returns how many were copied
+        static QuantLib::Size copy_fixings(const QuantLib::Array& fixings, QuantLib::Array& out);
     };
 
     /*! One-factor affine models: every rate operation from A(t, T), B(t, T) and sigma(t),
