@@ -308,19 +308,21 @@ _setPricingParams_Scen, then NPV() and results().";
         %extend {
             %feature("docstring") _setPricingParams_Scen
             "_setPricingParams_Scen(pay_discount, rec_discount, regression_index_names,
-scen_filename, regression_samples=1000): prices from the result file scen_filename,
+scen_filename, regression_samples=1000, threads=0): prices from the result file scen_filename,
 discounting each leg with its discount-factor column (and the rate column that column was
 derived from); with a termination right, the continuation value is regressed on the columns
 regression_index_names over the first regression_samples scenarios (in-sample: a slight
-upward bias of the option value, smaller as the sample grows).";
+upward bias of the option value, smaller as the sample grows). Scenarios are evaluated on
+threads threads (0: every core the process may use; 1 inside worker processes that share
+the machine); the results are the same for any count.";
             void _setPricingParams_Scen(const std::string& pay_discount,
                                         const std::string& rec_discount,
                                         const std::vector<std::string>& regression_index_names,
                                         const std::string& scen_filename,
-                                        Size regression_samples = 1000) {
+                                        Size regression_samples = 1000, Size threads = 0) {
                 self->setPricingEngine(boost::make_shared<QuantLib::MCStructuredSwapEngine>(
                     pay_discount, rec_discount, regression_index_names, scen_filename,
-                    regression_samples));
+                    regression_samples, threads));
             }
             %feature("docstring") additionalResults
             "additionalResults() -> dict: every result of the last pricing by key (\"npv\",

@@ -87,6 +87,8 @@ namespace QuantLib {
         bool dataFortranOrder() const { return fortranOrder_; }
         //! the descriptor the reader holds open on its file (valid while the reader lives)
         int fileDescriptor() const { return file_->fd(); }
+        //! the file the reader holds open
+        const ext::shared_ptr<const npz::InputFile>& inputFile() const { return file_; }
         /*! Reads every entry whole and checks it against its CRC-32; fails naming the first
             damaged entry. The paths are read at disk speed in pieces, never held in memory. */
         void verify() const;

@@ -2,13 +2,16 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <ql/errors.hpp>
 #include <ql/math/generallinearleastsquares.hpp>
 #include <ql/methods/montecarlo/lsmbasissystem.hpp>
 #include <ql/time/calendars/southkorea.hpp>
 #include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/instruments/mcstructuredengine.hpp>
 #include <qle/instruments/payoff/scenariocube.hpp>
 #include <qle/instruments/structuredswap.hpp>
+#include <qle/utilities/parallelranges.hpp>
 #include <set>
 
 namespace QuantLib {
@@ -48,92 +51,17 @@ namespace QuantLib {
     }
 
     namespace {
-
-        // One leg on one scenario: its coupons and its discount-factor and rate columns.
-        struct LegPricer {
-            std::vector<ext::shared_ptr<CouponMC>> coupons;
-            Size first = 0, D = 0, R = 0;
-
-            Real df(const ScenarioPath& p, const DateMCHelper& h) const {
-                const Size b = h.before_pos;
-                return p.value(D, b) * std::exp(-p.value(R, b) * (h.fraction - h.before_t));
-            }
-
-            //! coupons paid in (from, to], discounted to from; computed and recorded, or
-            //! read back from the recorded amounts
-            Real amount(const ScenarioPath& p, const DateMCHelper& from, const Date& to,
-                        bool compute) const {
-                const Real dfFrom = df(p, from);
-                Real sum = 0.0;
-                for (Size i = first; i < coupons.size(); ++i) {
-                    const CouponMC& c = *coupons[i];
-                    const Date pd = c.date();
-                    if (pd <= from.d)
-                        continue;
-                    if (pd > to)
-                        break;
-                    Real d = df(p, c.dateMCHelper()) / dfFrom;
-                    Real a;
-                    if (compute) {
-                        a = c.calculate_path(p);
-                        c.accumulate_results(a, d);
-                    } else {
-                        a = c.accumulate_amounts()[p.scenCount];
-                    }
-                    sum += a * d;
-                }
-                return sum;
-            }
-
-            Real accruedAmount(const Date& e) const {
-                for (const auto& c : coupons)
-                    if (c->date() >= e)
-                        return c->accruedAmount();
-                return 0.0;
-            }
-        };
-
-        LegPricer legOf(const LegInfo& leg, const Date& e, const char* which) {
-            LegPricer p;
-            for (const auto& cf : leg.coupons()) {
-                auto c = ext::dynamic_pointer_cast<CouponMC>(cf);
-                QL_REQUIRE(c, "CouponMC class is required for mc simulation");
-                p.coupons.push_back(c);
-            }
-            p.first = p.coupons.size();
-            for (Size i = 0; i < p.coupons.size(); ++i)
-                if (p.coupons[i]->date() > e) {
-                    p.first = i;
-                    break;
-                }
-            QL_REQUIRE(p.first < p.coupons.size(),
-                       which << " has no coupon paid after the evaluation date " << e);
-            return p;
-        }
-
-        void placeDiscount(LegPricer& leg, const ScenarioResultReader& reader,
-                           const LocationHelper& h, const std::string& name, const char* which) {
-            Size d = h.location(name);
-            QL_REQUIRE(d != Null<Size>(),
-                       "discount item for " << which << " is not found - " << name);
-            std::string source = reader.getSourceName(reader.assetNames()[d]);
-            Size r = h.location(source);
-            QL_REQUIRE(r != Null<Size>(), "rate column '" << source << "' of discount item " << name
-                                                          << " for " << which << " is not found");
-            leg.D = d;
-            leg.R = r;
-        }
-
         Real clockSeconds() { return Real(std::clock()) / 1000.0; }
     } // namespace
 
     MCStructuredSwapEngine::MCStructuredSwapEngine(
         const std::string& pay_discount, const std::string& rec_discount,
         const std::vector<std::string>& regression_index_names, const std::string& scen_filename,
-        Size regressionSamples)
+        Size regressionSamples, Size threads)
         : payDiscount_(boost::algorithm::to_upper_copy(pay_discount)),
           recDiscount_(boost::algorithm::to_upper_copy(rec_discount)), filename_(scen_filename),
-          evaluationDate_(evaluationDate()), regressionSamples_(regressionSamples) {
+          evaluationDate_(evaluationDate()), regressionSamples_(regressionSamples),
+          threads_(threads) {
         QL_REQUIRE(!regression_index_names.empty(), "regression_index_names is empty");
         QL_REQUIRE(regressionSamples_ > 0, "regression samples must be positive");
         for (const auto& n : regression_index_names)
@@ -151,15 +79,15 @@ namespace QuantLib {
     void MCStructuredSwapEngine::calculate() const {
         const Real start = clockSeconds();
         const Date e = evaluationDate_;
-        LegPricer pay = legOf(*arguments_.payLeg, e, "payLeg");
-        LegPricer rec = legOf(*arguments_.recLeg, e, "recLeg");
+        MCLeg pay(*arguments_.payLeg, e, "payLeg");
+        MCLeg rec(*arguments_.recLeg, e, "recLeg");
 
         ScenarioResultReader reader(filename_);
         grid_ = reader.timeGrid();
         LocationHelper helper(reader.location_map(), grid_, SouthKorea(SouthKorea::KRX));
         std::set<const CouponMC*> seen;
         std::vector<Size> columns;
-        for (const LegPricer* leg : {&pay, &rec})
+        for (const MCLeg* leg : {&pay, &rec})
             for (const auto& c : leg->coupons)
                 if (seen.insert(c.get()).second) {
                     c->clear_results();
@@ -167,13 +95,13 @@ namespace QuantLib {
                     for (const std::string& n : c->index_names())
                         columns.push_back(helper.location(n));
                 }
-        placeDiscount(pay, reader, helper, payDiscount_, "payLeg");
-        placeDiscount(rec, reader, helper, recDiscount_, "recLeg");
+        pay.placeDiscount(reader, helper, payDiscount_);
+        rec.placeDiscount(reader, helper, recDiscount_);
 
         const int flag = arguments_.optionFlag;
         std::vector<Size> regression;
         std::vector<DateMCHelper> placed;
-        const Date finalDate = std::max(pay.coupons.back()->date(), rec.coupons.back()->date());
+        const Date finalDate = std::max(pay.lastPayment(), rec.lastPayment());
         if (flag != 0) {
             for (const std::string& n : regressionNames_) {
                 Size k = helper.location(n);
@@ -195,9 +123,7 @@ namespace QuantLib {
         const Size S = reader.simulNum();
         const DateMCHelper eHelper(e, grid_);
         ScenarioCube cube(reader);
-        ScenarioPath path(reader.assetNum(), grid_);
-        path.setActiveColumns(columns);
-        std::vector<Size> read = path.activeColumns();
+        std::vector<Size> read = columns;
         read.insert(read.end(), {pay.D, pay.R, rec.D, rec.R});
         read.insert(read.end(), regression.begin(), regression.end());
         std::sort(read.begin(), read.end());
@@ -208,30 +134,54 @@ namespace QuantLib {
         // both legs discount alike), and the regression columns on each exercise date.
         const Size n = placed.size(), d = regression.size();
         const bool shared = pay.D == rec.D && pay.R == rec.R;
-        std::vector<Real> FP(flag != 0 ? n * S : 0), FVown(flag != 0 && !shared ? n * S : 0);
-        std::vector<Real> X(flag != 0 ? (n - 1) * d * S : 0);
+        // Every element is written by the pass before it is read: no need to clear them.
+        std::unique_ptr<Real[]> FP(flag != 0 ? new Real[n * S] : nullptr);
+        std::unique_ptr<Real[]> FVown(flag != 0 && !shared ? new Real[n * S] : nullptr);
+        std::unique_ptr<Real[]> X(flag != 0 ? new Real[(n - 1) * d * S] : nullptr);
         std::vector<Size> at(n);
         for (Size k = 0; k < n; ++k)
             at[k] = grid_.closestIndex_Date(placed[k].d);
+        // Scenarios are independent: each thread takes a range of them with its own cursor
+        // and writes only its scenarios' records. The legs' values are summed afterwards in
+        // scenario order, so the thread count changes no bit of the result.
+        const std::vector<const CouponMC*> coupons(seen.begin(), seen.end());
+        std::vector<Real> payValue(S), recValue(S);
+        const Size threads = cube.threadSafe() ? threads_ : 1;
+        forEachRange(coupons.size(), threads, 1, [&](Size first, Size last) {
+            for (Size i = first; i < last; ++i)
+                coupons[i]->resize_results(S);
+        });
+        const MCLegAmounts::Range payPaid = pay.paidIn(e, finalDate),
+                                  recPaid = rec.paidIn(e, finalDate);
+        forEachRange(S, threads, 1024, [&](Size first, Size last) {
+            ScenarioPath path(reader.assetNum(), grid_);
+            path.setActiveColumns(columns);
+            for (Size s = first; s < last; ++s) {
+                cube.view(path, s);
+                payValue[s] = pay.amount(path, eHelper, payPaid, true);
+                recValue[s] = rec.amount(path, eHelper, recPaid, true);
+                if (flag == 0)
+                    continue;
+                const Real eP = pay.discount(path, eHelper), eV = rec.discount(path, eHelper);
+                for (Size k = 0; k < n; ++k) {
+                    FP[k * S + s] = pay.discount(path, placed[k]) / eP;
+                    if (!shared)
+                        FVown[k * S + s] = rec.discount(path, placed[k]) / eV;
+                }
+                for (Size k = 0; k + 1 < n; ++k)
+                    for (Size j = 0; j < d; ++j)
+                        X[(k * d + j) * S + s] = path.value(regression[j], at[k]);
+            }
+        });
         Real paySum = 0.0, recSum = 0.0;
         for (Size s = 0; s < S; ++s) {
-            cube.view(path, s);
-            paySum += pay.amount(path, eHelper, finalDate, true);
-            recSum += rec.amount(path, eHelper, finalDate, true);
-            if (flag == 0)
-                continue;
-            const Real eP = pay.df(path, eHelper), eV = rec.df(path, eHelper);
-            for (Size k = 0; k < n; ++k) {
-                FP[k * S + s] = pay.df(path, placed[k]) / eP;
-                if (!shared)
-                    FVown[k * S + s] = rec.df(path, placed[k]) / eV;
-            }
-            for (Size k = 0; k + 1 < n; ++k)
-                for (Size j = 0; j < d; ++j)
-                    X[(k * d + j) * S + s] = path.value(regression[j], at[k]);
+            paySum += payValue[s];
+            recSum += recValue[s];
         }
-        for (const CouponMC* c : seen)
-            c->calculate_results();
+        forEachRange(coupons.size(), threads, 1, [&](Size first, Size last) {
+            for (Size i = first; i < last; ++i)
+                coupons[i]->calculate_results();
+        });
 
         const Real payNpv = paySum / S, recNpv = recSum / S;
         const Real payAccrual = pay.accruedAmount(e), recAccrual = rec.accruedAmount(e);
@@ -254,7 +204,7 @@ namespace QuantLib {
 
         // Backward over the placed dates: P and V are the pay and receive values at the
         // later date of each step, of the flows after it, as long as the swap lives.
-        const std::vector<Real>& FV = shared ? FP : FVown;
+        const Real* FV = shared ? FP.get() : FVown.get();
         const Size m = std::min(S, regressionSamples_);
         const std::vector<ext::function<Real(Array)>> basis =
             LsmBasisSystem::multiPathBasisSystem(d, 1, LsmBasisSystem::Monomial);
@@ -269,37 +219,29 @@ namespace QuantLib {
                 unit[i] = 0.0;
             }
         }
-        // flows of a leg paid in (from, to], in evaluation-date money, per scenario
-        auto periodSum = [S](const LegPricer& leg, const Date& from, const Date& to,
-                             std::vector<Real>& out) {
-            std::fill(out.begin(), out.end(), 0.0);
-            for (Size i = leg.first; i < leg.coupons.size(); ++i) {
+        // a leg's recorded flows of a range, in evaluation-date money, in scenario s
+        auto flows = [](const MCLeg& leg, MCLegAmounts::Range paid, Size s) {
+            Real sum = 0.0;
+            for (Size i = paid.first; i < paid.second; ++i) {
                 const CouponMC& c = *leg.coupons[i];
-                if (c.date() <= from || c.date() > to)
-                    continue;
-                const std::vector<Real>& a = c.accumulate_amounts();
-                const std::vector<Real>& df = c.accumulate_discounts();
-                for (Size s = 0; s < S; ++s)
-                    out[s] += a[s] * df[s];
+                sum += c.accumulate_amounts()[s] * c.accumulate_discounts()[s];
             }
+            return sum;
         };
-        std::vector<Real> P(S, 0.0), V(S, 0.0), aP(S), aV(S), y(m);
+        std::vector<Real> P(S, 0.0), V(S, 0.0), y(m);
         std::vector<Array> xs(m, Array(d));
         coefficients_.assign(n - 1, Array());
         for (Size k = n - 1; k-- > 0;) {
-            periodSum(pay, placed[k].d, placed[k + 1].d, aP);
-            periodSum(rec, placed[k].d, placed[k + 1].d, aV);
+            const MCLegAmounts::Range payIn = pay.paidIn(placed[k].d, placed[k + 1].d),
+                                      recIn = rec.paidIn(placed[k].d, placed[k + 1].d);
             const Real* fp0 = &FP[k * S];
             const Real* fp1 = &FP[(k + 1) * S];
             const Real* fv0 = &FV[k * S];
             const Real* fv1 = &FV[(k + 1) * S];
             const Real* x = &X[k * d * S];
-            for (Size s = 0; s < S; ++s) {
-                aP[s] /= fp0[s];
-                aV[s] /= fv0[s];
-            }
             for (Size s = 0; s < m; ++s) {
-                y[s] = aV[s] - aP[s] + V[s] * (fv1[s] / fv0[s]) - P[s] * (fp1[s] / fp0[s]);
+                const Real aP = flows(pay, payIn, s) / fp0[s], aV = flows(rec, recIn, s) / fv0[s];
+                y[s] = aV - aP + V[s] * (fv1[s] / fv0[s]) - P[s] * (fp1[s] / fp0[s]);
                 for (Size j = 0; j < d; ++j)
                     xs[s][j] = x[j * S + s];
             }
@@ -314,21 +256,25 @@ namespace QuantLib {
                 for (Size i = 0; i < d; ++i)
                     beta[i] += coef[j] * b1[j * d + i];
             }
-            for (Size s = 0; s < S; ++s) {
-                P[s] = P[s] * (fp1[s] / fp0[s]) + aP[s];
-                V[s] = V[s] * (fv1[s] / fv0[s]) + aV[s];
-                Real continuation = alpha;
-                for (Size i = 0; i < d; ++i)
-                    continuation += beta[i] * x[i * S + s];
-                if (continuation < 0.0)
-                    P[s] = V[s] = 0.0;
-            }
+            forEachRange(S, threads, 4096, [&](Size first, Size last) {
+                for (Size s = first; s < last; ++s) {
+                    const Real aP = flows(pay, payIn, s) / fp0[s],
+                               aV = flows(rec, recIn, s) / fv0[s];
+                    P[s] = P[s] * (fp1[s] / fp0[s]) + aP;
+                    V[s] = V[s] * (fv1[s] / fv0[s]) + aV;
+                    Real continuation = alpha;
+                    for (Size i = 0; i < d; ++i)
+                        continuation += beta[i] * x[i * S + s];
+                    if (continuation < 0.0)
+                        P[s] = V[s] = 0.0;
+                }
+            });
         }
-        periodSum(pay, e, placed[0].d, aP);
-        periodSum(rec, e, placed[0].d, aV);
+        const MCLegAmounts::Range payFirst = pay.paidIn(e, placed[0].d),
+                                  recFirst = rec.paidIn(e, placed[0].d);
         Real sum = 0.0;
         for (Size s = 0; s < S; ++s)
-            sum += aV[s] - aP[s] + V[s] * FV[s] - P[s] * FP[s];
+            sum += flows(rec, recFirst, s) - flows(pay, payFirst, s) + V[s] * FV[s] - P[s] * FP[s];
         const Real withOption = sum / S;
         std::vector<std::vector<Real>> coefficients;
         for (const Array& a : coefficients_)

@@ -38,12 +38,15 @@ namespace QuantLib {
         an exercise right, values termination by least squares (Longstaff-Schwartz: the
         continuation value of receive minus pay regressed on the named columns at each
         exercise date, over the first regressionSamples scenarios; terminated where the
-        fit is negative). The fit is in-sample, which biases the option value slightly up. */
+        fit is negative). The fit is in-sample, which biases the option value slightly up.
+        Scenarios are evaluated on \p threads threads (0: every core the process may use);
+        the results do not depend on the count. */
     class MCStructuredSwapEngine : public StructuredSwap::engine {
       public:
         MCStructuredSwapEngine(const std::string& pay_discount, const std::string& rec_discount,
                                const std::vector<std::string>& regression_index_names,
-                               const std::string& scen_filename, Size regressionSamples = 1000);
+                               const std::string& scen_filename, Size regressionSamples = 1000,
+                               Size threads = 0);
         void calculate() const override;
         //! exercise dates of the leg that carries the right (empty without one)
         std::vector<Date> exerciseDates() const;
@@ -55,7 +58,7 @@ namespace QuantLib {
         std::vector<std::string> regressionNames_;
         std::string filename_;
         Date evaluationDate_;
-        Size regressionSamples_;
+        Size regressionSamples_, threads_;
         mutable DatedTimeGrid grid_;
         mutable std::vector<Array> coefficients_;
     };

@@ -28,6 +28,24 @@ namespace QuantLib {
             size_ = std::uint64_t(st.st_size);
         }
 
+        std::unique_ptr<InputFile> InputFile::reopen(const InputFile& file) {
+            // The descriptor's entry in /proc opens the inode it holds, not a name: a file
+            // renamed over the original since is not picked up.
+            const std::string self = "/proc/self/fd/" + std::to_string(file.fd());
+            const int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0)
+                return nullptr;
+            std::unique_ptr<InputFile> f(new InputFile);
+            f->fd_ = fd;
+            f->fileName_ = file.fileName_;
+            struct stat mine, theirs;
+            if (::fstat(fd, &mine) != 0 || ::fstat(file.fd(), &theirs) != 0 ||
+                mine.st_dev != theirs.st_dev || mine.st_ino != theirs.st_ino)
+                return nullptr;
+            f->size_ = std::uint64_t(mine.st_size);
+            return f;
+        }
+
         InputFile::~InputFile() {
             if (fd_ >= 0)
                 ::close(fd_);

@@ -3,6 +3,7 @@
 #define kestrova_inputfile_hpp
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace QuantLib {
@@ -13,6 +14,10 @@ namespace QuantLib {
         class InputFile {
           public:
             explicit InputFile(const std::string& fileName);
+            /*! A second, independent open of the very file \p file has open (whatever
+                its name now leads to), for a holder that needs its own open file
+                description, e.g. for a lease; null when the system gives none. */
+            static std::unique_ptr<InputFile> reopen(const InputFile& file);
             ~InputFile();
             InputFile(const InputFile&) = delete;
             InputFile& operator=(const InputFile&) = delete;
@@ -26,6 +31,7 @@ namespace QuantLib {
             const std::string& fileName() const { return fileName_; }
 
           private:
+            InputFile() = default;
             std::string fileName_;
             int fd_ = -1;
             std::uint64_t size_ = 0;

@@ -67,6 +67,11 @@ namespace QuantLib {
         accumulate_discounts_.clear();
     }
 
+    void CouponMC::resize_results(Size n) const {
+        accumulate_amounts_.resize(n, 0.0);
+        accumulate_discounts_.resize(n, 0.0);
+    }
+
     void CouponMC::calculate_results() const {
         const Size n = accumulate_amounts_.size();
         Real a = 0.0, pv = 0.0;

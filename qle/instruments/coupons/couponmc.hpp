@@ -56,6 +56,14 @@ namespace QuantLib {
         const std::vector<Real>& accumulate_discounts() const { return accumulate_discounts_; }
         void accumulate_results(Real amount, Real discount) const;
         void clear_results() const;
+        /*! holds \p n scenarios' records, 0 until recorded: then record_result may be
+            called for different scenarios from several threads */
+        void resize_results(Size n) const;
+        //! records scenario \p s, which resize_results must have made room for
+        void record_result(Size s, Real amount, Real discount) const {
+            accumulate_amounts_[s] = amount;
+            accumulate_discounts_[s] = discount;
+        }
         void calculate_results() const;
         Real fraction_from_evaluationDate() const { return fraction_from_evaluationDate_; }
         const DateMCHelper& dateMCHelper() const { return dateMCHelper_; }

@@ -115,13 +115,8 @@ namespace QuantLib {
         active_ = std::move(columns);
     }
 
-    void ScenarioPath::set_current_underlyings(Size i) const {
-        QL_REQUIRE(i < timeGrid_.size(),
-                   "t_pos is not exist - t_pos must be smaller than timegrid_num");
-        for (Size k : active_)
-            current_underlyings[k] = value(k, i);
-        pos = i;
-        t = timeGrid_[i];
+    void ScenarioPath::outOfGrid(Size) {
+        QL_FAIL("t_pos is not exist - t_pos must be smaller than timegrid_num");
     }
 
     void ScenarioPath::set_current_underlyings_interp(Time x) const {

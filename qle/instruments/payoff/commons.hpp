@@ -66,7 +66,15 @@ namespace QuantLib {
         Real value(Size k, Size i) const { return base_[k * colStride_ + i * pointStride_]; }
 
         //! moves to grid index \p i
-        void set_current_underlyings(Size i) const;
+        void set_current_underlyings(Size i) const {
+            // Trees move the cursor at every point they read: the call must stay cheap.
+            if (i >= timeGrid_.size())
+                outOfGrid(i);
+            for (Size k : active_)
+                current_underlyings[k] = value(k, i);
+            pos = i;
+            t = timeGrid_[i];
+        }
         //! moves to time \p x, linear between the grid points around it
         void set_current_underlyings_interp(Time x) const;
         //! moves to the date placed by \p h
@@ -97,6 +105,7 @@ namespace QuantLib {
         mutable Size pos = 0;
 
       private:
+        [[noreturn]] static void outOfGrid(Size i);
         void setAllColumnsActive();
         const DatedTimeGrid& timeGrid_;
         std::vector<Real> owned_;

@@ -23,11 +23,12 @@ namespace QuantLib {
             return;
         QL_REQUIRE(reader.dataOffset() >= 0,
                    "result file " << reader.filename() << " has no data entry");
-        file_.reset(new npz::InputFile(reader.filename()));
         const std::uint64_t bytes = std::uint64_t(S_) * A_ * T_ * sizeof(Real);
-        QL_REQUIRE(std::uint64_t(reader.dataOffset()) + bytes <= file_->size(),
+        QL_REQUIRE(std::uint64_t(reader.dataOffset()) + bytes <= reader.inputFile()->size(),
                    "result file " << reader.filename() << " is shorter than its data entry");
-        map_ = npz::LeasedMap::tryMap(*file_, std::uint64_t(reader.dataOffset()), bytes);
+        leased_ = npz::InputFile::reopen(*reader.inputFile());
+        if (leased_)
+            map_ = npz::LeasedMap::tryMap(*leased_, std::uint64_t(reader.dataOffset()), bytes);
         if (map_) {
             base_ = reinterpret_cast<const Real*>(map_->data());
             // Every scenario is read: one call maps all the pages in cache at once, where
@@ -75,8 +76,9 @@ namespace QuantLib {
             blockFirst_ = s;
             blockSize_ = std::min(S_ - s, std::max<Size>(1, blockBytes / (per * sizeof(Real))));
             block_.resize(blockSize_ * per);
-            file_->readExact(std::uint64_t(reader_.dataOffset()) + std::uint64_t(s) * per * 8,
-                             block_.data(), block_.size() * sizeof(Real), "npz_load");
+            reader_.inputFile()->readExact(std::uint64_t(reader_.dataOffset()) +
+                                               std::uint64_t(s) * per * 8,
+                                           block_.data(), block_.size() * sizeof(Real), "npz_load");
         }
         path.view(s, block_.data() + (s - blockFirst_) * per, std::ptrdiff_t(T_), 1);
     }

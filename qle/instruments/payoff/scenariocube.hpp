@@ -14,9 +14,10 @@ namespace QuantLib {
         class LeasedMap;
     } // namespace npz
 
-    /*! The stored paths of a reader's file. Where the kernel grants a read lease the data
-        entry is mapped and a scenario is a view into the map: nothing is copied, and only
-        the pages the trees touch are read. Otherwise scenarios are read in blocks. */
+    /*! The stored paths of the file a reader holds open (the very file it checked, even if
+        its name has since been given to another). Where the kernel grants a read lease the
+        data entry is mapped and a scenario is a view into the map: nothing is copied, and
+        only the pages the trees touch are read. Otherwise scenarios are read in blocks. */
     class ScenarioCube {
       public:
         explicit ScenarioCube(const ScenarioResultReader& reader);
@@ -32,11 +33,14 @@ namespace QuantLib {
         void prefetchColumns(std::vector<Size> columns) { prefetch_ = std::move(columns); }
         //! whether the data are read through a map
         bool mapped() const { return base_ != nullptr; }
+        //! whether view may be called from several threads at once (it may when mapped)
+        bool threadSafe() const { return mapped(); }
 
       private:
         const ScenarioResultReader& reader_;
         Size S_, A_, T_;
-        std::unique_ptr<npz::InputFile> file_;
+        // the lease is taken on an open of our own: releasing it must not end anyone else's
+        std::unique_ptr<npz::InputFile> leased_;
         std::unique_ptr<npz::LeasedMap> map_;
         const Real* base_ = nullptr;
         std::vector<Size> prefetch_;

@@ -1,0 +1,94 @@
+#include <cmath>
+#include <ql/errors.hpp>
+#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/instruments/mcstructuredengine.hpp>
+
+namespace QuantLib {
+
+    Real MCLegAmounts::discountFactor(const ScenarioPath& path, Size discountColumn,
+                                      Size rateColumn, const DateMCHelper& h) {
+        const Size b = h.before_pos;
+        const Real dt = h.fraction - h.before_t;
+        // On a grid date the stored factor is the answer: exp(0) would only cost time.
+        if (dt == 0.0)
+            return path.value(discountColumn, b);
+        return path.value(discountColumn, b) * std::exp(-path.value(rateColumn, b) * dt);
+    }
+
+    Real MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Size first,
+                              const ScenarioPath& path, Size rateColumn, const DayCounter&,
+                              Size discountColumn, const DateMCHelper& from, const Date& to,
+                              bool compute) {
+        return legAmt(coupons, paidIn(coupons, first, from.d, to), path, rateColumn, discountColumn,
+                      from, compute);
+    }
+
+    MCLegAmounts::Range MCLegAmounts::paidIn(const std::vector<ext::shared_ptr<CouponMC>>& coupons,
+                                             Size first, const Date& from, const Date& to) {
+        Size begin = first;
+        while (begin < coupons.size() && coupons[begin]->date() <= from)
+            ++begin;
+        Size end = begin;
+        while (end < coupons.size() && coupons[end]->date() <= to)
+            ++end;
+        return {begin, end};
+    }
+
+    Real MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
+                              const ScenarioPath& path, Size rateColumn, Size discountColumn,
+                              const DateMCHelper& from, bool compute) {
+        const Real dfFrom = discountFactor(path, discountColumn, rateColumn, from);
+        Real sum = 0.0;
+        for (Size i = range.first; i < range.second; ++i) {
+            const CouponMC& c = *coupons[i];
+            const Real df =
+                discountFactor(path, discountColumn, rateColumn, c.dateMCHelper()) / dfFrom;
+            Real a;
+            if (compute) {
+                a = c.calculate_path(path);
+                c.record_result(path.scenCount, a, df);
+            } else {
+                a = c.accumulate_amounts()[path.scenCount];
+            }
+            sum += a * df;
+        }
+        return sum;
+    }
+
+    MCLeg::MCLeg(const LegInfo& leg, const Date& evaluationDate, const std::string& which)
+        : which(which) {
+        for (const auto& cf : leg.coupons()) {
+            auto c = ext::dynamic_pointer_cast<CouponMC>(cf);
+            QL_REQUIRE(c, "CouponMC class is required for mc simulation");
+            coupons.push_back(c);
+        }
+        first = coupons.size();
+        for (Size i = 0; i < coupons.size(); ++i)
+            if (coupons[i]->date() > evaluationDate) {
+                first = i;
+                break;
+            }
+        QL_REQUIRE(first < coupons.size(),
+                   which << " has no coupon paid after the evaluation date " << evaluationDate);
+    }
+
+    void MCLeg::placeDiscount(const ScenarioResultReader& reader, const LocationHelper& helper,
+                              const std::string& name) {
+        const Size d = helper.location(name);
+        QL_REQUIRE(d != Null<Size>(), "discount item for " << which << " is not found - " << name);
+        const std::string source = reader.getSourceName(reader.assetNames()[d]);
+        const Size r = helper.location(source);
+        QL_REQUIRE(r != Null<Size>(), "rate column '" << source << "' of discount item " << name
+                                                      << " for " << which << " is not found");
+        D = d;
+        R = r;
+    }
+
+    Real MCLeg::accruedAmount(const Date& d) const {
+        for (const auto& c : coupons)
+            if (c->date() >= d)
+                return c->accruedAmount();
+        return 0.0;
+    }
+
+} // namespace QuantLib
