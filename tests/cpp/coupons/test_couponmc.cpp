@@ -188,6 +188,16 @@ TEST_F(CouponTest, RangeAccrualInProgressWeighsElapsedAndRemainingDays) {
         EXPECT_NEAR(amount(computed, s), 100.0 * (accrued * w + mean * (1.0 - w)) * tau, 1e-12);
         EXPECT_NEAR(amount(given, s), 100.0 * (0.04 * w + mean * (1.0 - w)) * tau, 1e-12);
     }
+    // With a calendar only its business days are sampled: there is no fixing on the others.
+    std::map<Date, Real> business;
+    for (const auto& h : history)
+        if (TARGET().isBusinessDay(h.first))
+            business[h.first] = h.second;
+    ASSERT_EQ(business.size(), 12u); // 26 December to 14 January
+    IndexManager::instance().clearHistory("CD");
+    setFixings("CD", business);
+    RateAccrualCouponMC target(end + 2, 100.0, rangePayoff(), start, end, TARGET(), A365);
+    EXPECT_NEAR(target.accrual(), RATE * 6.0 / 12.0, 1e-15); // 2, 3 and 6 to 9 January
 }
 
 TEST_F(CouponTest, FloatingAndRateCouponsAccrueMoneyWhileInProgress) {

@@ -287,6 +287,9 @@ TEST_F(LegTest, RegressionFitsTheFirstSamplesAndTerminatesEveryScenario) {
     for (Size s = 0; s < S; ++s)
         held += ((s < cap ? xT[s] : xTA[s - cap]) - 1.0) * D12 / S;
     EXPECT_NEAR(swap.result<Real>("option"), swap.NPV() - held, 1e-12);
+    EXPECT_EQ(swap.result<Size>("regression_dim"), 1u);
+    EXPECT_EQ(swap.result<Size>("regression_order"), 1u);
+    EXPECT_GE(swap.result<Real>("calculate_time"), 0.0);
 
     const Array coefB = price(fileB, cap);
     EXPECT_EQ(std::vector<Real>(coefB.begin(), coefB.end()),
