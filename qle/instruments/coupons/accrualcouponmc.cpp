@@ -75,16 +75,30 @@ namespace QuantLib {
         return d * nominal_;
     }
 
+    namespace {
+        // The base is built from the sub-coupons, and the arguments of a call are evaluated
+        // in no set order: each one checks before it reads.
+        const std::vector<ext::shared_ptr<CouponMC>>&
+        required(const std::vector<ext::shared_ptr<CouponMC>>& coupons) {
+            QL_REQUIRE(!coupons.empty(), "coupons is empty");
+            for (Size i = 0; i < coupons.size(); ++i)
+                QL_REQUIRE(coupons[i], "coupons[" << i << "] is null");
+            return coupons;
+        }
+
+        const ext::shared_ptr<CouponMC>& required(const ext::shared_ptr<CouponMC>& c) {
+            QL_REQUIRE(c, "couponMC is null");
+            return c;
+        }
+    } // namespace
+
     AccumulateCouponMC::AccumulateCouponMC(const Date& paymentDate,
                                            const std::vector<ext::shared_ptr<CouponMC>>& coupons)
-        : CouponMC(paymentDate, coupons.empty() ? 1.0 : coupons.back()->notional(),
-                   coupons.empty() ? paymentDate : coupons.front()->accrualStartDate(),
-                   coupons.empty() ? paymentDate : coupons.back()->accrualEndDate(),
-                   coupons.empty() ? DayCounter() : coupons.back()->dayCounter()),
+        : CouponMC(paymentDate, required(coupons).back()->notional(),
+                   required(coupons).front()->accrualStartDate(),
+                   required(coupons).back()->accrualEndDate(),
+                   required(coupons).back()->dayCounter()),
           coupons_(coupons), pastAccruals_(coupons.size(), 0.0) {
-        QL_REQUIRE(!coupons_.empty(), "coupons is empty");
-        for (Size i = 0; i < coupons_.size(); ++i)
-            QL_REQUIRE(coupons_[i], "coupons[" << i << "] is null");
         const Date e = evaluationDate();
         for (const auto& c : coupons_)
             if (c->date() > e)
@@ -126,18 +140,12 @@ namespace QuantLib {
         return mergeNames(l);
     }
 
-    namespace {
-        const ext::shared_ptr<CouponMC>& required(const ext::shared_ptr<CouponMC>& c) {
-            QL_REQUIRE(c, "couponMC is null");
-            return c;
-        }
-    } // namespace
-
     AutoCallableCouponMC::AutoCallableCouponMC(const Date& fixingDate,
                                                const ext::shared_ptr<ConditionMC>& condition,
                                                const ext::shared_ptr<CouponMC>& coupon)
-        : CouponMC(required(coupon)->date(), coupon->notional(), coupon->accrualStartDate(),
-                   coupon->accrualEndDate(), coupon->dayCounter()),
+        : CouponMC(required(coupon)->date(), required(coupon)->notional(),
+                   required(coupon)->accrualStartDate(), required(coupon)->accrualEndDate(),
+                   required(coupon)->dayCounter()),
           fixingDate_(fixingDate), condition_(condition), coupon_(coupon) {
         QL_REQUIRE(condition_, "conditionMC is null");
     }
@@ -172,8 +180,8 @@ namespace QuantLib {
     CompoundCouponMC::CompoundCouponMC(const Date& paymentDate, const Date& fixingDate,
                                        const ext::shared_ptr<PayoffMC>& payoffMC,
                                        const ext::shared_ptr<CouponMC>& coupon)
-        : CouponMC(paymentDate, required(coupon)->notional(), coupon->accrualEndDate(), paymentDate,
-                   coupon->dayCounter()),
+        : CouponMC(paymentDate, required(coupon)->notional(), required(coupon)->accrualEndDate(),
+                   paymentDate, required(coupon)->dayCounter()),
           fixingDate_(fixingDate), payoff_(payoffMC), coupon_(coupon),
           tau_(coupon->dayCounter().yearFraction(coupon->accrualEndDate(), paymentDate)) {
         QL_REQUIRE(payoff_, "payoffMC is null");
