@@ -13,6 +13,25 @@ namespace QuantLib {
         }
     }
 
+    bool StructuredInstrument::isExpired() const {
+        for (const auto& leg : legs())
+            for (const auto& c : leg->coupons())
+                if (!c->hasOccurred())
+                    return false;
+        return true;
+    }
+
+    void StructuredInstrument::setupArguments(PricingEngine::arguments* args) const {
+        auto* a = dynamic_cast<StructuredInstrument::arguments*>(args);
+        QL_REQUIRE(a, "wrong argument type");
+        a->legs = legs();
+    }
+
+    void StructuredInstrument::arguments::validate() const {
+        for (Size i = 0; i < legs.size(); ++i)
+            QL_REQUIRE(legs[i], "leg " << i << " not set");
+    }
+
     StructuredLegInfo::StructuredLegInfo(Leg coupons, Currency currency,
                                          ext::shared_ptr<LegExerciseOption> option)
         : LegInfo(std::move(coupons), std::move(currency)), option_(std::move(option)) {}

@@ -6,6 +6,7 @@
 #include <ql/currency.hpp>
 #include <ql/instrument.hpp>
 #include <ql/pricingengine.hpp>
+#include <vector>
 
 namespace QuantLib {
 
@@ -63,6 +64,11 @@ namespace QuantLib {
       public:
         class arguments;
         class results;
+        //! the legs, in the order the instrument's engines expect them
+        virtual std::vector<ext::shared_ptr<LegInfo>> legs() const = 0;
+        //! true when every coupon of every leg has occurred
+        bool isExpired() const override;
+        void setupArguments(PricingEngine::arguments* args) const override;
         void fetchResults(const PricingEngine::results* r) const override {
             Instrument::fetchResults(r);
         }
@@ -70,7 +76,8 @@ namespace QuantLib {
 
     class StructuredInstrument::arguments : public virtual PricingEngine::arguments {
       public:
-        void validate() const override {}
+        std::vector<ext::shared_ptr<LegInfo>> legs;
+        void validate() const override;
     };
 
     class StructuredInstrument::results : public Instrument::results {};

@@ -23,14 +23,6 @@ namespace QuantLib {
         QL_REQUIRE(recLeg_, "recLegInfo is null");
     }
 
-    bool StructuredSwap::isExpired() const {
-        for (const auto* leg : {&payLeg_, &recLeg_})
-            for (const auto& c : (*leg)->coupons())
-                if (!c->hasOccurred())
-                    return false;
-        return true;
-    }
-
     namespace {
         bool carriesOption(const ext::shared_ptr<LegInfo>& leg) {
             auto s = ext::dynamic_pointer_cast<StructuredLegInfo>(leg);
@@ -41,12 +33,14 @@ namespace QuantLib {
     void StructuredSwap::setupArguments(PricingEngine::arguments* args) const {
         auto* a = dynamic_cast<StructuredSwap::arguments*>(args);
         QL_REQUIRE(a, "wrong argument type");
+        StructuredInstrument::setupArguments(a);
         a->payLeg = payLeg_;
         a->recLeg = recLeg_;
         a->optionFlag = carriesOption(payLeg_) ? -1 : (carriesOption(recLeg_) ? 1 : 0);
     }
 
     void StructuredSwap::arguments::validate() const {
+        StructuredInstrument::arguments::validate();
         QL_REQUIRE(payLeg && recLeg, "legs not set");
     }
 
@@ -144,15 +138,21 @@ namespace QuantLib {
         // Scenarios are independent: each thread takes a range of them with its own cursor
         // and writes only its scenarios' records. The legs' values are summed afterwards in
         // scenario order, so the thread count changes no bit of the result.
-        const std::vector<const CouponMC*> coupons(seen.begin(), seen.end());
-        std::vector<Real> payValue(S), recValue(S);
-        const Size threads = cube.threadSafe() ? threads_ : 1;
-        forEachRange(coupons.size(), threads, 1, [&](Size first, Size last) {
-            for (Size i = first; i < last; ++i)
-                coupons[i]->resize_results(S);
-        });
         const MCLegAmounts::Range payPaid = pay.paidIn(e, finalDate),
                                   recPaid = rec.paidIn(e, finalDate);
+        std::set<const CouponMC*> paid;
+        for (Size i = payPaid.first; i < payPaid.second; ++i)
+            paid.insert(pay.coupons[i].get());
+        for (Size i = recPaid.first; i < recPaid.second; ++i)
+            paid.insert(rec.coupons[i].get());
+        const std::vector<const CouponMC*> recorded(paid.begin(), paid.end()),
+            coupons(seen.begin(), seen.end());
+        std::vector<Real> payValue(S), recValue(S);
+        const Size threads = cube.threadSafe() ? threads_ : 1;
+        forEachRange(recorded.size(), threads, 1, [&](Size first, Size last) {
+            for (Size i = first; i < last; ++i)
+                recorded[i]->resize_results(S);
+        });
         forEachRange(S, threads, 1024, [&](Size first, Size last) {
             ScenarioPath path(reader.assetNum(), grid_);
             path.setActiveColumns(columns);

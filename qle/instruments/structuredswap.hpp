@@ -14,7 +14,8 @@ namespace QuantLib {
         class arguments;
         class engine;
         StructuredSwap(ext::shared_ptr<LegInfo> payLegInfo, ext::shared_ptr<LegInfo> recLegInfo);
-        bool isExpired() const override;
+        //! pay leg, then receive leg
+        std::vector<ext::shared_ptr<LegInfo>> legs() const override { return {payLeg_, recLeg_}; }
         void setupArguments(PricingEngine::arguments* args) const override;
         const ext::shared_ptr<LegInfo>& payLeg() const { return payLeg_; }
         const ext::shared_ptr<LegInfo>& recLeg() const { return recLeg_; }

@@ -1,5 +1,7 @@
 """Structured swaps priced from a numpy-written result file, against numpy pricing the same
 coupons, discounting and least-squares termination on the same arrays."""
+import os
+
 import numpy as np
 import pytest
 
@@ -199,6 +201,34 @@ def test_least_squares_termination_against_numpy(tmp_path):
     swap._setPricingParams_Scen("DF", "DF", ["CD", "EQ"], path, 1500)
     assert swap.NPV() == pytest.approx(numpy_lsm(cube, grid, exercise, [0, 1], 1500)[0],
                                        rel=1e-10)
+
+
+def test_thread_count_changes_no_result(tmp_path):
+    grid = grid24()
+    path = write(tmp_path, "threads.npz", grid, make_data(grid, 4000, np.random.default_rng(5)))
+    exercise = [grid.dates()[3 * q] for q in range(1, 8)]
+    option = k.core_StructuredLegExerciseOption(exercise, exercise)
+    runs = []
+    for threads in (1, 3):
+        pay, rec, pay_leg, rec_leg = legs(grid, option)
+        swap = k.core_StructuredSwap(pay_leg, rec_leg)
+        swap._setPricingParams_Scen("DF", "DF", ["CD", "EQ"], path, threads=threads)
+        swap.NPV()
+        res = {key: v for key, v in swap.additionalResults().items() if "time" not in key}
+        runs.append((res, [(c.accumulate_amounts(), c.accumulate_discounts())
+                           for c in pay + rec]))
+    assert runs[0] == runs[1]
+
+
+def test_priced_from_the_file_the_reader_opened(tmp_path):
+    # a reader keeps reading the file it opened, whatever its name now leads to
+    grid = grid24()
+    data = make_data(grid, 50, np.random.default_rng(8))
+    path = write(tmp_path, "held.npz", grid, data)
+    other = write(tmp_path, "other.npz", grid, data + 1.0)
+    reader = k.core_ScenarioResult(path)
+    os.replace(other, path)
+    np.testing.assert_array_equal(k.core_IndexPayoffMC("EQ").evaluate(reader, 3), data[:, 1, 3])
 
 
 def test_deterministic_option_is_the_intrinsic_termination_value(tmp_path):
