@@ -59,9 +59,11 @@ value of values2 (names, operands and figures as in calculateMany).
 %feature("docstring") QuantLib::Instrument::results "
 results(resultType) -> tuple of float
 
-For a Portfolio: the named figure of each of its options, in order: \"npv\", \"delta\",
-\"gamma\", \"vega\", \"theta\" (per day), \"rho\" or \"divrho\" (QuantLib's units). Other
-instruments fail with \"portfolio type is required\".
+For a Portfolio: the named figure of each of its instruments, in order. Options: \"npv\",
+\"delta\", \"gamma\", \"vega\", \"theta\" (per day), \"rho\" or \"divrho\" (QuantLib's units);
+structured swaps: \"npv\" or any number among their additionalResults() (\"option\",
+\"payleg_npv\", \"recleg_npv\", \"accrual\", ...); other components fail with \"not support
+results : \" and the name. Anything but a Portfolio fails with \"portfolio type is required\".
 ";
 
 %feature("docstring") QuantLib::PortfolioInstrument "

@@ -2,10 +2,33 @@
 #include <ql/instruments/oneassetoption.hpp>
 #include <qle/factories/resultshelper.hpp>
 #include <qle/instruments/portfolioinstrument.hpp>
+#include <qle/instruments/structuredinstrument.hpp>
+#include <sstream>
 
 namespace QuantLibExt {
 
     using namespace QuantLib;
+
+    namespace {
+        // A structured instrument's figures are its engine's: "npv" and every number among
+        // its additional results ("option", "payleg_npv", "recleg_npv", "accrual", ...).
+        Real structuredResult(const StructuredInstrument& instrument, const std::string& name) {
+            if (name == "npv")
+                return instrument.NPV();
+            const auto& results = instrument.additionalResults();
+            auto found = results.find(name);
+            if (found != results.end() && found->second.type() == typeid(Real))
+                return boost::any_cast<Real>(found->second);
+            std::ostringstream available;
+            available << "npv";
+            for (const auto& r : results)
+                if (r.second.type() == typeid(Real))
+                    available << ", " << r.first;
+            QL_FAIL("unknown resultType :"
+                    << "\n"
+                    << " available - " << available.str());
+        }
+    } // namespace
 
     std::vector<Real> ResultsHelper::results(const boost::shared_ptr<Instrument>& instrument,
                                              const std::string& resultType) {
@@ -21,6 +44,8 @@ namespace QuantLibExt {
                                const std::string& resultType) {
         if (auto portfolio = boost::dynamic_pointer_cast<PortfolioInstrument>(instrument))
             return portfolio->get_results(resultType).front();
+        if (auto structured = boost::dynamic_pointer_cast<StructuredInstrument>(instrument))
+            return structuredResult(*structured, resultType);
         auto option = boost::dynamic_pointer_cast<OneAssetOption>(instrument);
         QL_REQUIRE(option, "not support results : " << resultType);
         if (resultType == "npv")

@@ -197,6 +197,16 @@ def test_least_squares_termination_against_numpy(tmp_path):
         assert res["regression_indexes"] == ["CD", "EQ"] and res["regression_dim"] == 2
         got = np.array(res["regression_coefficients"])
         np.testing.assert_allclose(got, np.array(coefficients), rtol=1e-10, atol=1e-10)
+    # portfolios of structured swaps give their figures by name
+    other = k.core_StructuredSwap(rec_leg, pay_leg)
+    other._setPricingParams_Scen("DF", "DF", ["CD"], path)
+    book = k.Portfolio([2.0, -1.0], [swap, other])
+    for name in ("npv", "option", "recleg_npv", "accrual"):
+        mine, theirs = swap.additionalResults()[name], other.additionalResults()[name]
+        assert book.results(name) == (mine, theirs)
+        assert book.get_results(name) == (2.0 * mine - theirs,)
+    with pytest.raises(RuntimeError, match="available - npv, accrual, "):
+        book.get_results("delta")
     # the sample cap is the caller's
     swap._setPricingParams_Scen("DF", "DF", ["CD", "EQ"], path, 1500)
     assert swap.NPV() == pytest.approx(numpy_lsm(cube, grid, exercise, [0, 1], 1500)[0],

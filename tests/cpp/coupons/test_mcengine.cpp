@@ -81,8 +81,8 @@ TEST_F(MCEngineTest, BaseEnginePricesALegAsTheSwapEngineDoes) {
     LegValue value(leg);
     value.setPricingEngine(ext::make_shared<LegValueEngine>(file_));
     const Real alone = value.NPV();
-    const std::vector<Real> recorded = ext::dynamic_pointer_cast<CouponMC>(coupons[1])
-                                           ->accumulate_discounts();
+    const std::vector<Real> recorded =
+        ext::dynamic_pointer_cast<CouponMC>(coupons[1])->accumulate_discounts();
 
     auto nothing = ext::make_shared<VanillaLegInfo>(
         Leg{ext::make_shared<SimpleCouponMC>(d[1], d[1], MakeConstantPayoffMCPtr(0.0),
