@@ -2,7 +2,8 @@
 2 regression variables) on a 100,000-scenario file, side by side in one run:
   - core_StructuredSwap with _setPricingParams_Scen (the least-squares engine), and
   - the same pricing vectorised in numpy on the stored paths mapped read-only.
-Also the anonymous memory (RssAnon: not the file's mapped pages) the engine adds at its peak,
+The engine runs on every core (the default) and on one thread (threads=1); the medians of seven
+interleaved rounds are compared. Also the anonymous memory (RssAnon: not the file's mapped pages) the engine adds at its peak,
 against what its coupons record (2 doubles per coupon and scenario).
 
 Usage: PYTHONPATH=build/dev/kestrova python3 bench/bench_structuredswap.py [file.npz]
@@ -85,7 +86,7 @@ def main():
     in_range = k.core_ConditionPayoffMC(
         k.core_RangeConditionMC(k.core_IndexPayoffMC("CD"), 0.0, 0.04), 0.045, 0.0)
 
-    def build():
+    def build(threads=0):
         rec = [k.core_RateAccrualCouponMC(e, NOMINAL, in_range, s, e, cal, dc)
                for s, e in periods]
         pay = [k.core_FloatingRateCouponMC(e, NOMINAL, s, e, 0, k.core_IndexPayoffMC("CD"), cal,
@@ -94,7 +95,7 @@ def main():
         option = k.core_StructuredLegExerciseOption(exercise, exercise)
         swap = k.core_StructuredSwap(k.core_VanillaLegInfo(pay, k.KRWCurrency()),
                                      k.core_StructuredLegInfo(rec, k.KRWCurrency(), option))
-        swap._setPricingParams_Scen("DF", "DF", ["CD", "EQ"], path)
+        swap._setPricingParams_Scen("DF", "DF", ["CD", "EQ"], path, threads=threads)
         return swap
 
     cube = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(), shape=(S, 4, T))
@@ -120,17 +121,23 @@ def main():
             cont = np.where(X @ coef < 0.0, 0.0, cont)
         return (flows[:, 0] + cont).mean(), npv0
 
-    def timed(f, reps):
-        ts = []
-        for _ in range(reps):
+    # Rounds alternate the three so that a slow spell of a shared machine hits them alike.
+    rounds = 7
+    times = {"numpy": [], "all": [], "one": []}
+    for _ in range(rounds):
+        t0 = time.perf_counter()
+        npv_np, npv0_np = with_numpy()
+        times["numpy"].append(time.perf_counter() - t0)
+        for key, threads in (("all", 0), ("one", 1)):
+            swap = build(threads)
             t0 = time.perf_counter()
-            out = f()
-            ts.append(time.perf_counter() - t0)
-        return sorted(ts)[len(ts) // 2], out
-
-    t_np, (npv_np, npv0_np) = timed(with_numpy, 3)
-    swaps = [build() for _ in range(3)]
-    t_en, npv = timed(lambda: swaps.pop().NPV(), 3)
+            value = swap.NPV()
+            times[key].append(time.perf_counter() - t0)
+            if key == "all":
+                npv = value
+            else:
+                npv_one = value
+    t_np, t_en, t_one = (sorted(times[k])[rounds // 2] for k in ("numpy", "all", "one"))
     swap = build()
     _, extra = peak_anon_during(swap.NPV)
     res = swap.additionalResults()
@@ -138,8 +145,10 @@ def main():
     print("%d scenarios x %d points x 4 columns, 20 coupons a leg, 19 exercise dates" % (S, T))
     print("numpy, vectorised on the mapped paths  %8.1f ms  npv %.6f (no option %.6f)"
           % (t_np * 1e3, npv_np, npv0_np))
-    print("MCStructuredSwapEngine                 %8.1f ms  npv %.6f (no option %.6f)  %.2fx faster"
-          % (t_en * 1e3, npv, npv - res["option"], t_np / t_en))
+    print("MCStructuredSwapEngine, %d cores        %8.1f ms  npv %.6f (no option %.6f)  %.2fx faster"
+          % (len(os.sched_getaffinity(0)), t_en * 1e3, npv, npv - res["option"], t_np / t_en))
+    print("MCStructuredSwapEngine, threads=1      %8.1f ms  npv %.6f                     %.2fx faster"
+          % (t_one * 1e3, npv_one, t_np / t_one))
     print("peak anonymous memory added %.1f MB; recorded amounts %.1f MB; + 64 MB allowed"
           % (extra / 2**20, recorded / 2**20))
 

@@ -117,12 +117,8 @@ namespace QuantLib {
         const Size S = reader.simulNum();
         const DateMCHelper eHelper(e, grid_);
         ScenarioCube cube(reader);
-        std::vector<Size> read = columns;
-        read.insert(read.end(), {pay.D, pay.R, rec.D, rec.R});
-        read.insert(read.end(), regression.begin(), regression.end());
-        std::sort(read.begin(), read.end());
-        read.erase(std::unique(read.begin(), read.end()), read.end());
-        cube.prefetchColumns(read);
+        // No software prefetch: the legs read most points of the scenario's columns in
+        // order, which the hardware prefetcher streams better on its own.
         // With a termination right, what the backward pass needs is kept from this one pass:
         // each placed date's discount factor from the evaluation date, per leg (once when
         // both legs discount alike), and the regression columns on each exercise date.
