@@ -116,7 +116,7 @@ namespace QuantLib {
 
         const Size S = reader.simulNum();
         const DateMCHelper eHelper(e, grid_);
-        ScenarioCube cube(reader);
+        ScenarioCube cube(reader, false);
         // No software prefetch: the legs read most points of the scenario's columns in
         // order, which the hardware prefetcher streams better on its own.
         // With a termination right, what the backward pass needs is kept from this one pass:
@@ -150,6 +150,7 @@ namespace QuantLib {
                 recorded[i]->resize_results(S);
         });
         forEachRange(S, threads, 1024, [&](Size first, Size last) {
+            cube.populate(first, last);
             ScenarioPath path(reader.assetNum(), grid_);
             path.setActiveColumns(columns);
             for (Size s = first; s < last; ++s) {

@@ -16,7 +16,7 @@ namespace QuantLib {
         const Size prefetchAhead = 4;
     } // namespace
 
-    ScenarioCube::ScenarioCube(const ScenarioResultReader& reader)
+    ScenarioCube::ScenarioCube(const ScenarioResultReader& reader, bool populate)
         : reader_(reader), S_(reader.simulNum()), A_(reader.assetNum()), T_(reader.timegridNum()) {
         QL_REQUIRE(reader.isValid(), "result file error. check libarary version");
         if (S_ == 0 || A_ == 0)
@@ -31,16 +31,28 @@ namespace QuantLib {
             map_ = npz::LeasedMap::tryMap(*leased_, std::uint64_t(reader.dataOffset()), bytes);
         if (map_) {
             base_ = reinterpret_cast<const Real*>(map_->data());
-            // Every scenario is read: one call maps all the pages in cache at once, where
-            // touching them would fault them in a few at a time.
-#ifdef MADV_POPULATE_READ
-            const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-            const std::uintptr_t first = std::uintptr_t(map_->data()) & ~(page - 1);
-            ::madvise(reinterpret_cast<void*>(first),
-                      std::size_t(std::uintptr_t(map_->data()) + bytes - first),
-                      MADV_POPULATE_READ);
-#endif
+            if (populate)
+                this->populate(0, S_);
         }
+    }
+
+    void ScenarioCube::populate(Size first, Size last) const {
+        // Every scenario is read: one call maps all the pages in cache at once, where
+        // touching them would fault them in a few at a time.
+#ifdef MADV_POPULATE_READ
+        if (!base_ || first >= last)
+            return;
+        const char* from = reinterpret_cast<const char*>(base_);
+        const char* to = from + std::uint64_t(S_) * A_ * T_ * sizeof(Real);
+        if (!reader_.dataFortranOrder()) {
+            to = from + std::uint64_t(last) * A_ * T_ * sizeof(Real);
+            from += std::uint64_t(first) * A_ * T_ * sizeof(Real);
+        }
+        const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const std::uintptr_t start = std::uintptr_t(from) & ~(page - 1);
+        ::madvise(reinterpret_cast<void*>(start), std::size_t(std::uintptr_t(to) - start),
+                  MADV_POPULATE_READ);
+#endif
     }
 
     ScenarioCube::~ScenarioCube() = default;

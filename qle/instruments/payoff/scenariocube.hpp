@@ -20,7 +20,9 @@ namespace QuantLib {
         only the pages the trees touch are read. Otherwise scenarios are read in blocks. */
     class ScenarioCube {
       public:
-        explicit ScenarioCube(const ScenarioResultReader& reader);
+        /*! \p populate maps every page of the data at once; without, callers that read
+            ranges of scenarios on several threads populate their own (see populate) */
+        explicit ScenarioCube(const ScenarioResultReader& reader, bool populate = true);
         ~ScenarioCube();
         ScenarioCube(const ScenarioCube&) = delete;
         ScenarioCube& operator=(const ScenarioCube&) = delete;
@@ -31,6 +33,8 @@ namespace QuantLib {
             memory wait per value into streaming reads. */
         void view(ScenarioPath& path, Size s);
         void prefetchColumns(std::vector<Size> columns) { prefetch_ = std::move(columns); }
+        //! maps the pages of scenarios [first, last) before they are read (when mapped)
+        void populate(Size first, Size last) const;
         //! whether the data are read through a map
         bool mapped() const { return base_ != nullptr; }
         //! whether view may be called from several threads at once (it may when mapped)
