@@ -30,6 +30,10 @@ namespace QuantLib {
             return path.current_underlyings[location_];
         }
         Real calc_payoff(const Date& d) const override { return fixing(d, false); }
+        void calc_block(const PathBlock& block, Real* out) const override {
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = calc_payoff(block[b]);
+        }
 
         std::vector<std::string> index_names() const override { return {name_}; }
         std::vector<std::string> model_names() const override { return {}; }

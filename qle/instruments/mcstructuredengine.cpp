@@ -37,22 +37,37 @@ namespace QuantLib {
     Real MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
                               const ScenarioPath& path, Size rateColumn, Size discountColumn,
                               const DateMCHelper& from, bool compute) {
-        const Real dfFrom = discountFactor(path, discountColumn, rateColumn, from);
-        Real sum = 0.0;
+        const ScenarioPath* one = &path;
+        Real sum;
+        legAmt(coupons, range, PathBlock{&one, 1}, rateColumn, discountColumn, from, compute, &sum);
+        return sum;
+    }
+
+    void MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
+                              const PathBlock& block, Size rateColumn, Size discountColumn,
+                              const DateMCHelper& from, bool compute, Real* sums) {
+        Real dfFrom[PathBlock::capacity], a[PathBlock::capacity];
+        for (Size b = 0; b < block.size; ++b) {
+            dfFrom[b] = discountFactor(block[b], discountColumn, rateColumn, from);
+            sums[b] = 0.0;
+        }
         for (Size i = range.first; i < range.second; ++i) {
             const CouponMC& c = *coupons[i];
-            const Real df =
-                discountFactor(path, discountColumn, rateColumn, c.dateMCHelper()) / dfFrom;
-            Real a;
             if (compute) {
-                a = c.calculate_path(path);
-                c.record_result(path.scenCount, a, df);
+                c.calculate_block(block, a);
             } else {
-                a = c.accumulate_amounts()[path.scenCount];
+                for (Size b = 0; b < block.size; ++b)
+                    a[b] = c.accumulate_amounts()[block[b].scenCount];
             }
-            sum += a * df;
+            for (Size b = 0; b < block.size; ++b) {
+                const ScenarioPath& path = block[b];
+                const Real df =
+                    discountFactor(path, discountColumn, rateColumn, c.dateMCHelper()) / dfFrom[b];
+                if (compute)
+                    c.record_result(path.scenCount, a[b], df);
+                sums[b] += a[b] * df;
+            }
         }
-        return sum;
     }
 
     MCLeg::MCLeg(const LegInfo& leg, const Date& evaluationDate, const std::string& which)

@@ -40,6 +40,12 @@ namespace QuantLib {
         static Real legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
                            const ScenarioPath& path, Size rateColumn, Size discountColumn,
                            const DateMCHelper& from, bool compute);
+        /*! legAmt over the coupons of \p range on every path of \p block, into
+            sums[0, block.size): each coupon is evaluated over the block at once (see
+            CouponMC::calculate_block); the sums are those of one path at a time, bit for bit */
+        static void legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
+                           const PathBlock& block, Size rateColumn, Size discountColumn,
+                           const DateMCHelper& from, bool compute, Real* sums);
     };
 
     //! A leg's coupons as an engine prices them from a result file.
@@ -63,6 +69,11 @@ namespace QuantLib {
         Real amount(const ScenarioPath& p, const DateMCHelper& from, MCLegAmounts::Range range,
                     bool compute) const {
             return MCLegAmounts::legAmt(coupons, range, p, R, D, from, compute);
+        }
+        //! amount on every path of \p block, into \p sums
+        void amounts(const PathBlock& block, const DateMCHelper& from, MCLegAmounts::Range range,
+                     bool compute, Real* sums) const {
+            MCLegAmounts::legAmt(coupons, range, block, R, D, from, compute, sums);
         }
         //! accruedAmount() of the next coupon paid on or after \p d (0 when none)
         Real accruedAmount(const Date& d) const;

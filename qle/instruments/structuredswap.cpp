@@ -151,23 +151,41 @@ namespace QuantLib {
         });
         forEachRange(S, threads, 1024, [&](Size first, Size last) {
             cube.populate(first, last);
-            ScenarioPath path(reader.assetNum(), grid_);
-            path.setActiveColumns(columns);
-            for (Size s = first; s < last; ++s) {
-                cube.view(path, s);
-                payValue[s] = pay.amount(path, eHelper, payPaid, true);
-                recValue[s] = rec.amount(path, eHelper, recPaid, true);
+            // Blocks of scenarios: each coupon is evaluated over a block at a time.
+            const Size B = PathBlock::capacity;
+            std::vector<ScenarioPath> paths;
+            paths.reserve(B);
+            std::vector<const ScenarioPath*> pointers;
+            for (Size b = 0; b < B; ++b) {
+                paths.emplace_back(reader.assetNum(), grid_);
+                paths.back().setActiveColumns(columns);
+                pointers.push_back(&paths.back());
+            }
+            cube.prefetch(first, std::min(first + B, last));
+            for (Size s0 = first; s0 < last; s0 += B) {
+                // a block reads its scenarios across, not along, the file: fetch the next
+                // one's while this one is evaluated
+                cube.prefetch(s0 + B, std::min(s0 + 2 * B, last));
+                const PathBlock block{pointers.data(), std::min(B, last - s0)};
+                for (Size b = 0; b < block.size; ++b)
+                    cube.view(paths[b], s0 + b);
+                pay.amounts(block, eHelper, payPaid, true, &payValue[s0]);
+                rec.amounts(block, eHelper, recPaid, true, &recValue[s0]);
                 if (flag == 0)
                     continue;
-                const Real eP = pay.discount(path, eHelper), eV = rec.discount(path, eHelper);
-                for (Size k = 0; k < n; ++k) {
-                    FP[k * S + s] = pay.discount(path, placed[k]) / eP;
-                    if (!shared)
-                        FVown[k * S + s] = rec.discount(path, placed[k]) / eV;
+                for (Size b = 0; b < block.size; ++b) {
+                    const ScenarioPath& path = paths[b];
+                    const Size s = s0 + b;
+                    const Real eP = pay.discount(path, eHelper), eV = rec.discount(path, eHelper);
+                    for (Size k = 0; k < n; ++k) {
+                        FP[k * S + s] = pay.discount(path, placed[k]) / eP;
+                        if (!shared)
+                            FVown[k * S + s] = rec.discount(path, placed[k]) / eV;
+                    }
+                    for (Size k = 0; k + 1 < n; ++k)
+                        for (Size j = 0; j < d; ++j)
+                            X[(k * d + j) * S + s] = path.value(regression[j], at[k]);
                 }
-                for (Size k = 0; k + 1 < n; ++k)
-                    for (Size j = 0; j < d; ++j)
-                        X[(k * d + j) * S + s] = path.value(regression[j], at[k]);
             }
         });
         Real paySum = 0.0, recSum = 0.0;

@@ -92,6 +92,29 @@ namespace QuantLib {
         }
     } // namespace
 
+    void ReturnAccrualCouponMC::calculate_block(const PathBlock& block, Real* out) const {
+        // The points in the order calculate_path adds them, so that sums agree to the bit.
+        Real x[PathBlock::capacity];
+        auto add = [&](Size i, bool first) {
+            for (Size b = 0; b < block.size; ++b)
+                block[b].set_current_underlyings(i);
+            payoff_->calc_block(block, x);
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = first ? x[b] : out[b] + x[b];
+        };
+        add(startPos_, true);
+        add(endPos_, false);
+        Size n = 2;
+        for (Size i = startPos_ + 1; i < endPos_; ++i, ++n)
+            add(i, false);
+        for (Size b = 0; b < block.size; ++b) {
+            Real d = out[b] / n;
+            if (inProgress_)
+                d = accruedRate_ * elapsedWeight_ + d * (1.0 - elapsedWeight_);
+            out[b] = d * nominal_;
+        }
+    }
+
     AccumulateCouponMC::AccumulateCouponMC(const Date& paymentDate,
                                            const std::vector<ext::shared_ptr<CouponMC>>& coupons)
         : CouponMC(paymentDate, required(coupons).back()->notional(),

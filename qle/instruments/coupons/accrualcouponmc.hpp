@@ -21,6 +21,7 @@ namespace QuantLib {
         //! of the calendar elapsed in the period
         Real accrual() const override;
         Real calculate_path(const ScenarioPath& path) const override;
+        void calculate_block(const PathBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override { return payoff_->index_names(); }
         std::vector<std::string> model_names() const override { return payoff_->model_names(); }
@@ -45,6 +46,11 @@ namespace QuantLib {
         using ReturnAccrualCouponMC::ReturnAccrualCouponMC;
         Real calculate_path(const ScenarioPath& path) const override {
             return ReturnAccrualCouponMC::calculate_path(path) * tau();
+        }
+        void calculate_block(const PathBlock& block, Real* out) const override {
+            ReturnAccrualCouponMC::calculate_block(block, out);
+            for (Size b = 0; b < block.size; ++b)
+                out[b] *= tau();
         }
     };
 

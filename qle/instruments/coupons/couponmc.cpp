@@ -135,6 +135,23 @@ namespace QuantLib {
             pastFixing_ = index_->fixing(fixingDate(), false);
     }
 
+    void CouponMC::calculate_block(const PathBlock& block, Real* out) const {
+        for (Size b = 0; b < block.size; ++b)
+            out[b] = calculate_path(block[b]);
+    }
+
+    void FloatingRateCouponMC::calculate_block(const PathBlock& block, Real* out) const {
+        if (fixingHelper_.t < 0.0) {
+            CouponMC::calculate_block(block, out);
+            return;
+        }
+        for (Size b = 0; b < block.size; ++b)
+            block[b].set_current_underlyings_interp(fixingHelper_);
+        index_->calc_block(block, out);
+        for (Size b = 0; b < block.size; ++b)
+            out[b] = (gearing_ * out[b] + spread_) * bps_;
+    }
+
     Real FloatingRateCouponMC::calculate_path(const ScenarioPath& path) const {
         Real x;
         if (fixingHelper_.t < 0.0) {
@@ -179,6 +196,18 @@ namespace QuantLib {
         return nominal_ * payoff_->calc_payoff(path);
     }
 
+    void ReturnCouponMC::calculate_block(const PathBlock& block, Real* out) const {
+        if (fixingHelper_.t < 0.0) {
+            CouponMC::calculate_block(block, out);
+            return;
+        }
+        for (Size b = 0; b < block.size; ++b)
+            block[b].set_current_underlyings_interp(fixingHelper_);
+        payoff_->calc_block(block, out);
+        for (Size b = 0; b < block.size; ++b)
+            out[b] = nominal_ * out[b];
+    }
+
     SimpleCouponMC::SimpleCouponMC(const Date& paymentDate, const Date& fixingDate,
                                    const ext::shared_ptr<PayoffMC>& payoffMC,
                                    const Calendar& calendar)
@@ -201,6 +230,12 @@ namespace QuantLib {
 
     Real RateCouponMC::calculate_path(const ScenarioPath& path) const {
         return ReturnCouponMC::calculate_path(path) * tau_;
+    }
+
+    void RateCouponMC::calculate_block(const PathBlock& block, Real* out) const {
+        ReturnCouponMC::calculate_block(block, out);
+        for (Size b = 0; b < block.size; ++b)
+            out[b] *= tau_;
     }
 
 } // namespace QuantLib

@@ -115,6 +115,16 @@ namespace QuantLib {
         active_ = std::move(columns);
     }
 
+    void PayoffMC::calc_block(const PathBlock& block, Real* out) const {
+        for (Size b = 0; b < block.size; ++b)
+            out[b] = calc_payoff(block[b]);
+    }
+
+    void ConditionMC::check_block(const PathBlock& block, bool* out) const {
+        for (Size b = 0; b < block.size; ++b)
+            out[b] = check(block[b]);
+    }
+
     void ScenarioPath::outOfGrid(Size) {
         QL_FAIL("t_pos is not exist - t_pos must be smaller than timegrid_num");
     }

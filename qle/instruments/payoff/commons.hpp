@@ -137,6 +137,31 @@ namespace QuantLib {
         LinearInterpolationHelper h_;
     };
 
+    /*! Paths evaluated together, each at its own current point. A tree evaluated over a
+        block makes one virtual call per node for all its paths instead of one per path;
+        every path gets the same value, bit for bit, as evaluated alone. */
+    struct PathBlock {
+        //! the most paths in a block
+        static const Size capacity = 64;
+        const ScenarioPath* const* paths;
+        Size size;
+        const ScenarioPath& operator[](Size b) const { return *paths[b]; }
+        /*! calls f(sub, where) with the paths b of this block for which mask[b] == value,
+            in order, where[i] being the position in this block of the sub-block's path i
+            (nothing when there is none) */
+        template <class Mask, class F> void where(const Mask* mask, bool value, F&& f) const {
+            const ScenarioPath* picked[capacity];
+            Size at[capacity], n = 0;
+            for (Size b = 0; b < size; ++b)
+                if (bool(mask[b]) == value) {
+                    picked[n] = paths[b];
+                    at[n++] = b;
+                }
+            if (n > 0)
+                f(PathBlock{picked, n}, static_cast<const Size*>(at));
+        }
+    };
+
     //! Abstract root of payoffs, conditions and indexes.
     class PathCalculatableMC {
       public:
@@ -162,6 +187,8 @@ namespace QuantLib {
         virtual Real calc_payoff(const ScenarioPath& path) const = 0;
         //! value from historical fixings on \p date
         virtual Real calc_payoff(const Date& date) const = 0;
+        //! calc_payoff on every path of \p block, into out[0, block.size)
+        virtual void calc_block(const PathBlock& block, Real* out) const;
 
         //! binds to \p reader, reads scenario \p scenCount and evaluates it at \p when
         Real calculate_path(Size scenCount, const ScenarioPoint& when,
@@ -184,6 +211,8 @@ namespace QuantLib {
         virtual std::string name() const = 0;
         virtual bool check(const ScenarioPath& path) const = 0;
         virtual bool check(const Date& date) const = 0;
+        //! check on every path of \p block, into out[0, block.size)
+        virtual void check_block(const PathBlock& block, bool* out) const;
 
         bool check_path(Size scenCount, const ScenarioPoint& when,
                         const ScenarioResultReader& reader, const Calendar& calendar) const;

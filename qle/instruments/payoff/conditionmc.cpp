@@ -53,6 +53,29 @@ namespace QuantLib {
                     return true;
             return false;
         }
+        /*! every path's result is \p settled once a condition gives it: the later
+            conditions are read only on the paths still open, as && and || read them */
+        void shortCircuit(const std::vector<ext::shared_ptr<ConditionMC>>& l,
+                          const PathBlock& block, bool settled, bool* out) {
+            std::fill(out, out + block.size, !settled);
+            bool open[PathBlock::capacity], x[PathBlock::capacity];
+            std::fill(open, open + block.size, true);
+            for (const auto& c : l) {
+                Size left = 0;
+                block.where(open, true, [&](const PathBlock& sub, const Size* at) {
+                    c->check_block(sub, x);
+                    for (Size i = 0; i < sub.size; ++i)
+                        if (x[i] == settled) {
+                            out[at[i]] = settled;
+                            open[at[i]] = false;
+                        } else {
+                            ++left;
+                        }
+                });
+                if (left == 0)
+                    return;
+            }
+        }
         std::vector<ext::shared_ptr<ConditionMC>> pair(ext::shared_ptr<ConditionMC> a,
                                                        ext::shared_ptr<ConditionMC> b) {
             return {std::move(a), std::move(b)};
@@ -65,6 +88,9 @@ namespace QuantLib {
         : ListConditionMC(pair(std::move(c1), std::move(c2)), 2) {}
     bool ANDConditionMC::check(const ScenarioPath& p) const { return all(conditions_, p); }
     bool ANDConditionMC::check(const Date& d) const { return all(conditions_, d); }
+    void ANDConditionMC::check_block(const PathBlock& block, bool* out) const {
+        shortCircuit(conditions_, block, false, out);
+    }
 
     ORConditionMC::ORConditionMC(std::vector<ext::shared_ptr<ConditionMC>> conditions)
         : ListConditionMC(std::move(conditions), 2) {}
@@ -72,6 +98,9 @@ namespace QuantLib {
         : ListConditionMC(pair(std::move(c1), std::move(c2)), 2) {}
     bool ORConditionMC::check(const ScenarioPath& p) const { return any(conditions_, p); }
     bool ORConditionMC::check(const Date& d) const { return any(conditions_, d); }
+    void ORConditionMC::check_block(const PathBlock& block, bool* out) const {
+        shortCircuit(conditions_, block, true, out);
+    }
 
     XORConditionMC::XORConditionMC(ext::shared_ptr<ConditionMC> c1, ext::shared_ptr<ConditionMC> c2)
         : ListConditionMC({}, 0) {
@@ -82,6 +111,13 @@ namespace QuantLib {
     bool XORConditionMC::check(const ScenarioPath& p) const {
         bool a = conditions_[0]->check(p);
         return a != conditions_[1]->check(p);
+    }
+    void XORConditionMC::check_block(const PathBlock& block, bool* out) const {
+        bool b[PathBlock::capacity];
+        conditions_[0]->check_block(block, out);
+        conditions_[1]->check_block(block, b);
+        for (Size i = 0; i < block.size; ++i)
+            out[i] = out[i] != b[i];
     }
     bool XORConditionMC::check(const Date& d) const {
         bool a = conditions_[0]->check(d);

@@ -2,6 +2,7 @@
 #ifndef kestrova_conditionmc_hpp
 #define kestrova_conditionmc_hpp
 
+#include <algorithm>
 #include <qle/instruments/payoff/commons.hpp>
 
 namespace QuantLib {
@@ -12,6 +13,9 @@ namespace QuantLib {
         std::string name() const override { return value_ ? "true" : "false"; }
         bool check(const ScenarioPath&) const override { return value_; }
         bool check(const Date&) const override { return value_; }
+        void check_block(const PathBlock& block, bool* out) const override {
+            std::fill(out, out + block.size, value_);
+        }
         void setLocation(const LocationHelper&) const override {}
         std::vector<std::string> index_names() const override { return {}; }
         std::vector<std::string> model_names() const override { return {}; }
@@ -41,6 +45,8 @@ namespace QuantLib {
         std::string name() const override { return joined(" && "); }
         bool check(const ScenarioPath& p) const override;
         bool check(const Date& d) const override;
+        //! a condition is read only on the paths that all the earlier ones hold on
+        void check_block(const PathBlock& block, bool* out) const override;
     };
 
     //! false unless a condition, in order, is true (the rest are not read)
@@ -51,6 +57,8 @@ namespace QuantLib {
         std::string name() const override { return joined(" || "); }
         bool check(const ScenarioPath& p) const override;
         bool check(const Date& d) const override;
+        //! a condition is read only on the paths that no earlier one holds on
+        void check_block(const PathBlock& block, bool* out) const override;
     };
 
     class XORConditionMC : public ListConditionMC {
@@ -59,6 +67,7 @@ namespace QuantLib {
         std::string name() const override { return joined(" xor "); }
         bool check(const ScenarioPath& p) const override;
         bool check(const Date& d) const override;
+        void check_block(const PathBlock& block, bool* out) const override;
     };
 
     class NOTConditionMC : public ListConditionMC {
@@ -67,6 +76,11 @@ namespace QuantLib {
         std::string name() const override { return "!" + conditions_[0]->name(); }
         bool check(const ScenarioPath& p) const override { return !conditions_[0]->check(p); }
         bool check(const Date& d) const override { return !conditions_[0]->check(d); }
+        void check_block(const PathBlock& block, bool* out) const override {
+            conditions_[0]->check_block(block, out);
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = !out[b];
+        }
     };
 
     //! a <= payoff <= b (false for NaN)
@@ -76,6 +90,12 @@ namespace QuantLib {
         std::string name() const override;
         bool check(const ScenarioPath& p) const override { return in(payoff_->calc_payoff(p)); }
         bool check(const Date& d) const override { return in(payoff_->calc_payoff(d)); }
+        void check_block(const PathBlock& block, bool* out) const override {
+            Real x[PathBlock::capacity];
+            payoff_->calc_block(block, x);
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = in(x[b]);
+        }
         void setLocation(const LocationHelper& h) const override { payoff_->setLocation(h); }
         std::vector<std::string> index_names() const override { return payoff_->index_names(); }
         std::vector<std::string> model_names() const override { return payoff_->model_names(); }
@@ -158,6 +178,13 @@ namespace QuantLib {
             Real a = first_->calc_payoff(d);
             return Op::apply(a, second_->calc_payoff(d));
         }
+        void check_block(const PathBlock& block, bool* out) const override {
+            Real a[PathBlock::capacity], b[PathBlock::capacity];
+            first_->calc_block(block, a);
+            second_->calc_block(block, b);
+            for (Size i = 0; i < block.size; ++i)
+                out[i] = Op::apply(a[i], b[i]);
+        }
     };
 
     template <class Op> class RelationalConstOpConditionMC : public RelationalConstConditionMC {
@@ -168,6 +195,12 @@ namespace QuantLib {
             return Op::apply(payoff_->calc_payoff(p), v_);
         }
         bool check(const Date& d) const override { return Op::apply(payoff_->calc_payoff(d), v_); }
+        void check_block(const PathBlock& block, bool* out) const override {
+            Real x[PathBlock::capacity];
+            payoff_->calc_block(block, x);
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = Op::apply(x[b], v_);
+        }
     };
 
     template <class Op>
@@ -179,6 +212,12 @@ namespace QuantLib {
             return Op::apply(v_, payoff_->calc_payoff(p));
         }
         bool check(const Date& d) const override { return Op::apply(v_, payoff_->calc_payoff(d)); }
+        void check_block(const PathBlock& block, bool* out) const override {
+            Real x[PathBlock::capacity];
+            payoff_->calc_block(block, x);
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = Op::apply(v_, x[b]);
+        }
     };
 
 #define KESTROVA_RELATIONAL_CONDITIONS(Name, Op)                                                   \

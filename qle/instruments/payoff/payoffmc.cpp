@@ -30,6 +30,12 @@ namespace QuantLib {
         return std::fma(multiple_, payoff_->calc_payoff(d), spread_);
     }
 
+    void LinearPayoffMC::calc_block(const PathBlock& block, Real* out) const {
+        payoff_->calc_block(block, out);
+        for (Size b = 0; b < block.size; ++b)
+            out[b] = std::fma(multiple_, out[b], spread_);
+    }
+
     BinaryPayoffMC::BinaryPayoffMC(ext::shared_ptr<PayoffMC> first,
                                    ext::shared_ptr<PayoffMC> second)
         : first_(std::move(first)), second_(std::move(second)) {
@@ -107,6 +113,27 @@ namespace QuantLib {
 
     Real ConditionPayoffMC::calc_payoff(const ScenarioPath& p) const {
         return condition_->check(p) ? true_->calc_payoff(p) : false_->calc_payoff(p);
+    }
+
+    void ConditionPayoffMC::calc_block(const PathBlock& block, Real* out) const {
+        bool holds[PathBlock::capacity];
+        condition_->check_block(block, holds);
+        const Size n = Size(std::count(holds, holds + block.size, true));
+        if (n == block.size) {
+            true_->calc_block(block, out);
+            return;
+        }
+        if (n == 0) {
+            false_->calc_block(block, out);
+            return;
+        }
+        Real x[PathBlock::capacity];
+        for (bool branch : {true, false})
+            block.where(holds, branch, [&](const PathBlock& sub, const Size* at) {
+                (branch ? true_ : false_)->calc_block(sub, x);
+                for (Size i = 0; i < sub.size; ++i)
+                    out[at[i]] = x[i];
+            });
     }
 
     Real ConditionPayoffMC::calc_payoff(const Date& d) const {

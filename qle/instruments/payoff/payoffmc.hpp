@@ -2,6 +2,7 @@
 #ifndef kestrova_payoffmc_hpp
 #define kestrova_payoffmc_hpp
 
+#include <algorithm>
 #include <limits>
 #include <qle/indexes/indexmc.hpp>
 #include <qle/instruments/payoff/commons.hpp>
@@ -14,6 +15,9 @@ namespace QuantLib {
         std::string name() const override { return fixedText(v_); }
         Real calc_payoff(const ScenarioPath&) const override { return v_; }
         Real calc_payoff(const Date&) const override { return v_; }
+        void calc_block(const PathBlock& block, Real* out) const override {
+            std::fill(out, out + block.size, v_);
+        }
         void setLocation(const LocationHelper&) const override {}
         std::vector<std::string> index_names() const override { return {}; }
         std::vector<std::string> model_names() const override { return {}; }
@@ -31,6 +35,9 @@ namespace QuantLib {
         std::string name() const override { return index_->name(); }
         Real calc_payoff(const ScenarioPath& p) const override { return index_->calc_payoff(p); }
         Real calc_payoff(const Date& d) const override { return index_->calc_payoff(d); }
+        void calc_block(const PathBlock& block, Real* out) const override {
+            index_->calc_block(block, out);
+        }
         void setLocation(const LocationHelper& h) const override { index_->setLocation(h); }
         std::vector<std::string> index_names() const override { return index_->index_names(); }
         std::vector<std::string> model_names() const override { return {}; }
@@ -59,6 +66,9 @@ namespace QuantLib {
         std::string name() const override { return "(+1)*" + payoff_->name(); }
         Real calc_payoff(const ScenarioPath& p) const override { return payoff_->calc_payoff(p); }
         Real calc_payoff(const Date& d) const override { return payoff_->calc_payoff(d); }
+        void calc_block(const PathBlock& block, Real* out) const override {
+            payoff_->calc_block(block, out);
+        }
     };
 
     //! multiple * child + spread
@@ -68,6 +78,7 @@ namespace QuantLib {
         std::string name() const override;
         Real calc_payoff(const ScenarioPath& p) const override;
         Real calc_payoff(const Date& d) const override;
+        void calc_block(const PathBlock& block, Real* out) const override;
 
       private:
         Real multiple_, spread_;
@@ -116,6 +127,11 @@ namespace QuantLib {
             return value(payoff_->calc_payoff(p));
         }
         Real calc_payoff(const Date& d) const override { return value(payoff_->calc_payoff(d)); }
+        void calc_block(const PathBlock& block, Real* out) const override {
+            payoff_->calc_block(block, out);
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = value(out[b]);
+        }
         Real constant() const { return v_; }
 
       private:
@@ -176,6 +192,13 @@ namespace QuantLib {
         Real calc_payoff(const Date& d) const override {
             Real a = first_->calc_payoff(d);
             return Op::apply(a, second_->calc_payoff(d));
+        }
+        void calc_block(const PathBlock& block, Real* out) const override {
+            Real second[PathBlock::capacity];
+            first_->calc_block(block, out);
+            second_->calc_block(block, second);
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = Op::apply(out[b], second[b]);
         }
     };
 
@@ -239,6 +262,16 @@ namespace QuantLib {
         }
         Real calc_payoff(const ScenarioPath& p) const override { return reduce(p); }
         Real calc_payoff(const Date& d) const override { return reduce(d); }
+        void calc_block(const PathBlock& block, Real* out) const override {
+            Real x[PathBlock::capacity];
+            std::fill(out, out + block.size, std::numeric_limits<Real>::quiet_NaN());
+            for (const auto& c : payoffs_) {
+                c->calc_block(block, x);
+                for (Size b = 0; b < block.size; ++b)
+                    if (x[b] == x[b])
+                        out[b] = (out[b] != out[b]) ? x[b] : Op::apply(out[b], x[b]);
+            }
+        }
 
       private:
         template <class At> Real reduce(const At& at) const {
@@ -276,6 +309,8 @@ namespace QuantLib {
         std::string name() const override;
         Real calc_payoff(const ScenarioPath& p) const override;
         Real calc_payoff(const Date& d) const override;
+        //! each branch read on its own paths only
+        void calc_block(const PathBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& h) const override;
         std::vector<std::string> index_names() const override;
         std::vector<std::string> model_names() const override;

@@ -55,6 +55,18 @@ namespace QuantLib {
 #endif
     }
 
+    void ScenarioCube::prefetch(Size first, Size last) const {
+        if (!base_ || reader_.dataFortranOrder())
+            return;
+        last = std::min(last, S_);
+        if (first >= last)
+            return;
+        const char* from = reinterpret_cast<const char*>(base_ + first * A_ * T_);
+        const char* to = reinterpret_cast<const char*>(base_ + last * A_ * T_);
+        for (const char* p = from; p < to; p += 64)
+            __builtin_prefetch(p, 0, 2);
+    }
+
     ScenarioCube::~ScenarioCube() = default;
 
     void ScenarioCube::view(ScenarioPath& path, Size s) {
@@ -131,8 +143,8 @@ namespace QuantLib {
                                          const ScenarioPoint& when,
                                          const Calendar& calendar) const {
         std::vector<Real> out(reader.simulNum());
-        forEachScenario(*this, reader, when, calendar,
-                        [&](Size s, const ScenarioPath& p) { out[s] = calc_payoff(p); });
+        forEachBlock(*this, reader, when, calendar,
+                     [&](Size s0, const PathBlock& block) { calc_block(block, &out[s0]); });
         return out;
     }
 
@@ -165,8 +177,12 @@ namespace QuantLib {
                                                      const ScenarioPoint& when,
                                                      const Calendar& calendar) const {
         std::vector<unsigned char> out(reader.simulNum());
-        forEachScenario(*this, reader, when, calendar,
-                        [&](Size s, const ScenarioPath& p) { out[s] = check(p) ? 1 : 0; });
+        bool holds[PathBlock::capacity];
+        forEachBlock(*this, reader, when, calendar, [&](Size s0, const PathBlock& block) {
+            check_block(block, holds);
+            for (Size b = 0; b < block.size; ++b)
+                out[s0 + b] = holds[b] ? 1 : 0;
+        });
         return out;
     }
 

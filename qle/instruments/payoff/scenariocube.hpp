@@ -2,6 +2,7 @@
 #ifndef kestrova_scenariocube_hpp
 #define kestrova_scenariocube_hpp
 
+#include <algorithm>
 #include <memory>
 #include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/payoff/commons.hpp>
@@ -35,6 +36,9 @@ namespace QuantLib {
         void prefetchColumns(std::vector<Size> columns) { prefetch_ = std::move(columns); }
         //! maps the pages of scenarios [first, last) before they are read (when mapped)
         void populate(Size first, Size last) const;
+        /*! starts fetching scenarios [first, last) into the cache, for readers that will
+            take them in another order than the file's (when mapped) */
+        void prefetch(Size first, Size last) const;
         //! whether the data are read through a map
         bool mapped() const { return base_ != nullptr; }
         //! whether view may be called from several threads at once (it may when mapped)
@@ -56,24 +60,34 @@ namespace QuantLib {
     LocationHelper bindTo(const PathCalculatableMC& tree, const ScenarioResultReader& reader,
                           const Calendar& calendar);
 
-    /*! Binds \p tree to \p reader once, then calls f(s, path) with the path of every
-        scenario s moved to \p when. */
+    /*! Binds \p tree to \p reader once, then calls f(s0, block) with blocks of the paths
+        of consecutive scenarios s0, s0 + 1, ..., each moved to \p when. */
     template <class Tree, class F>
-    void forEachScenario(const Tree& tree, const ScenarioResultReader& reader, ScenarioPoint when,
-                         const Calendar& calendar, F&& f) {
+    void forEachBlock(const Tree& tree, const ScenarioResultReader& reader, ScenarioPoint when,
+                      const Calendar& calendar, F&& f) {
         const LocationHelper helper = bindTo(tree, reader, calendar);
         when.place(reader.timeGrid());
-        ScenarioPath path(reader.assetNum(), reader.timeGrid());
         std::vector<Size> columns;
         for (const std::string& n : tree.index_names())
             columns.push_back(helper.location(n));
-        path.setActiveColumns(columns);
+        const Size B = PathBlock::capacity;
+        std::vector<ScenarioPath> paths;
+        paths.reserve(B);
+        std::vector<const ScenarioPath*> pointers;
+        for (Size b = 0; b < B; ++b) {
+            paths.emplace_back(reader.assetNum(), reader.timeGrid());
+            paths.back().setActiveColumns(columns);
+            pointers.push_back(&paths.back());
+        }
         ScenarioCube cube(reader);
-        cube.prefetchColumns(path.activeColumns());
-        for (Size s = 0; s < cube.size(); ++s) {
-            cube.view(path, s);
-            when.moveTo(path);
-            f(s, path);
+        cube.prefetchColumns(paths.front().activeColumns());
+        for (Size s0 = 0; s0 < cube.size(); s0 += B) {
+            const PathBlock block{pointers.data(), std::min(B, cube.size() - s0)};
+            for (Size b = 0; b < block.size; ++b) {
+                cube.view(paths[b], s0 + b);
+                when.moveTo(paths[b]);
+            }
+            f(s0, block);
         }
     }
 

@@ -10,6 +10,7 @@
 #include "couponfixture.hpp"
 #include "testsupport.hpp"
 #include <cmath>
+#include <cstring>
 
 using namespace QuantLib;
 using namespace coupon_test;
@@ -54,7 +55,17 @@ namespace {
             return between(standardValue, s, k, grid_, d);
         }
         void bind(const CouponMC& c) const { c.setLocation(helper_); }
-        Real amount(const CouponMC& c, Size s) const { return c.calculate_path(paths_[s]); }
+        //! the amount on path s, which evaluating every path as one block must give too
+        Real amount(const CouponMC& c, Size s) const {
+            const Real one = c.calculate_path(paths_[s]);
+            std::vector<const ScenarioPath*> all;
+            for (const auto& p : paths_)
+                all.push_back(&p);
+            Real block[PathBlock::capacity];
+            c.calculate_block(PathBlock{all.data(), all.size()}, block);
+            EXPECT_EQ(std::memcmp(&block[s], &one, sizeof(Real)), 0) << "block evaluation";
+            return one;
+        }
 
         DatedTimeGrid grid_;
         LocationHelper helper_;
