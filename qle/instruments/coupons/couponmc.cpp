@@ -122,6 +122,9 @@ namespace QuantLib {
     Real FloatingRateCouponMC::accrual() const {
         if (!inProgress())
             return 0.0;
+        // Fixed in arrears, the rate is not known yet: the scenarios' mean stands for it.
+        if (fixingDate() > evaluationDate())
+            return bps_ == 0.0 ? 0.0 : amount_ / bps_;
         return gearing_ * index_->fixing(fixingDate(), false) + spread_;
     }
 
@@ -225,6 +228,8 @@ namespace QuantLib {
     Real RateCouponMC::accrual() const {
         if (!inProgress())
             return 0.0;
+        if (fixingDate_ > evaluationDate())
+            return nominal_ * tau_ == 0.0 ? 0.0 : amount_ / (nominal_ * tau_);
         return payoff_->calc_payoff(fixingDate_);
     }
 

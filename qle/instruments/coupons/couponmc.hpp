@@ -32,7 +32,9 @@ namespace QuantLib {
         //! average amount over the scenarios of the last pricing (0 before)
         Real amount() const override { return amount_; }
         /*! Rate accrued so far, per unit of nominal and year, while the coupon is in
-            progress (accrual start < evaluation date <= payment date); 0 otherwise. */
+            progress (accrual start < evaluation date <= payment date); 0 otherwise. A
+            coupon fixed after the evaluation date gives the mean rate of its last pricing
+            (0 before any). */
         virtual Real accrual() const { return 0.0; }
         virtual Real notional() const { return nominal_; }
         //! this coupon's amount on the path's current scenario (the coupon must be bound)

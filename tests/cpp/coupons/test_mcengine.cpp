@@ -95,3 +95,26 @@ TEST_F(MCEngineTest, BaseEnginePricesALegAsTheSwapEngineDoes) {
     EXPECT_EQ(ext::dynamic_pointer_cast<CouponMC>(coupons[1])->accumulate_discounts(), recorded);
     EXPECT_FALSE(value.isExpired());
 }
+
+TEST_F(MCEngineTest, CouponsFixedInArrearsAccrueTheirMeanSimulatedRate) {
+    // In progress on the evaluation date and fixed at its end: the rate is not known yet.
+    const std::vector<Date> d = monthlyGrid().dates();
+    const Date start = ref() - 30;
+    auto arrears = ext::make_shared<FloatingRateCouponMC>(
+        d[2], 100.0, start, d[2], 0, ext::make_shared<IndexPayoffMC>("CD"), NullCalendar(),
+        Actual365Fixed(), 2.0, 0.001, true);
+    EXPECT_EQ(arrears->accrual(), 0.0); // nothing priced yet
+    auto later = ext::make_shared<VanillaLegInfo>(
+        Leg{ext::make_shared<SimpleCouponMC>(d[4], d[4], MakeConstantPayoffMCPtr(1.0),
+                                             NullCalendar())},
+        KRWCurrency());
+    StructuredSwap swap(ext::make_shared<VanillaLegInfo>(Leg{arrears}, KRWCurrency()), later);
+    swap.setPricingEngine(ext::make_shared<MCStructuredSwapEngine>(
+        "DF", "DF", std::vector<std::string>{"CD"}, file_));
+    swap.NPV();
+    Real mean = 0.0;
+    for (Size s = 0; s < 6; ++s)
+        mean += (2.0 * standardValue(s, CD, 2) + 0.001) / 6.0;
+    EXPECT_NEAR(arrears->accrual(), mean, 1e-15);
+    EXPECT_NEAR(swap.result<Real>("payleg_accrual"), -100.0 * mean * 30.0 / 365.0, 1e-12);
+}
