@@ -90,6 +90,8 @@ namespace QuantLib {
         QL_REQUIRE(condition_, "conditionMC is null");
         QL_REQUIRE(true_, "payoffMCTrue is null");
         QL_REQUIRE(false_, "payoffMCFalse is null");
+        constant_[0] = dynamic_cast<const ConstantPayoffMC*>(true_.get());
+        constant_[1] = dynamic_cast<const ConstantPayoffMC*>(false_.get());
     }
 
     ConditionPayoffMC::ConditionPayoffMC(ext::shared_ptr<ConditionMC> condition, Real valueTrue,
@@ -127,13 +129,27 @@ namespace QuantLib {
             false_->calc_block(block, out);
             return;
         }
+        if (constant_[0] && constant_[1]) {
+            const Real t = constant_[0]->value(), f = constant_[1]->value();
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = holds[b] ? t : f;
+            return;
+        }
         Real x[PathBlock::capacity];
-        for (bool branch : {true, false})
+        for (bool branch : {true, false}) {
+            // a constant branch is written in place: nothing to gather
+            if (const ConstantPayoffMC* c = constant_[branch ? 0 : 1]) {
+                const Real v = c->value();
+                for (Size b = 0; b < block.size; ++b)
+                    out[b] = holds[b] == branch ? v : out[b];
+                continue;
+            }
             block.where(holds, branch, [&](const PathBlock& sub, const Size* at) {
                 (branch ? true_ : false_)->calc_block(sub, x);
                 for (Size i = 0; i < sub.size; ++i)
                     out[at[i]] = x[i];
             });
+        }
     }
 
     Real ConditionPayoffMC::calc_payoff(const Date& d) const {

@@ -318,6 +318,7 @@ namespace QuantLib {
       private:
         ext::shared_ptr<ConditionMC> condition_;
         ext::shared_ptr<PayoffMC> true_, false_;
+        const ConstantPayoffMC* constant_[2]; // the branches that are constants, else null
     };
 
     // The arithmetic of payoffs on shared pointers, and with numbers on either side.

@@ -127,6 +127,8 @@ TEST_F(PayoffBlockTest, TreesGiveEachPathItsOwnBits) {
         ext::make_shared<MaxArrayPayoffMC>(std::vector<ext::shared_ptr<PayoffMC>>{r, r - 0.01}),
         ext::make_shared<ConditionPayoffMC>(up, eq - 100.0, r),
         ext::make_shared<ConditionPayoffMC>(ext::make_shared<ANDConditionMC>(up, low), 1.0, 0.0),
+        ext::make_shared<ConditionPayoffMC>(low, eq, 0.0),
+        ext::make_shared<ConditionPayoffMC>(up, -1.0, r),
         ext::make_shared<ConditionPayoffMC>(ext::make_shared<ConstConditionMC>(true), eq, 0.0),
         ext::make_shared<MinimumDatesPayoffMC>(
             eq, std::vector<Date>{ref() + 31, ref() + 95, ref() + 200}),
