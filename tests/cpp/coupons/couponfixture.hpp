@@ -9,6 +9,7 @@
 #include <ql/time/daycounters/actualactual.hpp>
 #include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/payoffmc.hpp>
 
 #include <cstdio>
 #include <functional>
@@ -29,6 +30,11 @@ namespace coupon_test {
     using QuantLib::Time;
 
     inline Date ref() { return Date(15, QuantLib::January, 2025); }
+
+    //! the column \p name as a payoff
+    inline QuantLib::ext::shared_ptr<QuantLib::PayoffMC> idx(const std::string& name) {
+        return QuantLib::ext::make_shared<QuantLib::IndexPayoffMC>(name);
+    }
 
     //! 13 points, the 15th of each month from the reference date; times in days / 365 in 2025
     inline DatedTimeGrid monthlyGrid() {

@@ -18,10 +18,6 @@ using kestrova_test::errorOf;
 
 namespace {
 
-    ext::shared_ptr<PayoffMC> idx(const std::string& name) {
-        return ext::make_shared<IndexPayoffMC>(name);
-    }
-
     // 5% on the days the rate index is inside 2.05%-2.95%
     const Real LOW = 0.0205, HIGH = 0.0295, RATE = 0.05;
     ext::shared_ptr<PayoffMC> rangePayoff() {

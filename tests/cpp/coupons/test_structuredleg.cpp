@@ -17,10 +17,6 @@ using kestrova_test::errorOf;
 
 namespace {
 
-    ext::shared_ptr<PayoffMC> idx(const std::string& name) {
-        return ext::make_shared<IndexPayoffMC>(name);
-    }
-
     //! pays \p payoff at \p d, fixed there
     ext::shared_ptr<CouponMC> paying(const Date& d, const ext::shared_ptr<PayoffMC>& payoff) {
         return ext::make_shared<SimpleCouponMC>(d, d, payoff, NullCalendar());
