@@ -108,6 +108,14 @@ def test_cap_helper_builds_and_prices(today):
                            k.Quarterly, k.Actual365Fixed(), False, handle)
     assert cap.marketValue() > 0.0
     assert isinstance(cap, k.BlackCalibrationHelper)
+    # each model prices the cap on a cap engine of its own: sigma alone reprices one cap
+    for model, fixed in ((hull_white(curve, 0.1, 0.005), [True, False]),
+                         (k.core_GTwoExtModel("g2", curve, 0.1, 0.005, 0.1, 0.005, -0.7),
+                          [True, False, True, True, True])):
+        fitted = k.core_ModelCalibrator().calibrate_model(
+            model, [cap], k.LevenbergMarquardt(), criteria(), k.NoConstraint(), [], fixed)
+        assert fitted[1] > 0.006
+        assert cap.modelValue() == pytest.approx(cap.marketValue(), rel=1e-10)
 
 
 def test_calibration_messages(today):

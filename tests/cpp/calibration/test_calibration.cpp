@@ -15,9 +15,15 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ql/currencies/asia.hpp>
+#include <ql/indexes/iborindex.hpp>
 #include <ql/math/optimization/levenbergmarquardt.hpp>
 #include <ql/math/solvers1d/brent.hpp>
+#include <ql/models/shortrate/calibrationhelpers/caphelper.hpp>
+#include <ql/models/shortrate/calibrationhelpers/swaptionhelper.hpp>
 #include <ql/models/shortrate/onefactormodels/hullwhite.hpp>
+#include <ql/models/shortrate/twofactormodels/g2.hpp>
+#include <ql/pricingengines/capfloor/analyticcapfloorengine.hpp>
 #include <ql/pricingengines/swap/discountingswapengine.hpp>
 #include <ql/pricingengines/swaption/jamshidianswaptionengine.hpp>
 #include <ql/quotes/simplequote.hpp>
@@ -163,6 +169,83 @@ TEST_F(CalibrationTest, G2CalibrationRepricesEveryHelper) {
     for (const auto& h : market->helpers())
         EXPECT_LT(std::fabs(h->calibrationError()), 1e-4)
             << h->modelValue() << " " << h->marketValue();
+}
+
+TEST_F(CalibrationTest, CapHelpersCalibrateOnTheModelsCapEngine) {
+    // caps (and, for Hull-White, swaptions beside them) quoted at the volatilities QuantLib's
+    // own model implies: the fit must reprice them all and find the model's arguments again
+    Handle<YieldTermStructure> handle(curve_);
+    auto index = boost::make_shared<IborIndex>("krwcd", 3 * Months, 1, KRWCurrency(),
+                                               SouthKorea(SouthKorea::KRX), ModifiedFollowing, true,
+                                               Actual365Fixed(), handle);
+    using Quotes = std::vector<boost::shared_ptr<SimpleQuote>>;
+    auto caps = [&](Quotes& quotes) {
+        std::vector<boost::shared_ptr<BlackCalibrationHelper>> helpers;
+        for (Integer years : {2, 3, 5, 7, 10}) {
+            quotes.push_back(boost::make_shared<SimpleQuote>(0.2));
+            helpers.push_back(
+                boost::make_shared<CapHelper>(years * Years, Handle<Quote>(quotes.back()), index,
+                                              Quarterly, Actual365Fixed(), false, handle));
+        }
+        return helpers;
+    };
+    auto swaptions = [&](Quotes& quotes) {
+        std::vector<boost::shared_ptr<BlackCalibrationHelper>> helpers;
+        for (Integer years : {1, 3}) {
+            quotes.push_back(boost::make_shared<SimpleQuote>(0.2));
+            helpers.push_back(boost::make_shared<SwaptionHelper>(
+                years * Years, 4 * Years, Handle<Quote>(quotes.back()), index, 3 * Months,
+                Actual365Fixed(), Actual365Fixed(), handle));
+        }
+        return helpers;
+    };
+    auto hwTruth = boost::make_shared<HullWhite>(handle, 0.08, 0.012);
+    auto g2Truth = boost::make_shared<G2>(handle, 0.3, 0.01, 0.05, 0.008, -0.6);
+    struct Case {
+        boost::shared_ptr<scenariogenerator::ProcessModel> fit;
+        boost::shared_ptr<PricingEngine> capEngine, swaptionEngine;
+        std::vector<bool> fixed;
+        std::vector<Real> expected;
+    };
+    const std::vector<Case> cases = {
+        {hullWhite(0.2, 0.005),
+         boost::make_shared<AnalyticCapFloorEngine>(hwTruth, handle),
+         boost::make_shared<JamshidianSwaptionEngine>(hwTruth, handle),
+         {},
+         {0.08, 0.012}},
+        // five caps do not pin down two factors: b, eta and rho are held at the truth's
+        {g2(0.2, 0.006, 0.05, 0.008, -0.6),
+         boost::make_shared<AnalyticCapFloorEngine>(g2Truth, handle),
+         nullptr,
+         {false, false, true, true, true},
+         {0.3, 0.01, 0.05, 0.008, -0.6}},
+    };
+    for (const auto& c : cases) {
+        Quotes quotes;
+        auto helpers = caps(quotes);
+        for (const auto& h : helpers)
+            h->setPricingEngine(c.capEngine);
+        if (c.swaptionEngine) {
+            for (const auto& h : swaptions(quotes)) {
+                h->setPricingEngine(c.swaptionEngine);
+                helpers.push_back(h);
+            }
+        }
+        for (Size i = 0; i < helpers.size(); ++i)
+            quotes[i]->setValue(
+                helpers[i]->impliedVolatility(helpers[i]->modelValue(), 1e-14, 500, 0.001, 2.0));
+        LevenbergMarquardt method;
+        EndCriteria criteria(400, 40, 1e-14, 1e-14, 1e-14);
+        std::vector<Real> fitted = ModelCalibrator::calibrate_model(
+            c.fit,
+            std::vector<boost::shared_ptr<CalibrationHelper>>(helpers.begin(), helpers.end()),
+            method, criteria, NoConstraint(), {}, c.fixed);
+        ASSERT_EQ(fitted.size(), c.expected.size());
+        for (Size i = 0; i < fitted.size(); ++i)
+            EXPECT_NEAR(fitted[i], c.expected[i], 1e-6 * std::fabs(c.expected[i])) << i;
+        for (const auto& h : helpers)
+            EXPECT_NEAR(h->modelValue(), h->marketValue(), 1e-10 * h->marketValue());
+    }
 }
 
 TEST_F(CalibrationTest, CalibratedHullWhiteSimulatesWhatItPrices) {
