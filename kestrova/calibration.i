@@ -188,8 +188,9 @@ namespace QuantLib {
 %feature("docstring") QuantLib::ModelCalibrator "Calibrates a model's arguments to calibration helpers.
 
 core_ModelCalibrator(): holds nothing. An interest-rate model prices the helpers itself on
-its own curve: a one-factor affine model (Hull-White, Vasicek, CIR) with Jamshidian's
-engine, a two-factor model (G2) by integration; other models keep the helpers' engines.";
+its own curve: swaption helpers, a one-factor affine model (Hull-White, Vasicek, CIR) with
+Jamshidian's engine and a two-factor model (G2) by integration; cap helpers, either family
+caplet by caplet from its bond options. Other models keep the helpers' engines.";
 %feature("docstring") QuantLib::ModelCalibrator::calibrate_model "calibrate_model(processModel, helpers, method, criteria, constraint=Constraint(), weights=[], fixParameters=[]) -> tuple of float
 
 Fits processModel's arguments to helpers (a list of core_SwaptionHelper / core_CapHelper)

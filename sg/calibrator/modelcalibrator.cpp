@@ -1,4 +1,6 @@
+#include <ql/models/shortrate/calibrationhelpers/caphelper.hpp>
 #include <ql/models/shortrate/onefactormodel.hpp>
+#include <ql/pricingengines/capfloor/analyticcapfloorengine.hpp>
 #include <ql/pricingengines/swaption/jamshidianswaptionengine.hpp>
 #include <qle/engines/twofactorswaptionengine.hpp>
 #include <qle/models/twofactoraffinemodel.hpp>
@@ -21,6 +23,25 @@ namespace QuantLib {
         return {};
     }
 
+    boost::shared_ptr<PricingEngine> ModelCalibrator::model_cap_engine(
+        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
+        auto irModel =
+            boost::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
+        if (!irModel)
+            return {};
+        // a swaption engine cannot take a cap's arguments: caplets are options on the
+        // model's own bonds, which both affine families price in closed form
+        boost::shared_ptr<AffineModel> affine;
+        if (auto oneFactor = boost::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
+            affine = oneFactor;
+        else if (auto twoFactor = boost::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
+            affine = twoFactor;
+        if (!affine)
+            return {};
+        return boost::make_shared<AnalyticCapFloorEngine>(
+            affine, Handle<YieldTermStructure>(irModel->model_yieldcurve()));
+    }
+
     std::vector<Real> ModelCalibrator::calibrate_model(
         const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
         const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
@@ -29,11 +50,13 @@ namespace QuantLib {
         auto model = boost::dynamic_pointer_cast<CalibratedModel>(processModel);
         QL_REQUIRE(model, "CalibratedModel type is required");
         boost::shared_ptr<PricingEngine> engine = model_engine(processModel);
+        boost::shared_ptr<PricingEngine> capEngine = model_cap_engine(processModel);
         for (const auto& helper : helpers) {
             auto black = boost::dynamic_pointer_cast<BlackCalibrationHelper>(helper);
             QL_REQUIRE(black, "BlackCalibrationHelper type is required");
-            if (engine)
-                black->setPricingEngine(engine);
+            const auto& own = boost::dynamic_pointer_cast<CapHelper>(black) ? capEngine : engine;
+            if (own)
+                black->setPricingEngine(own);
         }
         // nothing to fit: QuantLib's calibration refuses an empty list
         if (!helpers.empty())

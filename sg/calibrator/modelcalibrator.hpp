@@ -13,7 +13,8 @@ namespace QuantLib {
     //! Fits a process model's arguments to calibration helpers.
     /*! An interest-rate model prices every helper itself, discounting on its own curve: a
         one-factor affine model with Jamshidian's decomposition, a two-factor affine model by
-        integration over its first factor; other models keep the helpers' engines. */
+        integration over its first factor, and either family a cap helper caplet by caplet
+        from its bond options; other models keep the helpers' engines. */
     class ModelCalibrator {
       public:
         /*! runs the least-squares calibration and returns the model's parameters after it;
@@ -28,6 +29,9 @@ namespace QuantLib {
         //! the engine an interest-rate model prices a swaption helper with, or null
         static boost::shared_ptr<PricingEngine>
         model_engine(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel);
+        //! the engine an interest-rate model prices a cap helper with, or null
+        static boost::shared_ptr<PricingEngine>
+        model_cap_engine(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel);
     };
 
 } // namespace QuantLib

@@ -111,7 +111,7 @@ def test_cap_helper_builds_and_prices(today):
     # each model prices the cap on a cap engine of its own: sigma alone reprices one cap
     for model, fixed in ((hull_white(curve, 0.1, 0.005), [True, False]),
                          (k.core_GTwoExtModel("g2", curve, 0.1, 0.005, 0.1, 0.005, -0.7),
-                          [True, False, True, True, True])):
+                          [True, False, True, True])):
         fitted = k.core_ModelCalibrator().calibrate_model(
             model, [cap], k.LevenbergMarquardt(), criteria(), k.NoConstraint(), [], fixed)
         assert fitted[1] > 0.006

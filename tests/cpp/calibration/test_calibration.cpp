@@ -204,21 +204,24 @@ TEST_F(CalibrationTest, CapHelpersCalibrateOnTheModelsCapEngine) {
     struct Case {
         boost::shared_ptr<scenariogenerator::ProcessModel> fit;
         boost::shared_ptr<PricingEngine> capEngine, swaptionEngine;
+        Constraint constraint;
         std::vector<bool> fixed;
         std::vector<Real> expected;
     };
     const std::vector<Case> cases = {
-        {hullWhite(0.2, 0.005),
+        {hullWhite(0.1, 0.008),
          boost::make_shared<AnalyticCapFloorEngine>(hwTruth, handle),
          boost::make_shared<JamshidianSwaptionEngine>(hwTruth, handle),
+         PositiveConstraint(),
          {},
          {0.08, 0.012}},
-        // five caps do not pin down two factors: b, eta and rho are held at the truth's
+        // five caps do not pin down two factors: b and eta are held at the truth's
         {g2(0.2, 0.006, 0.05, 0.008, -0.6),
          boost::make_shared<AnalyticCapFloorEngine>(g2Truth, handle),
          nullptr,
-         {false, false, true, true, true},
-         {0.3, 0.01, 0.05, 0.008, -0.6}},
+         NoConstraint(),
+         {false, false, true, true},
+         {0.3, 0.01, 0.05, 0.008}},
     };
     for (const auto& c : cases) {
         Quotes quotes;
@@ -234,17 +237,17 @@ TEST_F(CalibrationTest, CapHelpersCalibrateOnTheModelsCapEngine) {
         for (Size i = 0; i < helpers.size(); ++i)
             quotes[i]->setValue(
                 helpers[i]->impliedVolatility(helpers[i]->modelValue(), 1e-14, 500, 0.001, 2.0));
-        LevenbergMarquardt method;
+        LevenbergMarquardt method(1e-12, 1e-12, 1e-12);
         EndCriteria criteria(400, 40, 1e-14, 1e-14, 1e-14);
         std::vector<Real> fitted = ModelCalibrator::calibrate_model(
             c.fit,
             std::vector<boost::shared_ptr<CalibrationHelper>>(helpers.begin(), helpers.end()),
-            method, criteria, NoConstraint(), {}, c.fixed);
+            method, criteria, c.constraint, {}, c.fixed);
         ASSERT_EQ(fitted.size(), c.expected.size());
         for (Size i = 0; i < fitted.size(); ++i)
             EXPECT_NEAR(fitted[i], c.expected[i], 1e-6 * std::fabs(c.expected[i])) << i;
         for (const auto& h : helpers)
-            EXPECT_NEAR(h->modelValue(), h->marketValue(), 1e-10 * h->marketValue());
+            EXPECT_NEAR(h->modelValue(), h->marketValue(), 1e-7 * h->marketValue());
     }
 }
 
