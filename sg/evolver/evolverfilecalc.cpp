@@ -213,10 +213,10 @@ namespace scenariogenerator {
         // The first pass stages the raw model records so that memory stays flat however
         // many simulations there are; the file is gone as soon as this scope ends.
         QuantLib::sorUtil::StagingFile staging("kestrova_scenario_temp_", ".dat");
-        // every model stages at least its path
-        staging.require_space(static_cast<std::uint64_t>(S) * M * T * sizeof(QuantLib::Real));
+        // every model stages at least its path and the draws behind it
+        staging.require_space(static_cast<std::uint64_t>(S) * M * 2 * T * sizeof(QuantLib::Real));
         const auto& models = model_->models();
-        std::vector<Array> records(M);
+        std::vector<Array> records(M), draws(M);
         // both passes count: the first is as long as the second
         ProgressTicker ticker(progress_, 2 * S);
         MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
@@ -226,7 +226,9 @@ namespace scenariogenerator {
             for (Size k = 0; k < M; ++k) {
                 models[k]->set_calculated_flag(true);
                 models[k]->accumulate_current_path_arr();
+                draws[k] = models[k]->current_draws();
                 staging.write(records[k].begin(), records[k].size());
+                staging.write(draws[k].begin(), draws[k].size());
             }
             for (const auto& m : models)
                 m->set_calculated_flag(false);
@@ -243,8 +245,12 @@ namespace scenariogenerator {
 
         for (Size s = 0; s < S; ++s) {
             QuantLib::checkInterruption();
-            for (Size k = 0; k < M; ++k)
+            // the models hold the last first-pass draws; each scenario gets its own back
+            for (Size k = 0; k < M; ++k) {
                 staging.read(records[k].begin(), records[k].size());
+                staging.read(draws[k].begin(), draws[k].size());
+                models[k]->restore_draws(draws[k]);
+            }
             matched_scenario(records, run);
             ticker.tick(S + s + 1);
         }

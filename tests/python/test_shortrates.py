@@ -153,6 +153,43 @@ def test_moment_matching_centres_the_g2_factors(today, tmp_path):
     assert np.isfinite(z["data"][:, 1, :]).all()
 
 
+def test_moment_matched_bond_returns_use_each_scenario_own_draws(today, tmp_path):
+    # A bond return is r(i-1) dt - (draw term). Matching moves the short rate by a known
+    # amount only; the draw term of a scenario must be the one of the same scenario
+    # unmatched (same seed, same draws).
+    curve = zero_curve(today)
+    models = [k.core_HullWhite1FModel("hw", curve, parameter(0.1), parameter(0.01)),
+              k.core_BK1FModel("bk", curve, parameter(0.1), parameter(0.3)),
+              k.core_CIR1FModel("cir", 0.02, 0.5, 0.03, 0.1),
+              k.core_Vasicek1FModel("vas", 0.02, 0.3, 0.04, 0.01),
+              k.core_GTwoExtModel("g2", curve, 0.1, 0.01, 0.3, 0.008, -0.6)]
+    T = 2.0
+    calcs = [k.core_DiscountBondReturnCalc(m.getName() + flag, m, T, constant)
+             for m in models for flag, constant in (("fixed", False), ("const", True))]
+    grid = k.core_TimeEqualGrid(today, 3, 4)
+    n, S, M = len(grid) - 1, 16, len(models)
+    times = np.array(grid.times())
+
+    def draw_terms(matched):
+        rsg = k.core_Rsg(S, 6 * n, 7, 0, False, "pseudo", "mersennetwister", "boxmullernormal")
+        f = str(tmp_path / f"ret{matched}.npz")
+        k.core_ScenarioGenerator2(models, calcs, np.eye(M).tolist(), grid, rsg, f, matched, "",
+                                  "{}").generate()
+        data = np.load(f)["data"]
+        rates = np.repeat(data[:, :M, :-1], 2, axis=1)
+        returns = data[:, M:, 1:]
+        assert (data[:, M:, 0] == 0).all()
+        after = times[1:] > T
+        assert (returns[:, 0::2, after] == 0).all()
+        terms = rates * np.diff(times) - returns
+        terms[:, 0::2, after] = 0
+        return terms
+
+    unmatched, matched = draw_terms(False), draw_terms(True)
+    assert np.abs(unmatched[:, 1::2]).min() > 0
+    np.testing.assert_allclose(matched, unmatched, rtol=1e-9, atol=1e-15)
+
+
 def test_messages(today):
     curve = zero_curve(today)
     grid = k.core_TimeEqualGrid(today, 1, 4)

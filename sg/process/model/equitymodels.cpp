@@ -115,6 +115,10 @@ namespace scenariogenerator {
         return path_value(path, t);
     }
 
+    std::vector<Array*> Equity_2FactorModel::draw_arrays() const {
+        return {&random_arr_, &random_arr2_};
+    }
+
     void Equity_2FactorModel::set_array(const DatedTimeGrid& grid) {
         ProcessModel::set_array(grid);
         random_arr2_ = Array(grid.size(), 0.0);

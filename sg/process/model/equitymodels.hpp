@@ -66,6 +66,7 @@ namespace scenariogenerator {
 
       protected:
         Equity_2FactorModel(const std::string& name, const std::string& model_type);
+        std::vector<QuantLib::Array*> draw_arrays() const override;
         //! one step of the process from grid point index - 1 to index
         virtual QuantLib::Array evolve_step(QuantLib::Time t0, const QuantLib::Array& x0,
                                             QuantLib::Time dt, const QuantLib::Array& dw,

@@ -593,6 +593,10 @@ namespace scenariogenerator {
             ProcessModel::set_aver_path_arr(factor, arr);
     }
 
+    std::vector<Array*> IR_2FactorModel::draw_arrays() const {
+        return {&random_arr_, &random_arr2_};
+    }
+
     Array IR_2FactorModel::current_factor_arr() const {
         const Size n = current_path_arr_.size();
         Array out(3 * n);

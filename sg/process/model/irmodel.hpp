@@ -348,6 +348,7 @@ namespace scenariogenerator {
 
       protected:
         IR_2FactorModel(const std::string& name, const std::string& model_type);
+        std::vector<QuantLib::Array*> draw_arrays() const override;
         mutable QuantLib::Array x_path_arr_, y_path_arr_;
         mutable QuantLib::Array x_accumulated_path_arr_, y_accumulated_path_arr_;
         mutable QuantLib::Array x_aver_path_arr_, y_aver_path_arr_;

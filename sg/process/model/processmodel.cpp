@@ -1,11 +1,13 @@
 #include <sg/process/model/processmodel.hpp>
 
+#include <algorithm>
 #include <ql/errors.hpp>
 
 namespace scenariogenerator {
 
     using QuantLib::Array;
     using QuantLib::DatedTimeGrid;
+    using QuantLib::Real;
     using QuantLib::Size;
 
     ProcessModel::ProcessModel(const std::string& name, std::string model_type)
@@ -90,6 +92,34 @@ namespace scenariogenerator {
     void ProcessModel::set_aver_path_arr(Size, const Array& arr) const { aver_path_arr_ = arr; }
 
     Array ProcessModel::current_factor_arr() const { return current_path_arr_; }
+
+    std::vector<Array*> ProcessModel::draw_arrays() const { return {&random_arr_}; }
+
+    Array ProcessModel::current_draws() const {
+        const std::vector<Array*> arrays = draw_arrays();
+        Size size = 0;
+        for (const Array* a : arrays)
+            size += a->size();
+        Array out(size);
+        Real* p = out.begin();
+        for (const Array* a : arrays)
+            p = std::copy(a->begin(), a->end(), p);
+        return out;
+    }
+
+    void ProcessModel::restore_draws(const Array& draws) const {
+        const std::vector<Array*> arrays = draw_arrays();
+        Size size = 0;
+        for (const Array* a : arrays)
+            size += a->size();
+        QL_REQUIRE(draws.size() == size,
+                   draws.size() << " draws given to model " << name_ << ", which keeps " << size);
+        const Real* p = draws.begin();
+        for (Array* a : arrays) {
+            std::copy(p, p + a->size(), a->begin());
+            p += a->size();
+        }
+    }
 
     void ProcessModel::evolve_all(const DatedTimeGrid&, const std::vector<double>&, Size,
                                   QuantLib::MultiPath&) const {

@@ -65,6 +65,11 @@ namespace scenariogenerator {
         virtual const QuantLib::Array& aver_path_arr(QuantLib::Size factor) const;
         virtual void set_aver_path_arr(QuantLib::Size factor, const QuantLib::Array& arr) const;
         virtual QuantLib::Array current_factor_arr() const;
+        /*! The draws behind the current path, factor after factor. A path staged and read
+            back later is given its own draws again with restore_draws, so that whatever is
+            derived from them (bond returns) belongs to that path. */
+        QuantLib::Array current_draws() const;
+        void restore_draws(const QuantLib::Array& draws) const;
         /*! Draws are standard normal, already correlated, stored factor by factor:
             the draw of factor f for step i is at (random_index_ + f) * (grid size - 1) + i. */
         virtual void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
@@ -87,6 +92,8 @@ namespace scenariogenerator {
         const QuantLib::Array& random_arr() const { return random_arr_; }
 
       protected:
+        //! the arrays holding the draws of the current path, one per factor that keeps them
+        virtual std::vector<QuantLib::Array*> draw_arrays() const;
         //! the usual process_list: appends process_ and takes the location and random index
         void register_process(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
                               QuantLib::Size location, QuantLib::Size randomIndex);
