@@ -123,12 +123,27 @@ namespace kestrova_fuzz {
             if (pre + len > r.length)
                 return;
             const std::string h(reinterpret_cast<const char*>(p_ + r.start + pre), len);
-            const std::string::size_type s = h.find("'shape': (");
-            const std::string::size_type o = h.find("'fortran_order': ");
-            if (s == std::string::npos || o == std::string::npos)
+            // the value after a key, spaces allowed around the colon as in a Python literal
+            auto valueOf = [&h](const char* key) {
+                std::string::size_type c = h.find(key);
+                if (c == std::string::npos)
+                    return c;
+                c += std::strlen(key);
+                while (c < h.size() && h[c] == ' ')
+                    ++c;
+                if (c >= h.size() || h[c] != ':')
+                    return std::string::npos;
+                ++c;
+                while (c < h.size() && h[c] == ' ')
+                    ++c;
+                return c;
+            };
+            const std::string::size_type s = valueOf("'shape'");
+            const std::string::size_type o = valueOf("'fortran_order'");
+            if (s == std::string::npos || o == std::string::npos || h.compare(s, 1, "(") != 0)
                 return;
-            r.fortran = h.compare(o + 17, 4, "True") == 0;
-            for (std::string::size_type c = s + 10; c < h.size() && h[c] != ')';) {
+            r.fortran = h.compare(o, 4, "True") == 0;
+            for (std::string::size_type c = s + 1; c < h.size() && h[c] != ')';) {
                 if (h[c] >= '0' && h[c] <= '9') {
                     std::uint64_t v = 0;
                     while (c < h.size() && h[c] >= '0' && h[c] <= '9' && v < (1ULL << 58))
