@@ -1,12 +1,17 @@
 #include <qle/engines/vanillaswapextengine.hpp>
 
+#include <map>
 #include <ql/cashflows/cashflows.hpp>
+#include <ql/cashflows/couponpricer.hpp>
+#include <ql/cashflows/fixedratecoupon.hpp>
 #include <ql/cashflows/iborcoupon.hpp>
+#include <ql/cashflows/simplecashflow.hpp>
 #include <ql/indexes/indexmanager.hpp>
 #include <ql/quotes/simplequote.hpp>
 #include <ql/termstructures/yield/zerospreadedtermstructure.hpp>
 #include <ql/utilities/dataformatters.hpp>
 #include <sstream>
+#include <typeinfo>
 
 namespace QuantLib {
 
@@ -21,15 +26,126 @@ namespace QuantLib {
         builder_ = ext::make_shared<YieldCurveBuilder>(*curve_);
     }
 
+    void VanillaSwapExtEngine::buildPlans(const YieldTermStructure& base) const {
+        const Date today = Settings::instance().evaluationDate();
+        referenceDate_ = base.referenceDate();
+        dayCounter_ = base.dayCounter();
+        dates_.clear();
+        times_.clear();
+        std::map<Date, Size> indices;
+        auto at = [&](const Date& d) {
+            auto found = indices.find(d);
+            if (found != indices.end())
+                return found->second;
+            indices.emplace(d, dates_.size());
+            dates_.push_back(d);
+            times_.push_back(base.timeFromReference(d));
+            return dates_.size() - 1;
+        };
+        at(today);
+        plans_.assign(arguments_.legs.size(), LegPlan());
+        for (Size i = 0; i < plans_.size(); ++i) {
+            LegPlan& plan = plans_[i];
+            plan.valid = true;
+            for (const auto& cf : arguments_.legs[i]) {
+                if (cf->hasOccurred(today, false) || cf->tradingExCoupon(today))
+                    continue;
+                Flow flow;
+                flow.pay = at(cf->date());
+                auto ibor = ext::dynamic_pointer_cast<IborCoupon>(cf);
+                if (ibor && typeid(*ibor) == typeid(IborCoupon)) {
+                    auto pricer = ext::dynamic_pointer_cast<BlackIborCouponPricer>(ibor->pricer());
+                    if (!pricer || ibor->isInArrears()) {
+                        plan.valid = false;
+                        break;
+                    }
+                    const Date fixingDate = ibor->fixingDate();
+                    if (fixingDate > today) {
+                        flow.forecast = true;
+                    } else if (fixingDate == today &&
+                               !Settings::instance().enforcesTodaysHistoricFixings()) {
+                        Real past = Null<Real>();
+                        try {
+                            past = ibor->index()->pastFixing(fixingDate);
+                        } catch (Error&) {
+                        }
+                        flow.forecast = past == Null<Real>();
+                    }
+                    // an index forecasting on another curve keeps its amounts under the shocks
+                    flow.forecast = flow.forecast && ibor->iborIndex()->forwardingTermStructure() ==
+                                                         arguments_.forwardingHandle;
+                    if (flow.forecast) {
+                        flow.start = at(ibor->fixingValueDate());
+                        flow.end = at(ibor->fixingEndDate());
+                        flow.spanningTime = ibor->spanningTime();
+                        flow.gearing = ibor->gearing();
+                        flow.spread = ibor->spread();
+                        flow.accrualPeriod = ibor->accrualPeriod();
+                        flow.nominal = ibor->nominal();
+                        // the base amount must come out exactly as the coupon's own
+                        const Rate fixing =
+                            (base.discount(times_[flow.start]) / base.discount(times_[flow.end]) -
+                             1.0) /
+                            flow.spanningTime;
+                        if ((flow.gearing * fixing + flow.spread) * flow.accrualPeriod *
+                                flow.nominal !=
+                            cf->amount()) {
+                            plan.valid = false;
+                            break;
+                        }
+                    }
+                } else if (ext::dynamic_pointer_cast<FloatingRateCoupon>(cf) ||
+                           (!ext::dynamic_pointer_cast<FixedRateCoupon>(cf) &&
+                            !ext::dynamic_pointer_cast<SimpleCashFlow>(cf))) {
+                    plan.valid = false;
+                    break;
+                }
+                if (!flow.forecast)
+                    flow.amount = cf->amount();
+                plan.flows.push_back(flow);
+            }
+        }
+    }
+
     std::vector<Real> VanillaSwapExtEngine::legNpvs(const ext::shared_ptr<YieldTermStructure>& c,
                                                     const std::string& label) const {
-        arguments_.forwardingHandle.linkTo(c);
+        bool planned = true;
+        for (const auto& plan : plans_)
+            planned = planned && plan.valid;
+        if (!planned)
+            arguments_.forwardingHandle.linkTo(c);
         const Date today = Settings::instance().evaluationDate();
+        // Each shocked pricing reads the curve at the plans' dates by time only; a curve on
+        // another axis than the base gets its own times.
+        const bool sameAxis =
+            c->referenceDate() == referenceDate_ && c->dayCounter() == dayCounter_;
+        std::vector<DiscountFactor> discounts(dates_.size(), Null<DiscountFactor>());
+        auto discount = [&](Size j) {
+            if (discounts[j] == Null<DiscountFactor>())
+                discounts[j] = c->discount(sameAxis ? times_[j] : c->timeFromReference(dates_[j]));
+            return discounts[j];
+        };
         std::vector<Real> npv(arguments_.legs.size());
         for (Size i = 0; i < npv.size(); ++i) {
             try {
-                npv[i] = arguments_.payer[i] *
-                         CashFlows::npv(arguments_.legs[i], *c, false, today, today);
+                if (!plans_[i].valid) {
+                    npv[i] = arguments_.payer[i] *
+                             CashFlows::npv(arguments_.legs[i], *c, false, today, today);
+                    continue;
+                }
+                if (arguments_.legs[i].empty())
+                    continue;
+                Real total = 0.0;
+                for (const Flow& f : plans_[i].flows) {
+                    Real amount = f.amount;
+                    if (f.forecast) {
+                        const Rate fixing =
+                            (discount(f.start) / discount(f.end) - 1.0) / f.spanningTime;
+                        amount = (f.gearing * fixing + f.spread) * f.accrualPeriod * f.nominal;
+                    }
+                    total += amount * discount(f.pay);
+                }
+                npv[i] = arguments_.payer[i] * (total / discount(0));
             } catch (std::exception& e) {
                 QL_FAIL(label << " " << i + 1 << " leg : " << e.what());
             }
@@ -80,6 +196,8 @@ namespace QuantLib {
                 QL_FAIL(io::ordinal(i + 1) << " leg: " << e.what());
             }
         }
+
+        buildPlans(**base);
 
         auto parallel = [&](Spread shift) -> ext::shared_ptr<YieldTermStructure> {
             return ext::make_shared<ZeroSpreadedTermStructure>(

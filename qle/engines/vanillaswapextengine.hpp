@@ -1,6 +1,7 @@
 #ifndef kestrova_vanillaswapextengine_hpp
 #define kestrova_vanillaswapextengine_hpp
 
+#include <ql/time/daycounter.hpp>
 #include <ql/timeseries.hpp>
 #include <qle/instruments/vanillaswapext.hpp>
 #include <qle/termstructures/yield/yieldcurvebuilder.hpp>
@@ -31,6 +32,22 @@ namespace QuantLib {
         const std::vector<PeriodInterval>& intervals() const { return intervals_; }
 
       private:
+        /* A leg's cash flows reduced to what a shocked curve changes: amounts fixed at the
+           base pricing, or forecast from the discounts at two dates; every date is an index
+           into times_. A leg holding other kinds of cash flows has no plan. */
+        struct Flow {
+            Size pay, start = 0, end = 0;
+            Real amount = 0.0; // the fixed amount; unused when forecast
+            bool forecast = false;
+            Time spanningTime = 0.0;
+            Real gearing = 0.0, spread = 0.0, accrualPeriod = 0.0, nominal = 0.0;
+        };
+        struct LegPlan {
+            bool valid = false;
+            std::vector<Flow> flows;
+        };
+        void buildPlans(const YieldTermStructure& base) const;
+
         // signed leg values on curve, the forwarding handle relinked to it
         std::vector<Real> legNpvs(const ext::shared_ptr<YieldTermStructure>& curve,
                                   const std::string& label) const;
@@ -42,6 +59,12 @@ namespace QuantLib {
         std::string fixedIndexName_;
         TimeSeries<Real> savedHistory_;
         bool historySaved_ = false;
+        // per calculate(): the leg plans, and the curve times of the dates they use
+        mutable std::vector<LegPlan> plans_;
+        mutable std::vector<Date> dates_;
+        mutable std::vector<Time> times_;
+        mutable Date referenceDate_;
+        mutable DayCounter dayCounter_;
     };
 
 } // namespace QuantLib
