@@ -3,6 +3,7 @@
 
 #include <ql/math/interpolations/backwardflatinterpolation.hpp>
 #include <ql/quote.hpp>
+#include <ql/utilities/null.hpp>
 #include <qle/termstructures/yield/spreadedzeroview.hpp>
 #include <vector>
 
@@ -34,12 +35,19 @@ namespace QuantLib {
         }
 
         void update() override {
+            maxTime_ = Null<Time>();
             if (!underlying_.empty())
                 updateInterpolation();
             SpreadedZeroView::update();
         }
 
         const std::vector<Date>& spreadDates() const { return dates_; }
+        // read at every zero rate; the date arithmetic behind it is dear
+        Time maxTime() const override {
+            if (maxTime_ == Null<Time>())
+                maxTime_ = SpreadedZeroView::maxTime();
+            return maxTime_;
+        }
 
       protected:
         Spread spread(Time t) const override {
@@ -70,6 +78,7 @@ namespace QuantLib {
         std::vector<Real> spreadValues_;
         Interpolator factory_;
         Interpolation interpolation_;
+        mutable Time maxTime_ = Null<Time>();
     };
 
 } // namespace QuantLib

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <ql/cashflows/cashflows.hpp>
+#include <ql/cashflows/fixedratecoupon.hpp>
 #include <ql/cashflows/iborcoupon.hpp>
 #include <ql/indexes/indexmanager.hpp>
 #include <ql/instruments/swap.hpp>
 #include <ql/pricingengines/swap/discountingswapengine.hpp>
+#include <ql/quotes/simplequote.hpp>
 #include <ql/settings.hpp>
+#include <ql/termstructures/yield/zerospreadedtermstructure.hpp>
 #include <ql/time/calendars/southkorea.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
+#include <ql/time/schedule.hpp>
 #include <qle/engines/vanillaswapextengine.hpp>
 #include <qle/indexes/iborindexext.hpp>
 #include <qle/instruments/makevanillaswapext.hpp>
@@ -65,7 +71,119 @@ namespace {
         ext::shared_ptr<IborIndexExt> index_;
     };
 
+    // Every leg repriced by QuantLib on each shocked curve, the index forecasting on it too.
+    void expectRelinkedPricingFigures(const VanillaSwapExt& s, const VanillaSwapExtEngine& engine,
+                                      RelinkableHandle<YieldTermStructure> forwarding,
+                                      const std::string& name) {
+        SCOPED_TRACE(name);
+        const Date today = Settings::instance().evaluationDate();
+        const Handle<YieldTermStructure> base = engine.builder()->base_curve();
+        auto legs = [&](const ext::shared_ptr<YieldTermStructure>& c) {
+            forwarding.linkTo(c);
+            std::vector<Real> npv;
+            for (Size i = 0; i < 2; ++i) {
+                const Leg& leg = i == 0 ? s.fixedLeg() : s.floatingLeg();
+                npv.push_back((s.payer(i) ? -1.0 : 1.0) *
+                              CashFlows::npv(leg, *c, false, today, today));
+            }
+            return npv;
+        };
+        auto parallel = [&](Spread shift) -> ext::shared_ptr<YieldTermStructure> {
+            return ext::make_shared<ZeroSpreadedTermStructure>(
+                base, Handle<Quote>(ext::make_shared<SimpleQuote>(shift)), Compounded, Annual);
+        };
+        const VanillaSwapExt::results& r = s.extendedResults();
+        auto same = [](Real x, Real expected) {
+            EXPECT_NEAR(x, expected, std::max(1e-12 * std::fabs(expected), 1e-14));
+        };
+        const std::vector<Real> npv = legs(base.currentLink()), up = legs(parallel(1e-4)),
+                                down = legs(parallel(-1e-4));
+        for (Size i = 0; i < 2; ++i) {
+            same(r.legNPV[i], npv[i]);
+            same(r.legRho[i], (down[i] - up[i]) * 0.5);
+            same(r.legConvexity[i], up[i] + down[i] - 2.0 * npv[i]);
+        }
+        for (Size u = 0; u < engine.intervals().size(); ++u) {
+            const PeriodInterval& interval = engine.intervals()[u];
+            const std::vector<Real> pu = legs(
+                                        engine.builder()->zero_shock_wrapper(interval, 1e-4, true)),
+                                    pd = legs(engine.builder()->zero_shock_wrapper(interval, -1e-4,
+                                                                                   true));
+            Real rho = 0.0;
+            for (Size i = 0; i < 2; ++i) {
+                same(r.upshockLegPartialNpv[i][u], pu[i]);
+                same(r.downshockLegPartialNpv[i][u], pd[i]);
+                same(r.legPartialRho[i][u], (pd[i] - pu[i]) * 0.5);
+                same(r.legPartialConvexity[i][u], pu[i] + pd[i] - 2.0 * npv[i]);
+                rho += (pd[i] - pu[i]) * 0.5;
+            }
+            same(r.partialRho[u], rho);
+        }
+        forwarding.linkTo(base.currentLink());
+    }
+
 } // namespace
+
+TEST_F(VanillaSwapExtTest, FiguresAreThoseOfRepricingEveryLegOnTheShockedCurves) {
+    const Calendar krx = SouthKorea(SouthKorea::KRX);
+    auto fixPast = [&](const ext::shared_ptr<VanillaSwapExt>& s) {
+        for (const auto& cf : s->floatingLeg())
+            if (auto c = ext::dynamic_pointer_cast<IborCoupon>(cf))
+                if (c->fixingDate() < today_)
+                    index_->addFixing(c->fixingDate(), 0.0301 + 1e-5 * c->fixingDate().month(),
+                                      true);
+    };
+    auto fromLegs = [&](Swap::Type type, const Date& start, Spread spread, Real gearing) {
+        const Schedule schedule = MakeSchedule()
+                                      .from(start)
+                                      .to(start + Period(4, Years))
+                                      .withTenor(Period(3, Months))
+                                      .withCalendar(krx)
+                                      .withConvention(ModifiedFollowing);
+        const Leg fixed =
+            FixedRateLeg(schedule).withNotionals(1.0e9).withCouponRates(0.0335, Actual365Fixed());
+        const Leg floating = IborLeg(schedule, index_)
+                                 .withNotionals(1.0e9)
+                                 .withSpreads(spread)
+                                 .withGearings(gearing)
+                                 .withPaymentDayCounter(Actual365Fixed());
+        return ext::make_shared<VanillaSwapExt>(type, 1.0e9, start, fixed, floating);
+    };
+    const Date lastMonth = krx.advance(today_ - 30, 0, Days);
+    const std::vector<std::pair<std::string, std::function<ext::shared_ptr<VanillaSwapExt>()>>>
+        cases = {
+            {"payer, fixing today forecast", [&] { return swap(today_ + 1); }},
+            {"receiver, fixing today stored",
+             [&] {
+                 auto s = swap(today_ + 1, Swap::Receiver);
+                 auto c = ext::dynamic_pointer_cast<IborCoupon>(s->floatingLeg()[0]);
+                 index_->addFixing(c->fixingDate(), 0.0312, true);
+                 return s;
+             }},
+            {"payer, current coupon fixed last month",
+             [&] {
+                 auto s = swap(lastMonth);
+                 fixPast(s);
+                 return s;
+             }},
+            {"receiver from legs, spread and gearing, settled a year ago",
+             [&] {
+                 auto s = fromLegs(Swap::Receiver, krx.advance(today_ - 365, 0, Days), 0.002, 1.5);
+                 fixPast(s);
+                 return s;
+             }},
+            {"payer from legs, negative spread, forward start",
+             [&] { return fromLegs(Swap::Payer, today_ + Period(6, Months), -0.001, 0.8); }},
+        };
+    for (const auto& c : cases) {
+        IndexManager::instance().clearHistory(index_->name());
+        auto s = c.second();
+        auto engine = ext::make_shared<VanillaSwapExtEngine>(curve_, intervals());
+        s->setPricingEngine(engine);
+        s->NPV();
+        expectRelinkedPricingFigures(*s, *engine, index_->forwardingTermStructure_rh(), c.first);
+    }
+}
 
 TEST_F(VanillaSwapExtTest, BaseFiguresAreQuantLibsDiscountingValues) {
     auto s = swap(today_ + 1);
