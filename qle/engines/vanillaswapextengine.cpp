@@ -83,13 +83,8 @@ namespace QuantLib {
                         flow.accrualPeriod = ibor->accrualPeriod();
                         flow.nominal = ibor->nominal();
                         // the base amount must come out exactly as the coupon's own
-                        const Rate fixing =
-                            (base.discount(times_[flow.start]) / base.discount(times_[flow.end]) -
-                             1.0) /
-                            flow.spanningTime;
-                        if ((flow.gearing * fixing + flow.spread) * flow.accrualPeriod *
-                                flow.nominal !=
-                            cf->amount()) {
+                        if (flow.forecastAmount(base.discount(times_[flow.start]),
+                                                base.discount(times_[flow.end])) != cf->amount()) {
                             plan.valid = false;
                             break;
                         }
@@ -138,11 +133,8 @@ namespace QuantLib {
                 Real total = 0.0;
                 for (const Flow& f : plans_[i].flows) {
                     Real amount = f.amount;
-                    if (f.forecast) {
-                        const Rate fixing =
-                            (discount(f.start) / discount(f.end) - 1.0) / f.spanningTime;
-                        amount = (f.gearing * fixing + f.spread) * f.accrualPeriod * f.nominal;
-                    }
+                    if (f.forecast)
+                        amount = f.forecastAmount(discount(f.start), discount(f.end));
                     total += amount * discount(f.pay);
                 }
                 npv[i] = arguments_.payer[i] * (total / discount(0));

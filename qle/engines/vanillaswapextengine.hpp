@@ -41,6 +41,12 @@ namespace QuantLib {
             bool forecast = false;
             Time spanningTime = 0.0;
             Real gearing = 0.0, spread = 0.0, accrualPeriod = 0.0, nominal = 0.0;
+            //! the forecast amount from the discounts at start and end, as the coupon's
+            //! pricer computes it
+            Real forecastAmount(DiscountFactor atStart, DiscountFactor atEnd) const {
+                const Rate fixing = (atStart / atEnd - 1.0) / spanningTime;
+                return (gearing * fixing + spread) * accrualPeriod * nominal;
+            }
         };
         struct LegPlan {
             bool valid = false;

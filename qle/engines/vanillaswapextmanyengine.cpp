@@ -95,15 +95,9 @@ namespace QuantLib {
             }
         };
 
+        request.checkShape();
         if (request.dimension() == 1) {
             const Size n = values.front().size();
-            QL_REQUIRE(values.size() == names.size(),
-                       "values size(" << values.size() << ") must be equal to parameterNames size("
-                                      << names.size() << ")");
-            for (Size k = 1; k < values.size(); ++k)
-                QL_REQUIRE(values[k].size() == n,
-                           "values of " << names[k] << " have " << values[k].size()
-                                        << " points, those of " << names[0] << " " << n);
             Matrix result(n, 1);
             for (Size i = 0; i < n; ++i) {
                 Real bp = 0.0;
@@ -114,8 +108,6 @@ namespace QuantLib {
             }
             return result;
         }
-        QL_REQUIRE(names.size() == 2, "parameter names size must be 2");
-        QL_REQUIRE(values.size() == 2, "column size must be 2");
         Matrix result(values[0].size(), values[1].size());
         for (Size i = 0; i < values[0].size(); ++i)
             for (Size j = 0; j < values[1].size(); ++j) {

@@ -21,6 +21,23 @@ namespace QuantLib {
         QL_REQUIRE(dimension_ == 1 || dimension_ == 2, "dimension is only 1 or 2");
     }
 
+    void CalculateManyParameter::checkShape() const {
+        const std::vector<std::string>& names = parameterNames_;
+        if (dimension_ == 1) {
+            const Size n = values_.front().size();
+            QL_REQUIRE(values_.size() == names.size(),
+                       "values size(" << values_.size() << ") must be equal to parameterNames size("
+                                      << names.size() << ")");
+            for (Size k = 1; k < values_.size(); ++k)
+                QL_REQUIRE(values_[k].size() == n,
+                           "values of " << names[k] << " have " << values_[k].size()
+                                        << " points, those of " << names[0] << " " << n);
+            return;
+        }
+        QL_REQUIRE(names.size() == 2, "parameter names size must be 2");
+        QL_REQUIRE(values_.size() == 2, "column size must be 2");
+    }
+
     Size CalculateManyParameter::results_rows() const { return values_.front().size(); }
 
     Size CalculateManyParameter::results_columns() const {

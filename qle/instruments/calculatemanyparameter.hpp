@@ -28,6 +28,10 @@ namespace QuantLib {
 
         //! points of a one-dimensional request, rows of a grid
         Size results_rows() const;
+        /*! the checks every engine makes before it computes: one value list per parameter,
+            all as long, for a one-dimensional request; two parameters and two lists for a
+            grid */
+        void checkShape() const;
         //! 1 for a one-dimensional request, the second list's length for a grid
         Size results_columns() const;
 

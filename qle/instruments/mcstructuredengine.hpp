@@ -65,12 +65,8 @@ namespace QuantLib {
         MCLegAmounts::Range paidIn(const Date& from, const Date& to) const {
             return MCLegAmounts::paidIn(coupons, first, from, to);
         }
-        //! the coupons of \p range (see paidIn), discounted to \p from
-        Real amount(const ScenarioPath& p, const DateMCHelper& from, MCLegAmounts::Range range,
-                    bool compute) const {
-            return MCLegAmounts::legAmt(coupons, range, p, R, D, from, compute);
-        }
-        //! amount on every path of \p block, into \p sums
+        //! the coupons of \p range (see paidIn) on every path of \p block, discounted to
+        //! \p from, into \p sums
         void amounts(const PathBlock& block, const DateMCHelper& from, MCLegAmounts::Range range,
                      bool compute, Real* sums) const {
             MCLegAmounts::legAmt(coupons, range, block, R, D, from, compute, sums);

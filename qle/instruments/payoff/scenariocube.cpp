@@ -114,14 +114,21 @@ namespace QuantLib {
         return helper;
     }
 
+    namespace {
+        // scenario scenCount of reader, read for tree bound to it, at when
+        ScenarioPath pathAt(const PathCalculatableMC& tree, Size scenCount, ScenarioPoint when,
+                            const ScenarioResultReader& reader, const Calendar& calendar) {
+            ScenarioPath path = tree.get_scenarioPath(scenCount, reader, calendar);
+            when.place(reader.timeGrid());
+            when.moveTo(path);
+            return path;
+        }
+    } // namespace
+
     Real PayoffMC::calculate_path(Size scenCount, const ScenarioPoint& when,
                                   const ScenarioResultReader& reader,
                                   const Calendar& calendar) const {
-        ScenarioPath path = get_scenarioPath(scenCount, reader, calendar);
-        ScenarioPoint p = when;
-        p.place(reader.timeGrid());
-        p.moveTo(path);
-        return calc_payoff(path);
+        return calc_payoff(pathAt(*this, scenCount, when, reader, calendar));
     }
 
     Real PayoffMC::calculate_path(Size scenCount, Size t_pos, const ScenarioResultReader& reader,
@@ -151,11 +158,7 @@ namespace QuantLib {
     bool ConditionMC::check_path(Size scenCount, const ScenarioPoint& when,
                                  const ScenarioResultReader& reader,
                                  const Calendar& calendar) const {
-        ScenarioPath path = get_scenarioPath(scenCount, reader, calendar);
-        ScenarioPoint p = when;
-        p.place(reader.timeGrid());
-        p.moveTo(path);
-        return check(path);
+        return check(pathAt(*this, scenCount, when, reader, calendar));
     }
 
     bool ConditionMC::check_path(Size scenCount, Size t_pos, const ScenarioResultReader& reader,
