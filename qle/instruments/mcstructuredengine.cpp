@@ -15,6 +15,15 @@ namespace QuantLib {
         return path.value(discountColumn, b) * std::exp(-path.value(rateColumn, b) * dt);
     }
 
+    Real MCLegAmounts::discountFactor(const ScenarioBlock& block, Size b, Size discountColumn,
+                                      Size rateColumn, const DateMCHelper& h) {
+        const Size i = h.before_pos;
+        const Real dt = h.fraction - h.before_t;
+        if (dt == 0.0)
+            return block.value(b, discountColumn, i);
+        return block.value(b, discountColumn, i) * std::exp(-block.value(b, rateColumn, i) * dt);
+    }
+
     Real MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Size first,
                               const ScenarioPath& path, Size rateColumn, const DayCounter&,
                               Size discountColumn, const DateMCHelper& from, const Date& to,
@@ -37,18 +46,29 @@ namespace QuantLib {
     Real MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
                               const ScenarioPath& path, Size rateColumn, Size discountColumn,
                               const DateMCHelper& from, bool compute) {
-        const ScenarioPath* one = &path;
-        Real sum;
-        legAmt(coupons, range, PathBlock{&one, 1}, rateColumn, discountColumn, from, compute, &sum);
+        // One coupon after the other on the path itself: the engine's blocks must agree.
+        const Real dfFrom = discountFactor(path, discountColumn, rateColumn, from);
+        Real sum = 0.0;
+        for (Size i = range.first; i < range.second; ++i) {
+            const CouponMC& c = *coupons[i];
+            const Real a =
+                compute ? c.calculate_path(path) : c.accumulate_amounts()[path.scenCount];
+            const Real df =
+                discountFactor(path, discountColumn, rateColumn, c.dateMCHelper()) / dfFrom;
+            if (compute)
+                c.record_result(path.scenCount, a, df);
+            sum += a * df;
+        }
         return sum;
     }
 
     void MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
-                              const PathBlock& block, Size rateColumn, Size discountColumn,
+                              const ScenarioBlock& block, Size rateColumn, Size discountColumn,
                               const DateMCHelper& from, bool compute, Real* sums) {
-        Real dfFrom[PathBlock::capacity], a[PathBlock::capacity];
-        for (Size b = 0; b < block.size; ++b) {
-            dfFrom[b] = discountFactor(block[b], discountColumn, rateColumn, from);
+        const Size n = block.size();
+        Real dfFrom[ScenarioBlock::capacity], a[ScenarioBlock::capacity];
+        for (Size b = 0; b < n; ++b) {
+            dfFrom[b] = discountFactor(block, b, discountColumn, rateColumn, from);
             sums[b] = 0.0;
         }
         for (Size i = range.first; i < range.second; ++i) {
@@ -56,15 +76,15 @@ namespace QuantLib {
             if (compute) {
                 c.calculate_block(block, a);
             } else {
-                for (Size b = 0; b < block.size; ++b)
-                    a[b] = c.accumulate_amounts()[block[b].scenCount];
+                for (Size b = 0; b < n; ++b)
+                    a[b] = c.accumulate_amounts()[block.scenario(b)];
             }
-            for (Size b = 0; b < block.size; ++b) {
-                const ScenarioPath& path = block[b];
+            for (Size b = 0; b < n; ++b) {
                 const Real df =
-                    discountFactor(path, discountColumn, rateColumn, c.dateMCHelper()) / dfFrom[b];
+                    discountFactor(block, b, discountColumn, rateColumn, c.dateMCHelper()) /
+                    dfFrom[b];
                 if (compute)
-                    c.record_result(path.scenCount, a[b], df);
+                    c.record_result(block.scenario(b), a[b], df);
                 sums[b] += a[b] * df;
             }
         }

@@ -323,6 +323,15 @@ def test_messages(tmp_path):
         (lambda: priced("DF", "DF", r=k.core_StructuredLegInfo(rec, k.KRWCurrency(), past)),
          "no exercise date after the evaluation date"),
         (lambda: k.core_AccumulateCouponMC(d[3], []), "coupons is empty"),
+        # a coupon paid, or fixed, after the file's last date has no scenario value
+        (lambda: priced("DF", "DF", r=k.core_StructuredLegInfo(
+            rec + [k.core_RateAccrualCouponMC(d[-1] + 400, NOMINAL, range_payoff(), d[-3],
+                                              d[-1] + 400, cal, dc)], k.KRWCurrency())),
+         "date must be smaller than or equal to scenario maxDate("),
+        (lambda: priced("DF", "DF", p=k.core_StructuredLegInfo(
+            pay + [k.core_FloatingRateCouponMC(d[-1] + 400, NOMINAL, d[-1], d[-1] + 300, 0, cd,
+                                               cal, dc, 1.0, 0.0, True)], k.KRWCurrency())),
+         "date must be smaller than or equal to scenario maxDate("),
         (lambda: k.core_AccumulateCouponMC(d[6], rec[:2]).accrual(), "not implemented"),
     ]
     for call, message in table:

@@ -6,6 +6,7 @@
 #include <ql/time/daycounter.hpp>
 #include <qle/indexes/indexmc.hpp>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/scenarioblock.hpp>
 
 namespace QuantLib {
 
@@ -39,8 +40,8 @@ namespace QuantLib {
         virtual Real notional() const { return nominal_; }
         //! this coupon's amount on the path's current scenario (the coupon must be bound)
         virtual Real calculate_path(const ScenarioPath& path) const = 0;
-        //! calculate_path on every path of \p block, into out[0, block.size)
-        virtual void calculate_block(const PathBlock& block, Real* out) const;
+        //! calculate_path on every path of \p block, into out[0, block.size())
+        virtual void calculate_block(const ScenarioBlock& block, Real* out) const;
         //! binds to a result file's layout
         virtual void setLocation(const LocationHelper& helper) const;
         virtual std::vector<std::string> index_names() const = 0;
@@ -98,7 +99,7 @@ namespace QuantLib {
         Date fixingDate() const;
         Real accrual() const override;
         Real calculate_path(const ScenarioPath& path) const override;
-        void calculate_block(const PathBlock& block, Real* out) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override { return index_->index_names(); }
         Real gearing() const { return gearing_; }
@@ -127,7 +128,7 @@ namespace QuantLib {
                        const DayCounter& dayCounter);
         const Date& fixingDate() const { return fixingDate_; }
         Real calculate_path(const ScenarioPath& path) const override;
-        void calculate_block(const PathBlock& block, Real* out) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override { return payoff_->index_names(); }
         std::vector<std::string> model_names() const override { return payoff_->model_names(); }
@@ -155,7 +156,7 @@ namespace QuantLib {
                      const DayCounter& dayCounter);
         Real accrual() const override;
         Real calculate_path(const ScenarioPath& path) const override;
-        void calculate_block(const PathBlock& block, Real* out) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
 
       private:
         Real tau_;
