@@ -1,7 +1,10 @@
 """An autocall-style payoff tree (about 20 nodes: two indexes, a worst-of over 8 observation
 dates, a condition, a cap, a discount column) over 100,000 scenarios x 121 points x 4 columns,
-side by side in one run:
-  - payoff.evaluate(result, t_pos): bound once, every scenario read in place from the file;
+side by side in one run, 15 interleaved rounds (medians of wall clock and of CPU time: on a
+shared machine the CPU time is what other processes blur least):
+  - payoff.evaluate(result, t_pos): bound once, every scenario read in place from the file,
+    column at a time over blocks of scenarios; the reader keeps its map of the file between
+    calls, as the memmap below keeps its own;
   - numpy on the stored paths mapped read-only (numpy.memmap on the data entry: what
     numpy.load(..., mmap_mode="r") gives for the .npy; numpy does not map members of an .npz);
   - a Python loop over payoff.calculate_path(s, t_pos, result), timed on the first

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <qle/evolver/scenarioresultreader.hpp>
@@ -15,13 +16,19 @@ namespace QuantLib {
         return path.value(discountColumn, b) * std::exp(-path.value(rateColumn, b) * dt);
     }
 
-    Real MCLegAmounts::discountFactor(const ScenarioBlock& block, Size b, Size discountColumn,
-                                      Size rateColumn, const DateMCHelper& h) {
-        const Size i = h.before_pos;
+    void MCLegAmounts::discountFactors(const ScenarioBlock& block, Size discountColumn,
+                                       Size rateColumn, const DateMCHelper& h, Real* out) {
+        // the expressions of discountFactor, one loop each
+        const Size i = h.before_pos, n = block.size();
         const Real dt = h.fraction - h.before_t;
-        if (dt == 0.0)
-            return block.value(b, discountColumn, i);
-        return block.value(b, discountColumn, i) * std::exp(-block.value(b, rateColumn, i) * dt);
+        if (dt == 0.0) {
+            for (Size b = 0; b < n; ++b)
+                out[b] = block.value(b, discountColumn, i);
+            return;
+        }
+        for (Size b = 0; b < n; ++b)
+            out[b] =
+                block.value(b, discountColumn, i) * std::exp(-block.value(b, rateColumn, i) * dt);
     }
 
     Real MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Size first,
@@ -66,11 +73,14 @@ namespace QuantLib {
                               const ScenarioBlock& block, Size rateColumn, Size discountColumn,
                               const DateMCHelper& from, bool compute, Real* sums) {
         const Size n = block.size();
-        Real dfFrom[ScenarioBlock::capacity], a[ScenarioBlock::capacity];
-        for (Size b = 0; b < n; ++b) {
-            dfFrom[b] = discountFactor(block, b, discountColumn, rateColumn, from);
-            sums[b] = 0.0;
-        }
+        if (n == 0)
+            return;
+        // the engine's blocks hold consecutive scenarios: their records are one run each
+        const bool run = block.scenario(n - 1) - block.scenario(0) == n - 1;
+        Real dfFrom[ScenarioBlock::capacity], a[ScenarioBlock::capacity],
+            df[ScenarioBlock::capacity];
+        discountFactors(block, discountColumn, rateColumn, from, dfFrom);
+        std::fill(sums, sums + n, 0.0);
         for (Size i = range.first; i < range.second; ++i) {
             const CouponMC& c = *coupons[i];
             if (compute) {
@@ -79,14 +89,16 @@ namespace QuantLib {
                 for (Size b = 0; b < n; ++b)
                     a[b] = c.accumulate_amounts()[block.scenario(b)];
             }
+            discountFactors(block, discountColumn, rateColumn, c.dateMCHelper(), df);
             for (Size b = 0; b < n; ++b) {
-                const Real df =
-                    discountFactor(block, b, discountColumn, rateColumn, c.dateMCHelper()) /
-                    dfFrom[b];
-                if (compute)
-                    c.record_result(block.scenario(b), a[b], df);
-                sums[b] += a[b] * df;
+                df[b] /= dfFrom[b];
+                sums[b] += a[b] * df[b];
             }
+            if (compute && run)
+                c.record_results(block.scenario(0), n, a, df);
+            else if (compute)
+                for (Size b = 0; b < n; ++b)
+                    c.record_result(block.scenario(b), a[b], df[b]);
         }
     }
 

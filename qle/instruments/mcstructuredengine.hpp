@@ -20,9 +20,9 @@ namespace QuantLib {
       public:
         static Real discountFactor(const ScenarioPath& path, Size discountColumn, Size rateColumn,
                                    const DateMCHelper& h);
-        //! discountFactor of the b-th scenario of \p block
-        static Real discountFactor(const ScenarioBlock& block, Size b, Size discountColumn,
-                                   Size rateColumn, const DateMCHelper& h);
+        //! discountFactor of every scenario of \p block, into out[0, block.size())
+        static void discountFactors(const ScenarioBlock& block, Size discountColumn,
+                                    Size rateColumn, const DateMCHelper& h, Real* out);
         /*! Sum of the coupons from index \p first on paid in (from.d, to], each discounted to
             \p from. With \p compute each coupon is evaluated on the path and records its
             amount and discount factor for the path's scenario (see
@@ -64,8 +64,8 @@ namespace QuantLib {
         Real discount(const ScenarioPath& p, const DateMCHelper& h) const {
             return MCLegAmounts::discountFactor(p, D, R, h);
         }
-        Real discount(const ScenarioBlock& block, Size b, const DateMCHelper& h) const {
-            return MCLegAmounts::discountFactor(block, b, D, R, h);
+        void discounts(const ScenarioBlock& block, const DateMCHelper& h, Real* out) const {
+            MCLegAmounts::discountFactors(block, D, R, h, out);
         }
         //! the coupons paid in (from, to]
         MCLegAmounts::Range paidIn(const Date& from, const Date& to) const {

@@ -164,19 +164,28 @@ namespace QuantLib {
                 rec.amounts(block, eHelper, recPaid, true, &recValue[s0]);
                 if (flag == 0)
                     continue;
-                for (Size b = 0; b < block.size(); ++b) {
-                    const Size s = s0 + b;
-                    const Real eP = pay.discount(block, b, eHelper),
-                               eV = rec.discount(block, b, eHelper);
-                    for (Size k = 0; k < n; ++k) {
-                        FP[k * S + s] = pay.discount(block, b, placed[k]) / eP;
-                        if (!shared)
-                            FVown[k * S + s] = rec.discount(block, b, placed[k]) / eV;
-                    }
-                    for (Size k = 0; k + 1 < n; ++k)
-                        for (Size j = 0; j < d; ++j)
-                            X[(k * d + j) * S + s] = block.value(b, regression[j], at[k]);
+                // column at a time, each placed date's factors written as one run
+                const Size nb = block.size();
+                Real eP[B], eV[B], f[B];
+                pay.discounts(block, eHelper, eP);
+                if (!shared)
+                    rec.discounts(block, eHelper, eV);
+                for (Size k = 0; k < n; ++k) {
+                    pay.discounts(block, placed[k], f);
+                    for (Size b = 0; b < nb; ++b)
+                        FP[k * S + s0 + b] = f[b] / eP[b];
+                    if (shared)
+                        continue;
+                    rec.discounts(block, placed[k], f);
+                    for (Size b = 0; b < nb; ++b)
+                        FVown[k * S + s0 + b] = f[b] / eV[b];
                 }
+                for (Size k = 0; k + 1 < n; ++k)
+                    for (Size j = 0; j < d; ++j) {
+                        Real* x = &X[(k * d + j) * S + s0];
+                        for (Size b = 0; b < nb; ++b)
+                            x[b] = block.value(b, regression[j], at[k]);
+                    }
             }
         });
         Real paySum = 0.0, recSum = 0.0;

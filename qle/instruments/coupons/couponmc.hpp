@@ -2,6 +2,7 @@
 #ifndef kestrova_couponmc_hpp
 #define kestrova_couponmc_hpp
 
+#include <algorithm>
 #include <ql/cashflow.hpp>
 #include <ql/time/daycounter.hpp>
 #include <qle/indexes/indexmc.hpp>
@@ -68,6 +69,11 @@ namespace QuantLib {
         void record_result(Size s, Real amount, Real discount) const {
             accumulate_amounts_[s] = amount;
             accumulate_discounts_[s] = discount;
+        }
+        //! records scenarios s, s + 1, ..., s + n - 1
+        void record_results(Size s, Size n, const Real* amounts, const Real* discounts) const {
+            std::copy(amounts, amounts + n, accumulate_amounts_.begin() + s);
+            std::copy(discounts, discounts + n, accumulate_discounts_.begin() + s);
         }
         void calculate_results() const;
         Real fraction_from_evaluationDate() const { return fraction_from_evaluationDate_; }
