@@ -121,6 +121,12 @@ namespace QuantLib {
     void ConditionPayoffMC::calc_block(const ScenarioBlock& block, Real* out) const {
         bool holds[ScenarioBlock::capacity];
         condition_->check_block(block, holds);
+        if (constant_[0] && constant_[1]) {
+            const Real t = constant_[0]->value(), f = constant_[1]->value();
+            for (Size b = 0; b < block.size(); ++b)
+                out[b] = holds[b] ? t : f;
+            return;
+        }
         const Size n = Size(std::count(holds, holds + block.size(), true));
         if (n == block.size()) {
             true_->calc_block(block, out);
@@ -128,12 +134,6 @@ namespace QuantLib {
         }
         if (n == 0) {
             false_->calc_block(block, out);
-            return;
-        }
-        if (constant_[0] && constant_[1]) {
-            const Real t = constant_[0]->value(), f = constant_[1]->value();
-            for (Size b = 0; b < block.size(); ++b)
-                out[b] = holds[b] ? t : f;
             return;
         }
         Real x[ScenarioBlock::capacity];
