@@ -24,6 +24,8 @@ namespace QuantLib {
         std::copy(bases, bases + n, bases_);
         colStride_ = columnStride;
         ptStride_ = pointStride;
+        ahead_ = 0;
+        aheadSize_ = 0;
         moveTo(GridPoint::index(0, grid_));
     }
 
@@ -78,6 +80,8 @@ namespace QuantLib {
                 out[b] = p.w1 * bases_[b][o1] + p.w2 * bases_[b][o2];
             break;
         }
+        for (Size b = 0; b < aheadSize_; ++b)
+            __builtin_prefetch(bases_[b] + ahead_ + o1, 0, 2);
         fresh_[k] = 1;
         freshList_.push_back(k);
         return out;

@@ -2,6 +2,7 @@
 #ifndef kestrova_scenarioblock_hpp
 #define kestrova_scenarioblock_hpp
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <qle/instruments/payoff/commons.hpp>
@@ -34,6 +35,14 @@ namespace QuantLib {
         void view(Size n, const Size* numbers, const Real* const* bases,
                   std::ptrdiff_t columnStride, std::ptrdiff_t pointStride);
 
+        /*! the next block's b-th scenario (b < n) lies \p offset values after this block's:
+            each column read here is then fetched there too, so that the next block finds
+            it in the cache instead of waiting for memory at every scenario (until the
+            next view) */
+        void lookAhead(std::ptrdiff_t offset, Size n) {
+            ahead_ = offset;
+            aheadSize_ = std::min(n, n_);
+        }
         //! the scenarios of \p paths, which must lay their values out alike
         void view(const ScenarioPath* const* paths, Size n);
 
@@ -109,6 +118,8 @@ namespace QuantLib {
         Size numbers_[capacity];
         const Real* bases_[capacity];
         std::ptrdiff_t colStride_ = 0, ptStride_ = 1;
+        std::ptrdiff_t ahead_ = 0;
+        Size aheadSize_ = 0;
         mutable GridPoint point_;
         // per column: its values at the current point, and whether they are read yet
         mutable std::vector<std::unique_ptr<Real[]>> slot_;

@@ -137,7 +137,7 @@ namespace QuantLib {
         path.view(s, block_.data() + (s - blockFirst_) * per, std::ptrdiff_t(T_), 1);
     }
 
-    void ScenarioCube::view(ScenarioBlock& block, Size first, Size n) {
+    void ScenarioCube::view(ScenarioBlock& block, Size first, Size n, bool lookAhead) {
         QL_REQUIRE(first + n <= S_,
                    "scenario is not exist - scenCount must be smaller than simul_num");
         Size numbers[ScenarioBlock::capacity];
@@ -151,10 +151,15 @@ namespace QuantLib {
         if (base_) {
             for (Size b = 0; b < n; ++b)
                 bases[b] = fortran ? base_ + (first + b) : base_ + (first + b) * per;
-            if (fortran)
+            if (fortran) {
                 block.view(n, numbers, bases, std::ptrdiff_t(S_), std::ptrdiff_t(S_ * A_));
-            else
+                if (lookAhead)
+                    block.lookAhead(std::ptrdiff_t(n), S_ - (first + n));
+            } else {
                 block.view(n, numbers, bases, std::ptrdiff_t(T_), 1);
+                if (lookAhead)
+                    block.lookAhead(std::ptrdiff_t(n * per), S_ - (first + n));
+            }
             return;
         }
         if (fortran) {

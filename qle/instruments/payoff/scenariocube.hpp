@@ -38,8 +38,9 @@ namespace QuantLib {
         void view(ScenarioPath& path, Size s);
         void prefetchColumns(std::vector<Size> columns) { prefetch_ = std::move(columns); }
         /*! points \p block at scenarios [first, first + n), which stay readable until the
-            next view of a block or a path */
-        void view(ScenarioBlock& block, Size first, Size n);
+            next view of a block or a path; with \p lookAhead, what the block reads is
+            fetched for the next n scenarios too (see ScenarioBlock::lookAhead) */
+        void view(ScenarioBlock& block, Size first, Size n, bool lookAhead = false);
         //! maps the pages of scenarios [first, last) before they are read (when mapped)
         void populate(Size first, Size last) const;
         /*! starts fetching scenarios [first, last) into the cache, for readers that will
@@ -80,7 +81,7 @@ namespace QuantLib {
         ScenarioCube cube(reader);
         const Size B = ScenarioBlock::capacity;
         for (Size s0 = 0; s0 < cube.size(); s0 += B) {
-            cube.view(block, s0, std::min(B, cube.size() - s0));
+            cube.view(block, s0, std::min(B, cube.size() - s0), true);
             when.moveTo(block);
             f(s0, static_cast<const ScenarioBlock&>(block));
         }
