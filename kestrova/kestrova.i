@@ -119,6 +119,7 @@ namespace kestrova {
 %}
 
 %include "common.i"
+%include "docstrings.i"
 %include "conversions.i"
 %include "date.i"
 %include "vectors.i"
@@ -148,7 +149,6 @@ namespace kestrova {
 %include "swaps.i"
 %include "bonds.i"
 %include "observers.i"
-%include "irmodels.i"
 %include "shortratemodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
@@ -158,7 +158,7 @@ namespace kestrova {
 %include "solvers1d.i"
 %include "calibration.i"
 %include "payoffs.i"
-%include "structured.i"
+%include "structuredswap.i"
 
 %pythoncode %{
 __version__ = _kestrova.__version__

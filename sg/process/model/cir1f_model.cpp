@@ -1,11 +1,11 @@
 #include <sg/process/model/cir1f_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/distributions/chisquaredistribution.hpp>
 #include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/processes/squarerootprocess.hpp>
+#include <ql/shared_ptr.hpp>
 
 using QuantLib::Real;
 using QuantLib::Size;
@@ -29,7 +29,7 @@ namespace scenariogenerator {
 
     CIR1F_Model::VolatilityConstraint::VolatilityConstraint(const QuantLib::Parameter& k,
                                                             const QuantLib::Parameter& theta)
-        : QuantLib::Constraint(boost::make_shared<Impl>(k, theta)) {}
+        : QuantLib::Constraint(QuantLib::ext::make_shared<Impl>(k, theta)) {}
 
     CIR1F_Model::CIR1F_Model(const std::string& name, const std::string& model_type, Real r0,
                              Real k, Real theta, Real sigma)
@@ -43,8 +43,8 @@ namespace scenariogenerator {
     }
 
     void CIR1F_Model::generateArguments() {
-        process_ = boost::make_shared<QuantLib::SquareRootProcess>(longTerm(), speed(),
-                                                                   volatility(), r0());
+        process_ = QuantLib::ext::make_shared<QuantLib::SquareRootProcess>(longTerm(), speed(),
+                                                                           volatility(), r0());
     }
 
     Real CIR1F_Model::A(Time t, Time T) const {
@@ -94,7 +94,8 @@ namespace scenariogenerator {
         return call - discountS + strike * discountT;
     }
 
-    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics> CIR1F_Model::dynamics() const {
+    QuantLib::ext::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
+    CIR1F_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
 
@@ -102,7 +103,7 @@ namespace scenariogenerator {
     Real CIR1F_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real CIR1F_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure> CIR1F_Model::model_yieldcurve() const {
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> CIR1F_Model::model_yieldcurve() const {
         return build_model_yieldcurve(*this);
     }
 
@@ -176,9 +177,9 @@ namespace scenariogenerator {
         }
     }
 
-    void
-    CIR1F_Model::process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                              Size location, Size randomIndex) {
+    void CIR1F_Model::process_list(
+        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
+        Size randomIndex) {
         register_process(list, location, randomIndex);
     }
 

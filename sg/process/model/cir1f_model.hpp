@@ -1,3 +1,4 @@
+// The Cox-Ingersoll-Ross one-factor short-rate model.
 #ifndef kestrova_sg_process_model_cir1f_model_hpp
 #define kestrova_sg_process_model_cir1f_model_hpp
 
@@ -40,14 +41,14 @@ namespace scenariogenerator {
         QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
                                           QuantLib::Time maturity,
                                           QuantLib::Time bondMaturity) const override;
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         QuantLib::Real rate(QuantLib::Time t) const;
         QuantLib::Real modelCapPrice() const;
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
@@ -57,7 +58,7 @@ namespace scenariogenerator {
                             int flag) const override;
         //! scales the path by analytic / average: matched rates stay positive
         void momentmatching(QuantLib::Array& path) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
+        void process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         using QuantLib::CalibratedModel::value;

@@ -1,3 +1,4 @@
+// The Hull-White one-factor short-rate model fitted to a curve.
 #ifndef kestrova_sg_process_model_hullwhite1factor_model_hpp
 #define kestrova_sg_process_model_hullwhite1factor_model_hpp
 
@@ -40,7 +41,7 @@ namespace scenariogenerator {
                                           QuantLib::Time maturity, QuantLib::Time bondStart,
                                           QuantLib::Time bondMaturity) const override;
         //! tree-based engines cannot use the model
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         /*! per step, r = alpha + x with x the Gaussian factor: the integral of alpha from the
             curve's discounts plus the convexity term, and the factor's bridge */
@@ -52,7 +53,7 @@ namespace scenariogenerator {
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
@@ -62,7 +63,7 @@ namespace scenariogenerator {
                             int flag) const override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
+        void process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         using QuantLib::CalibratedModel::value;
@@ -70,7 +71,7 @@ namespace scenariogenerator {
 
         const QuantLib::Parameter& alphaParameter() const { return a_; }
         const QuantLib::Parameter& sigmaParameter() const { return sigma_; }
-        const boost::shared_ptr<QuantLib::HullWhite1FactorProcess>& hw_process() const {
+        const QuantLib::ext::shared_ptr<QuantLib::HullWhite1FactorProcess>& hw_process() const {
             return hw_process_;
         }
         QuantLib::Real r0() const { return r0_; }
@@ -88,7 +89,7 @@ namespace scenariogenerator {
         QuantLib::Parameter& a_;
         QuantLib::Parameter& sigma_;
         std::vector<QuantLib::Date> dates_;
-        boost::shared_ptr<QuantLib::HullWhite1FactorProcess> hw_process_;
+        QuantLib::ext::shared_ptr<QuantLib::HullWhite1FactorProcess> hw_process_;
         mutable std::vector<QuantLib::Real> decay_, shift_, stepStdDev_;
     };
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <boost/current_function.hpp>
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/interestrate.hpp>
 #include <ql/math/interpolations/linearinterpolation.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
@@ -23,12 +23,13 @@ using QuantLib::Time;
 namespace scenariogenerator {
 
     PreCalculatedValues_IRModel::PreCalculatedValues_IRModel(Size n, Size factors)
-        : discount_t_T(boost::make_shared<std::vector<double>>(n, 0.0)),
-          A_t_T(boost::make_shared<std::vector<double>>(n, 0.0)),
-          B_t_T_x(boost::make_shared<std::vector<double>>(n, 0.0)),
-          B_t_T_y(factors != 1 ? boost::make_shared<std::vector<double>>(n, 0.0) : shared_array()),
-          frac(boost::make_shared<std::vector<double>>(n, 0.0)),
-          sigma(boost::make_shared<std::vector<double>>(n, 0.0)) {}
+        : discount_t_T(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)),
+          A_t_T(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)),
+          B_t_T_x(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)),
+          B_t_T_y(factors != 1 ? QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)
+                               : shared_array()),
+          frac(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)),
+          sigma(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)) {}
 
     // ------------------------------------------------------------------ interface
 
@@ -41,11 +42,12 @@ namespace scenariogenerator {
         throw UnsupportedRateOperation(__FILE__, __LINE__, BOOST_CURRENT_FUNCTION, message.str());
     }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure> IR_ProcessModel::model_yieldcurve() const {
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
+    IR_ProcessModel::model_yieldcurve() const {
         not_supported("model_yieldcurve");
     }
 
-    boost::shared_ptr<QuantLib::PricingEngine> IR_ProcessModel::swaption_engine() const {
+    QuantLib::ext::shared_ptr<QuantLib::PricingEngine> IR_ProcessModel::swaption_engine() const {
         not_supported("swaption_engine");
     }
 
@@ -242,8 +244,8 @@ namespace scenariogenerator {
 
     void IR_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                      Size, QuantLib::MultiPath& multipath) const {
-        const boost::shared_ptr<QuantLib::StochasticProcess1DExt> process =
-            boost::dynamic_pointer_cast<QuantLib::StochasticProcess1DExt>(process_);
+        const QuantLib::ext::shared_ptr<QuantLib::StochasticProcess1DExt> process =
+            QuantLib::ext::dynamic_pointer_cast<QuantLib::StochasticProcess1DExt>(process_);
         QL_REQUIRE(process, "one-factor model " << name_ << " has no one-dimensional process");
         const Size n = grid.size() - 1;
         QuantLib::Path& path = multipath[location_];
@@ -479,7 +481,7 @@ namespace scenariogenerator {
         }
     }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure>
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
     IR_1FactorModel::build_model_yieldcurve(const QuantLib::OneFactorAffineModel& model) const {
         QuantLib::Date today = QuantLib::Settings::instance().evaluationDate();
         if (today == QuantLib::Date())
@@ -504,7 +506,7 @@ namespace scenariogenerator {
         // node's rate, so the curve is flat before three months
         dates.insert(dates.begin(), today);
         zeros.insert(zeros.begin(), zeros.front());
-        return boost::make_shared<QuantLib::InterpolatedZeroCurve<QuantLib::Linear>>(
+        return QuantLib::ext::make_shared<QuantLib::InterpolatedZeroCurve<QuantLib::Linear>>(
             dates, zeros, dayCounter, calendar, QuantLib::Linear(), QuantLib::Continuous,
             QuantLib::Annual);
     }
@@ -610,8 +612,8 @@ namespace scenariogenerator {
 
     void IR_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                      Size, QuantLib::MultiPath& multipath) const {
-        const boost::shared_ptr<QuantLib::StochasticProcessExt> process =
-            boost::dynamic_pointer_cast<QuantLib::StochasticProcessExt>(process_);
+        const QuantLib::ext::shared_ptr<QuantLib::StochasticProcessExt> process =
+            QuantLib::ext::dynamic_pointer_cast<QuantLib::StochasticProcessExt>(process_);
         QL_REQUIRE(process, "two-factor model " << name_ << " has no two-factor process");
         const Size n = grid.size() - 1;
         QuantLib::Path& path = multipath[location_];

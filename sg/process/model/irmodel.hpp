@@ -1,11 +1,12 @@
+// The interest-rate model base, with its one- and two-factor families.
 #ifndef kestrova_sg_process_model_irmodel_hpp
 #define kestrova_sg_process_model_irmodel_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/errors.hpp>
 #include <ql/handle.hpp>
 #include <ql/models/shortrate/onefactormodel.hpp>
 #include <ql/pricingengine.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <ql/time/businessdayconvention.hpp>
 #include <ql/time/calendar.hpp>
@@ -23,7 +24,7 @@ namespace scenariogenerator {
         simulation only combines them with the short rate. Copies share the arrays. */
     class PreCalculatedValues_IRModel {
       public:
-        typedef boost::shared_ptr<std::vector<double>> shared_array;
+        typedef QuantLib::ext::shared_ptr<std::vector<double>> shared_array;
 
         PreCalculatedValues_IRModel() : PreCalculatedValues_IRModel(0, 1) {}
         PreCalculatedValues_IRModel(QuantLib::Size n, QuantLib::Size factors);
@@ -64,7 +65,7 @@ namespace scenariogenerator {
         typedef PreCalculatedValues_IRModel PreCalc;
         typedef std::vector<PreCalc> PreCalcs;
 
-        virtual boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
+        virtual QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
 
         //! out(i) = -ln P(t_i, t_i + T) / T
         void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
@@ -171,7 +172,7 @@ namespace scenariogenerator {
         virtual PreCalcs
         preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const;
 
-        virtual boost::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
+        virtual QuantLib::ext::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
 
         /*! The coefficients `precalculate` builds, for a caller that asked for `operation`: a
             model that does not provide them fails naming `operation`. */
@@ -296,7 +297,7 @@ namespace scenariogenerator {
         /*! The curve a one-factor model without a fitting curve reproduces: continuous zero
             rates of P(0, t) at r0 every three months for 100 years from the evaluation date,
             linearly interpolated. */
-        boost::shared_ptr<QuantLib::YieldTermStructure>
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
         build_model_yieldcurve(const QuantLib::OneFactorAffineModel& model) const;
         //! the model's own diagnostics, then FITTINGSPOT, FITTINGFORWARD, FITTINGDISCOUNT
         std::vector<DebugPrintInfo>

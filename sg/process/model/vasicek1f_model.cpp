@@ -1,10 +1,10 @@
 #include <sg/process/model/vasicek1f_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/pricingengines/blackformula.hpp>
 #include <ql/processes/ornsteinuhlenbeckprocess.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/math/oubridge.hpp>
 #include <qle/models/namedparameter.hpp>
 
@@ -31,8 +31,8 @@ namespace scenariogenerator {
     }
 
     void Vasicek1F_Model::generateArguments() {
-        process_ = boost::make_shared<QuantLib::OrnsteinUhlenbeckProcess>(speed(), volatility(),
-                                                                          r0(), longTerm());
+        process_ = QuantLib::ext::make_shared<QuantLib::OrnsteinUhlenbeckProcess>(
+            speed(), volatility(), r0(), longTerm());
     }
 
     Real Vasicek1F_Model::B(Time t, Time T) const {
@@ -66,7 +66,7 @@ namespace scenariogenerator {
         return QuantLib::blackFormula(type, kk, f, v, 1.0, 0.0);
     }
 
-    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
+    QuantLib::ext::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
     Vasicek1F_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
@@ -75,7 +75,8 @@ namespace scenariogenerator {
     Real Vasicek1F_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real Vasicek1F_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure> Vasicek1F_Model::model_yieldcurve() const {
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
+    Vasicek1F_Model::model_yieldcurve() const {
         return build_model_yieldcurve(*this);
     }
 
@@ -144,9 +145,9 @@ namespace scenariogenerator {
         }
     }
 
-    void
-    Vasicek1F_Model::process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                                  Size location, Size randomIndex) {
+    void Vasicek1F_Model::process_list(
+        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
+        Size randomIndex) {
         register_process(list, location, randomIndex);
     }
 

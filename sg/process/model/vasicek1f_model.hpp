@@ -1,3 +1,4 @@
+// The Vasicek one-factor short-rate model.
 #ifndef kestrova_sg_process_model_vasicek1f_model_hpp
 #define kestrova_sg_process_model_vasicek1f_model_hpp
 
@@ -33,14 +34,14 @@ namespace scenariogenerator {
         QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
                                           QuantLib::Time maturity,
                                           QuantLib::Time bondMaturity) const override;
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         QuantLib::Real rate(QuantLib::Time t) const;
         QuantLib::Real modelCapPrice() const;
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         //! r - theta is an OU factor with the model's speed and sigma: its bridge over each step
         PreCalcs
@@ -51,7 +52,7 @@ namespace scenariogenerator {
         //! e^(-k t) r0 + (1 - e^(-k t)) theta, the mean of the short rate
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
+        void process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
                           QuantLib::Size location, QuantLib::Size randomIndex) override;
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         using QuantLib::CalibratedModel::value;
