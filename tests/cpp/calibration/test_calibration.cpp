@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "../shortrates/support.hpp"
+#include "../shortratemodels/shortratemodelsupport.hpp"
 #include "testsupport.hpp"
 
 using namespace QuantLib;
