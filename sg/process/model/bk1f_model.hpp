@@ -8,7 +8,7 @@
 #include <ql/option.hpp>
 #include <ql/time/date.hpp>
 #include <qle/processes/bk1factorprocess.hpp>
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/ir1factormodel.hpp>
 #include <string>
 #include <vector>
 
@@ -51,9 +51,6 @@ namespace scenariogenerator {
         QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         //! fits phi and theta on the grid and precomputes the steps
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
-        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
-                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
-        using IR_1FactorModel::evolve_all;
         //! the mean of the lognormal short rate at each grid point
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
@@ -61,9 +58,7 @@ namespace scenariogenerator {
         void momentmatching(QuantLib::Array& path) const override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
-        void process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
-        QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
+        using IR_1FactorModel::value;
         using QuantLib::CalibratedModel::value;
 
         const QuantLib::Parameter& alphaParameter() const { return a_; }
@@ -81,6 +76,14 @@ namespace scenariogenerator {
       protected:
         //! rebuilds the process on the current arguments (called by setParams)
         void generateArguments() override;
+        QuantLib::Size prepared_points() const override { return decay_.size() + 1; }
+        //! the state is ln r, from its fitted mean at 0
+        QuantLib::Real initial_state() const override { return phiAt(0); }
+        //! the exact transition of ln r
+        QuantLib::Real step(QuantLib::Size i, QuantLib::Real lnr, QuantLib::Real z) const override {
+            return decay_[i] * lnr + shift_[i] + stepStdDev_[i] * z;
+        }
+        void to_rates(QuantLib::Real* first, QuantLib::Real* last) const override;
 
       private:
         void fit(const QuantLib::DatedTimeGrid& grid) const;

@@ -67,12 +67,6 @@ namespace scenariogenerator {
         return path_value(path, t);
     }
 
-    void Equity_1FactorModel::process_list(
-        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
-        Size randomIndex) {
-        register_process(list, location, randomIndex);
-    }
-
     void Equity_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                          Size, QuantLib::MultiPath& path) const {
         checkLayout(name_, grid, path, location_, current_path_arr_, rnd, random_index_);
@@ -122,12 +116,6 @@ namespace scenariogenerator {
     void Equity_2FactorModel::set_array(const DatedTimeGrid& grid) {
         ProcessModel::set_array(grid);
         random_arr2_ = Array(grid.size(), 0.0);
-    }
-
-    void Equity_2FactorModel::process_list(
-        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
-        Size randomIndex) {
-        register_process(list, location, randomIndex);
     }
 
     void Equity_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,

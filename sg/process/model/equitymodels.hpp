@@ -19,8 +19,6 @@ namespace scenariogenerator {
       public:
         QuantLib::Size factors() const override { return 1; }
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
-        void process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
         using ProcessModel::evolve_all;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
@@ -51,8 +49,6 @@ namespace scenariogenerator {
                                                                QuantLib::Size) const override {
             return {};
         }
-        void process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
         using ProcessModel::evolve_all;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;

@@ -167,13 +167,8 @@ namespace scenariogenerator {
 
     void G2Ext_Model::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd, Size,
                                  QuantLib::MultiPath& multipath) const {
+        check_evolve(grid, phiGrid_.size(), rnd);
         const Size n = grid.size() - 1;
-        QL_REQUIRE(phiGrid_.size() == grid.size(),
-                   "model " << name_ << " is set on a grid of " << phiGrid_.size()
-                            << " points, not on this one of " << grid.size());
-        QL_REQUIRE(rnd.size() >= (random_index_ + 2) * n,
-                   "random sequence size(" << rnd.size() << ") is too small for model " << name_
-                                           << " (needs " << (random_index_ + 2) * n << ")");
         Real* out = &multipath[location_][0];
         Real *xs = x_path_arr_.begin(), *ys = y_path_arr_.begin();
         Real *z1s = random_arr_.begin(), *z2s = random_arr2_.begin();
@@ -221,12 +216,6 @@ namespace scenariogenerator {
 
     Real G2Ext_Model::value(const QuantLib::MultiPath& path, Size t) const {
         return path_value(path, t);
-    }
-
-    void G2Ext_Model::process_list(
-        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
-        Size randomIndex) {
-        register_process(list, location, randomIndex);
     }
 
     std::vector<DebugPrintInfo> G2Ext_Model::debug_value_print(const DatedTimeGrid& grid) const {

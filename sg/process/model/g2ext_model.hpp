@@ -9,7 +9,7 @@
 #include <ql/time/date.hpp>
 #include <qle/models/twofactoraffinemodel.hpp>
 #include <qle/processes/g2extprocess.hpp>
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/ir2factormodel.hpp>
 #include <string>
 #include <vector>
 
@@ -84,8 +84,6 @@ namespace scenariogenerator {
                              QuantLib::Time time) const override;
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         using QuantLib::CalibratedModel::value;
-        void process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
 

@@ -15,10 +15,6 @@ using QuantLib::Time;
 
 namespace scenariogenerator {
 
-    namespace {
-        const Real sqrtEpsilon = 1.4901161193847656e-8;
-    }
-
     HullWhite1Factor_Model::HullWhite1Factor_Model(
         const std::string& name, const std::string& model_type,
         const QuantLib::Handle<QuantLib::YieldTermStructure>& fittingCurve,
@@ -54,12 +50,7 @@ namespace scenariogenerator {
         process_ = hw_process_;
     }
 
-    Real HullWhite1Factor_Model::B(Time t, Time T) const {
-        const Real a = a_(t);
-        if (a < sqrtEpsilon)
-            return T - t;
-        return (1.0 - std::exp(-a * (T - t))) / a;
-    }
+    Real HullWhite1Factor_Model::B(Time t, Time T) const { return decay_integral(a_(t), T - t); }
 
     Real HullWhite1Factor_Model::A(Time t, Time T) const {
         const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
@@ -172,34 +163,6 @@ namespace scenariogenerator {
         return {start, end};
     }
 
-    void HullWhite1Factor_Model::evolve_all(const QuantLib::DatedTimeGrid& grid,
-                                            const std::vector<double>& rnd, Size,
-                                            QuantLib::MultiPath& multipath) const {
-        const Size n = grid.size() - 1;
-        QL_REQUIRE(decay_.size() == grid.size(),
-                   "model " << name_ << " is set on a grid of " << decay_.size()
-                            << " points, not on this one of " << grid.size());
-        QL_REQUIRE(rnd.size() >= (random_index_ + 1) * n,
-                   "random sequence size(" << rnd.size() << ") is too small for model " << name_
-                                           << " (needs " << (random_index_ + 1) * n << ")");
-        QuantLib::Path& path = multipath[location_];
-        Real* out = &path[0];
-        Real* current = current_path_arr_.begin();
-        Real* draws = random_arr_.begin();
-        const double* z = rnd.data() + random_index_ * n;
-        const Real* decay = decay_.data();
-        const Real* shift = shift_.data();
-        const Real* stdDev = stepStdDev_.data();
-        Real r = r0_;
-        out[0] = r;
-        for (Size i = 0; i < n; ++i) {
-            r = decay[i] * r + shift[i] + stdDev[i] * z[i];
-            out[i + 1] = r;
-            draws[i + 1] = z[i];
-        }
-        std::copy(out, out + grid.size(), current);
-    }
-
     void HullWhite1Factor_Model::analytic_value(QuantLib::Array& out,
                                                 const QuantLib::DatedTimeGrid& grid, int) const {
         for (Size i = 0; i < grid.size() && i < out.size(); ++i)
@@ -209,16 +172,6 @@ namespace scenariogenerator {
     std::vector<DebugPrintInfo>
     HullWhite1Factor_Model::debug_value_print(const QuantLib::DatedTimeGrid& grid) const {
         return debug_value_print_termstructure(grid, hw_process_->precalculatedCurve());
-    }
-
-    void HullWhite1Factor_Model::process_list(
-        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
-        Size randomIndex) {
-        register_process(list, location, randomIndex);
-    }
-
-    Real HullWhite1Factor_Model::value(const QuantLib::MultiPath& path, Size t) const {
-        return path_value(path, t);
     }
 
 } // namespace scenariogenerator

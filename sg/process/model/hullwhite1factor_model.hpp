@@ -8,7 +8,7 @@
 #include <ql/option.hpp>
 #include <ql/time/date.hpp>
 #include <qle/processes/hullwhite1factorprocess.hpp>
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/ir1factormodel.hpp>
 #include <string>
 #include <vector>
 
@@ -55,17 +55,12 @@ namespace scenariogenerator {
         // process model
         QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
-        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
-                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
-        using IR_1FactorModel::evolve_all;
         //! alpha(t_i), the mean of the short rate
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
-        void process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
-        QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
+        using IR_1FactorModel::value;
         using QuantLib::CalibratedModel::value;
         void save_calibrated_parameter(const std::string& filename) const override {}
 
@@ -83,6 +78,12 @@ namespace scenariogenerator {
       protected:
         //! rebuilds the process on the current arguments (called by setParams)
         void generateArguments() override;
+        QuantLib::Size prepared_points() const override { return decay_.size(); }
+        QuantLib::Real initial_state() const override { return r0_; }
+        //! the exact transition of the Gaussian factor on the coefficients of the grid
+        QuantLib::Real step(QuantLib::Size i, QuantLib::Real r, QuantLib::Real z) const override {
+            return decay_[i] * r + shift_[i] + stepStdDev_[i] * z;
+        }
 
       private:
         QuantLib::Real r0_;

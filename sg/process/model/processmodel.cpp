@@ -137,6 +137,12 @@ namespace scenariogenerator {
         QL_FAIL("not implemented");
     }
 
+    void ProcessModel::process_list(
+        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
+        QuantLib::Size location, QuantLib::Size randomIndex) {
+        register_process(list, location, randomIndex);
+    }
+
     void ProcessModel::register_process(
         std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
         QuantLib::Size location, QuantLib::Size randomIndex) {

@@ -57,7 +57,7 @@ namespace scenariogenerator {
         //! appends the model's process and records its place in the multipath and sequence
         virtual void
         process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
-                     QuantLib::Size location, QuantLib::Size randomIndex) = 0;
+                     QuantLib::Size location, QuantLib::Size randomIndex);
         virtual void set_model_internal_random(const QuantLib::DatedTimeGrid& grid,
                                                QuantLib::Size seed);
         virtual void momentmatching(QuantLib::Array& path) const;

@@ -2,7 +2,7 @@
 #include <qle/processes/gridprocess.hpp>
 #include <qle/processes/hullwhite1factorprocess.hpp>
 #include <qle/time/timegrid.hpp>
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/ir2factormodel.hpp>
 
 #include <functional>
 #include <gtest/gtest.h>
