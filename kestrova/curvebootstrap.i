@@ -98,9 +98,5 @@ namespace QuantLibExt {
     };
 }
 
-%pythoncode %{
-core_BootstrapCurve = YieldCurveFactory.bootstrapping_generic
-core_BootstapSwapCurveCCP = YieldCurveFactory.bootstrapping_ccp
-%}
 
 #endif

@@ -19,17 +19,6 @@ namespace QuantLib {
                bool registerAsObserver = true);
         boost::shared_ptr<T> currentLink();
         bool empty() const;
-        %pythoncode %{
-        def __bool__(self):
-            return not self.empty()
-        def __getattr__(self, name):
-            if name.startswith("_") or name == "this":
-                raise AttributeError(name)
-            link = self.currentLink()
-            if link is None:
-                raise RuntimeError("empty Handle cannot be dereferenced")
-            return getattr(link, name)
-        %}
     };
 
     template <class T>

@@ -99,13 +99,6 @@ core_DeterministicParameter([1.0], [0.01])).";
                 return scenariogenerator::kestrova_parameterValues(self->sigmaParameter());
             }
         }
-        %pythoncode %{
-        def __repr__(self):
-            def shown(values):
-                return "%g" % values[0] if len(values) == 1 else list(values)
-            return "<core_HullWhite1FModel %r a=%s sigma=%s>" % (
-                self.getName(), shown(self.alphaPara()), shown(self.sigmaPara()))
-        %}
     };
 
 }
