@@ -28,7 +28,7 @@ for _name in dir(_kestrova):
 
 from kestrova import conversions as _conversions
 
-_conversions.install()
+_conversions.install(globals())
 
 from kestrova import _values
 from kestrova._generation import (

@@ -208,14 +208,16 @@ def _view_init(self: LexicographicalView, array: Array, xSize: int) -> None:
     setattr(self, "_array", array)  # the view reads and writes it
 
 
-setattr(
-    Settings,
-    "evaluationDate",
-    property(
-        lambda self: Settings.getEvaluationDate(),
-        lambda self, d: Settings.setEvaluationDate(d),
-    ),
-)
+def _evaluation_date(self: Settings) -> Date:
+    return Settings.getEvaluationDate()
+
+
+def _set_evaluation_date(self: Settings, d: Date) -> None:
+    Settings.setEvaluationDate(d)
+
+
+# QuantLib-Python's properties of the settings.
+setattr(Settings, "evaluationDate", property(_evaluation_date, _set_evaluation_date))
 setattr(
     Settings,
     "includeReferenceDateEvents",

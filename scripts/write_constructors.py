@@ -44,15 +44,26 @@ def default_kind(text: str, namespace: dict[str, Any]) -> tuple[str, Any]:
             return ("value", value)
     if text.isidentifier() and text in namespace:
         return ("constant", text)
-    if text.endswith("()") and text[:-2].isidentifier() and isinstance(
-        namespace.get(text[:-2]), type
-    ):
-        return ("new", text[:-2])
+    call = text.endswith("()")
+    # QuantLib::Compounded is the module constant Compounded, QuantLib::Date() a new Date,
+    # Thirty360::BondBasis the constant Thirty360_BondBasis.
+    parts = (text[:-2] if call else text).replace(" ", "").split("::")
+    for name in (parts[-1], "_".join(parts[-2:])):
+        if not name.isidentifier() or name not in namespace:
+            continue
+        if call and isinstance(namespace[name], type):
+            return ("new", name)
+        if not call and isinstance(namespace[name], (int, float)):
+            return ("constant", name)
     return ("none", "")
 
 
 def constructors(proxy: ModuleType) -> dict[str, list[tuple[tuple[str, ...], dict[str, Any]]]]:
-    namespace = vars(proxy)
+    # the package's names: the proxy's and the class enumerators (Thirty360_BondBasis)
+    extension = vars(proxy)["_kestrova"]
+    namespace = {n: getattr(extension, n) for n in dir(extension) if "_" in n}
+    namespace = {n: v for n, v in namespace.items() if type(v) is int}
+    namespace.update(vars(proxy))
     table = {}
     for name, cls in sorted(namespace.items()):
         if not isinstance(cls, type) or cls.__module__ != proxy.__name__:
