@@ -189,6 +189,7 @@ def _swig_lines(
     kind: str,
     indent: str,
     keywords: bool,
+    owner: str = "",
 ) -> list[str]:
     """Declarations of one wrapper: kind "method", "static", "function" or "init"."""
     decls: list[str] = []
@@ -204,6 +205,9 @@ def _swig_lines(
             shown.append("/")
         # SWIG writes no result for a function returning nothing
         result = "None" if kind == "init" or not sig.result else types.python(sig.result, True)
+        if owner and kind != "init" and sig.result == owner:
+            # a vector's slice: a new vector, where a vector returned by value is a tuple
+            result = owner
         decl = "def %s(%s) -> %s: ..." % (name, ", ".join(shown), result)
         if decl not in decls:
             decls.append(decl)
@@ -311,7 +315,7 @@ def _member_lines(cls: type, attr: str, member: Any, types: Types) -> list[str]:
     if not sigs:
         return []
     lines = _swig_lines(attr, sigs, types, "init" if attr == "__init__" else "method",
-                        indent, keywords)
+                        indent, keywords, cls.__name__)
     if attr in ("__eq__", "__ne__") and lines:
         lines[-1] += "  # type: ignore[override]"
     return lines
@@ -375,8 +379,9 @@ def write(path: str) -> None:
             decls = [line.strip() for line in init if "def __init__" in line]
             decls.append("def __init__(self, %s) -> None: ..." % form)
             body += [line for decl in decls for line in ("    @overload", "    " + decl)]
-        if "__getitem__" in members and "__len__" in members and not hasattr(cls, "__iter__"):
-            # iterated through __getitem__, which mypy does not know
+        iterated = "__iter__" in members and not _is_python(members["__iter__"])
+        if "__getitem__" in members and (iterated or not hasattr(cls, "__iter__")):
+            # iterated through __getitem__ (or SWIG's iterator over its items)
             item = [line for line in _member_lines(cls, "__getitem__", members["__getitem__"],
                                                    types) if "def " in line][-1]
             body.append("    def __iter__(self) -> Iterator[%s]: ..." % item.split("-> ")[1][:-5])
