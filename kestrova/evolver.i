@@ -175,8 +175,8 @@ kestrova_rangedFileRun(const boost::shared_ptr<scenariogenerator::IEvolverBase>&
 %}
 
 // The generator classes are IEvolverBase objects assembled by EvolverFactory; each Python
-// class adopts the factory's evolver. The builders carry the constructors' wrapper names,
-// which the argument errors quote.
+// class (kestrova/_generation.py) adopts the factory's evolver. The builders carry the
+// constructors' wrapper names, which the argument errors quote.
 %rename(new_core_ScenarioGenerator) kestrova_newScenarioGenerator;
 %rename(new_core_ScenarioGenerator2) kestrova_newScenarioGenerator2;
 %inline %{

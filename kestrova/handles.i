@@ -9,7 +9,8 @@
 
 // QuantLib's handles. Each area instantiates the ones it needs (YieldTermStructureHandle, ...).
 // A handle answers the methods of the object it points to, as in QuantLib; the forwarding is
-// done on the Python side because SWIG cannot chain operator-> through a shared pointer.
+// done in Python (kestrova/_values.py) because SWIG cannot chain operator-> through a shared
+// pointer.
 namespace QuantLib {
 
     template <class T>

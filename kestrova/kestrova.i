@@ -13,7 +13,8 @@
 //   the header holds), not typed again.
 // - An object built by a factory returning a base pointer: a builder `kestrova_newX` renamed
 //   `new_core_X` (the name argument errors quote), and a Python class `core_X` deriving from
-//   the base's proxy whose `__init__` adopts the builder's object (see rsg.i, evolver.i).
+//   the base's proxy whose `__init__` adopts the builder's object (kestrova/_generation.py,
+//   kestrova/_instruments.py).
 // - Argument names in declarations are the documented argument names: they are the Python
 //   keyword names and appear in help() and in the stub file.
 // - One file per area, named after what it holds; each file includes what it uses and is

@@ -44,8 +44,8 @@ namespace QuantLib {
     };
 }
 
-// The generator classes are IRsgWrapper objects built by RsgFactory; each Python class adopts
-// the factory's generator. The builders carry the constructors' wrapper names, which the
+// The generator classes are IRsgWrapper objects built by RsgFactory; each Python class
+// (kestrova/_generation.py) adopts the factory's generator. The builders carry the constructors' wrapper names, which the
 // argument errors quote.
 %rename(new_core_Rsg) kestrova_newRsg;
 %rename(new_core_RsgExternal) kestrova_newRsgExternal;
