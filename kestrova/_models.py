@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 from collections.abc import Callable, Sequence
-from typing import Any
+from typing import Any, overload
 
 from kestrova import (
     _calc_addition,
@@ -74,6 +74,9 @@ def _hull_white_repr(self: core_HullWhite1FModel) -> str:
     )
 
 
+_Operand = core_ProcessValue | float
+
+
 def _built(build: Callable[..., core_ProcessValue], *args: Any) -> core_ProcessValue:
     # the builders' overloads take a number on either side, not on both
     return build(*args)
@@ -99,34 +102,50 @@ class core_MinusOperCalc(core_ProcessValue):
 class core_AdditionOperCalc(core_ProcessValue):
     """pv1 + pv2, v + pv or pv + v."""
 
+    @overload
     def __new__(  # type: ignore[misc]
-        cls, a: core_ProcessValue | float, b: core_ProcessValue | float
-    ) -> core_ProcessValue:
+        cls, a: core_ProcessValue, b: core_ProcessValue | float
+    ) -> core_ProcessValue: ...
+    @overload
+    def __new__(cls, a: float, b: core_ProcessValue) -> core_ProcessValue: ...  # type: ignore[misc]
+    def __new__(cls, a: _Operand, b: _Operand) -> core_ProcessValue:  # type: ignore[misc]
         return _built(_calc_addition, a, b)
 
 
 class core_SubtractionOperCalc(core_ProcessValue):
     """pv1 - pv2, v - pv or pv - v."""
 
+    @overload
     def __new__(  # type: ignore[misc]
-        cls, a: core_ProcessValue | float, b: core_ProcessValue | float
-    ) -> core_ProcessValue:
+        cls, a: core_ProcessValue, b: core_ProcessValue | float
+    ) -> core_ProcessValue: ...
+    @overload
+    def __new__(cls, a: float, b: core_ProcessValue) -> core_ProcessValue: ...  # type: ignore[misc]
+    def __new__(cls, a: _Operand, b: _Operand) -> core_ProcessValue:  # type: ignore[misc]
         return _built(_calc_subtraction, a, b)
 
 
 class core_MultiplicationOperCalc(core_ProcessValue):
     """pv1 * pv2, v * pv or pv * v."""
 
+    @overload
     def __new__(  # type: ignore[misc]
-        cls, a: core_ProcessValue | float, b: core_ProcessValue | float
-    ) -> core_ProcessValue:
+        cls, a: core_ProcessValue, b: core_ProcessValue | float
+    ) -> core_ProcessValue: ...
+    @overload
+    def __new__(cls, a: float, b: core_ProcessValue) -> core_ProcessValue: ...  # type: ignore[misc]
+    def __new__(cls, a: _Operand, b: _Operand) -> core_ProcessValue:  # type: ignore[misc]
         return _built(_calc_multiplication, a, b)
 
 
 class core_DivisionOperCalc(core_ProcessValue):
     """pv1 / pv2, v / pv or pv / v."""
 
+    @overload
     def __new__(  # type: ignore[misc]
-        cls, a: core_ProcessValue | float, b: core_ProcessValue | float
-    ) -> core_ProcessValue:
+        cls, a: core_ProcessValue, b: core_ProcessValue | float
+    ) -> core_ProcessValue: ...
+    @overload
+    def __new__(cls, a: float, b: core_ProcessValue) -> core_ProcessValue: ...  # type: ignore[misc]
+    def __new__(cls, a: _Operand, b: _Operand) -> core_ProcessValue:  # type: ignore[misc]
         return _built(_calc_division, a, b)

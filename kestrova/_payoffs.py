@@ -5,7 +5,7 @@ from __future__ import annotations
 
 import numbers
 from collections.abc import Callable, Sequence
-from typing import Any
+from typing import Any, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -231,6 +231,10 @@ class core_MinusPayoffMC(core_PayoffMC):
 class core_AdditionPayoffMC(core_PayoffMC):
     """core_AdditionPayoffMC(po1, po2), (v, po) or (po, v): the sum."""
 
+    @overload
+    def __init__(self, a: core_PayoffMC, b: core_PayoffMC | float) -> None: ...
+    @overload
+    def __init__(self, a: float, b: core_PayoffMC) -> None: ...
     def __init__(self, a: core_PayoffMC | float, b: core_PayoffMC | float) -> None:
         _adopt(self, _payoffAdd, a, b)
 
@@ -238,6 +242,10 @@ class core_AdditionPayoffMC(core_PayoffMC):
 class core_SubtractionPayoffMC(core_PayoffMC):
     """core_SubtractionPayoffMC(po1, po2), (v, po) or (po, v): the first minus the second."""
 
+    @overload
+    def __init__(self, a: core_PayoffMC, b: core_PayoffMC | float) -> None: ...
+    @overload
+    def __init__(self, a: float, b: core_PayoffMC) -> None: ...
     def __init__(self, a: core_PayoffMC | float, b: core_PayoffMC | float) -> None:
         _adopt(self, _payoffSubtract, a, b)
 
@@ -245,6 +253,10 @@ class core_SubtractionPayoffMC(core_PayoffMC):
 class core_MultiplicationPayoffMC(core_PayoffMC):
     """core_MultiplicationPayoffMC(po1, po2), (v, po) or (po, v): the product."""
 
+    @overload
+    def __init__(self, a: core_PayoffMC, b: core_PayoffMC | float) -> None: ...
+    @overload
+    def __init__(self, a: float, b: core_PayoffMC) -> None: ...
     def __init__(self, a: core_PayoffMC | float, b: core_PayoffMC | float) -> None:
         _adopt(self, _payoffMultiply, a, b)
 
@@ -252,6 +264,10 @@ class core_MultiplicationPayoffMC(core_PayoffMC):
 class core_DivisionPayoffMC(core_PayoffMC):
     """core_DivisionPayoffMC(po1, po2), (v, po) or (po, v): the first over the second."""
 
+    @overload
+    def __init__(self, a: core_PayoffMC, b: core_PayoffMC | float) -> None: ...
+    @overload
+    def __init__(self, a: float, b: core_PayoffMC) -> None: ...
     def __init__(self, a: core_PayoffMC | float, b: core_PayoffMC | float) -> None:
         _adopt(self, _payoffDivide, a, b)
 
@@ -288,6 +304,10 @@ class core_RelationalConditionMC(core_ConditionMC):
     the comparison named by operand, "<" or "lt", "<=" or "le", "==" or "eq", "!=" or "ne",
     ">" or "gt", ">=" or "ge" (exact equality; every comparison with NaN is false but !=)."""
 
+    @overload
+    def __init__(self, a: core_PayoffMC, operand: str, b: core_PayoffMC | float) -> None: ...
+    @overload
+    def __init__(self, a: float, operand: str, b: core_PayoffMC) -> None: ...
     def __init__(self, a: core_PayoffMC | float, operand: str, b: core_PayoffMC | float) -> None:
         _adopt(self, _conditionRelational, a, operand, b)
 

@@ -17,6 +17,7 @@ import keyword
 import pathlib
 import re
 import sys
+import typing
 from collections.abc import Callable, Iterable
 from typing import Any
 
@@ -228,7 +229,18 @@ def _annotation(text: Any) -> str:
 
 
 def _python_lines(name: str, function: Callable[..., Any], indent: str, method: bool) -> list[str]:
-    """The declaration of a function written in Python, from its own annotations."""
+    """The declarations of a function written in Python, from its own annotations: one per
+    overload where it has overloads."""
+    overloads = typing.get_overloads(function)
+    lines = []
+    for declared in overloads or [function]:
+        if overloads:
+            lines.append(indent + "@overload")
+        lines.append(indent + _python_declaration(name, declared, method))
+    return lines
+
+
+def _python_declaration(name: str, function: Callable[..., Any], method: bool) -> str:
     sig = inspect.signature(function)
     shown = []
     for i, p in enumerate(sig.parameters.values()):
@@ -245,7 +257,7 @@ def _python_lines(name: str, function: Callable[..., Any], indent: str, method: 
             text += " = ..."
         shown.append(text)
     returns = _annotation(sig.return_annotation)
-    return [indent + "def %s(%s) -> %s: ..." % (name, ", ".join(shown), returns)]
+    return "def %s(%s) -> %s: ..." % (name, ", ".join(shown), returns)
 
 
 def _is_python(function: object) -> bool:
@@ -280,7 +292,7 @@ def _member_lines(cls: type, attr: str, member: Any, types: Types) -> list[str]:
         # a class standing for what a function builds (core_PlusOperCalc): a __new__
         # returning another class's object, which mypy reports unless told
         lines = _python_lines(attr, member.__func__, indent, True)
-        return [lines[0] + "  # type: ignore[misc]"]
+        return [line + ("  # type: ignore[misc]" if "def " in line else "") for line in lines]
     if isinstance(member, staticmethod):
         function = member.__func__
         sigs = signatures(function.__doc__, attr)
