@@ -99,13 +99,6 @@ core_DeterministicParameter([1.0], [0.01])).";
                 return scenariogenerator::kestrova_parameterValues(self->sigmaParameter());
             }
         }
-        %pythoncode %{
-        def __repr__(self):
-            def shown(values):
-                return "%g" % values[0] if len(values) == 1 else list(values)
-            return "<core_HullWhite1FModel %r a=%s sigma=%s>" % (
-                self.getName(), shown(self.alphaPara()), shown(self.sigmaPara()))
-        %}
     };
 
 }
@@ -136,7 +129,6 @@ namespace kestrova_shortrate {
 
 namespace scenariogenerator {
 
-    %feature("kwargs") BK1F_Model::BK1F_Model;
     %feature("docstring") BK1F_Model
 "Black-Karasinski short rate, d ln r = (theta(t) - a(t) ln r) dt + sigma(t) dW, fitted to
 fittingCurve with a trinomial tree on each simulation grid (model type \"BK1F\").
@@ -174,7 +166,6 @@ rate calculations and model_discountBond, model_spot and model_forward fail.";
         }
     };
 
-    %feature("kwargs") CIR1F_Model::CIR1F_Model;
     %feature("docstring") CIR1F_Model
 "Cox-Ingersoll-Ross short rate, dr = k (theta - r) dt + sigma sqrt(r) dW, with constant
 parameters and no fitting curve (model type \"CIR1F\").
@@ -213,7 +204,6 @@ date, P(0, t) at r0 every three months for 100 years";
         }
     };
 
-    %feature("kwargs") Vasicek1F_Model::Vasicek1F_Model;
     %feature("docstring") Vasicek1F_Model
 "Vasicek short rate, dr = k (theta - r) dt + sigma dW, with constant parameters and no fitting
 curve (model type \"Vasicek1F\"), simulated exactly.
@@ -252,7 +242,6 @@ date, P(0, t) at r0 every three months for 100 years";
         }
     };
 
-    %feature("kwargs") G2Ext_Model::G2Ext_Model;
     %feature("docstring") G2Ext_Model
 "Two-factor Gaussian short rate r = x + y + phi(t), dx = -a x dt + sigma dW1,
 dy = -b y dt + eta dW2, d<W1, W2> = rho dt, with phi fitting fittingCurve (model type

@@ -6,7 +6,6 @@ import numpy as np
 import pytest
 
 import kestrova as k
-from support import flat_forward
 
 QL = pytest.importorskip("QuantLib")
 
@@ -233,7 +232,7 @@ def test_rate_calculations_run_on_every_model(today, tmp_path):
               k.core_CIR1FModel("cir", 0.02, 0.5, 0.03, 0.1)]
     grid = k.core_TimeEqualGrid(today, 3, 4)
     n, S = len(grid) - 1, 200
-    calcs, names = [], []
+    calcs = []
     for m in models:
         name = m.getName()
         calcs += [k.core_SpotRateCalc(name + "spot", m, 2.0, k.Continuous),

@@ -1,6 +1,12 @@
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/quotes/simplequote.hpp>
+#include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <ql/termstructures/yield/flatforward.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/utilities/inputchecks.hpp>
 #include <sg/process/model/equitymodels.hpp>
 
@@ -257,5 +263,36 @@ namespace scenariogenerator {
                                     const Array& dw, Size index) const {
         return heston_->evolve(t0, x0, dt, dw, index);
     }
+
+    struct GBMConst_Model::FlatInputs {
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> riskFree, dividend;
+        QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure> volatility;
+    };
+
+    GBMConst_Model::FlatInputs GBMConst_Model::flat_inputs(Real rf, Real div, Real vol) {
+        QuantLib::requireFinite(rf, "rf");
+        QuantLib::requireFinite(div, "div");
+        QuantLib::requireFinite(vol, "vol");
+        const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
+        const QuantLib::Actual365Fixed dc;
+        FlatInputs in;
+        in.riskFree = QuantLib::ext::make_shared<QuantLib::FlatForward>(
+            ref, rf, dc, QuantLib::Compounded, QuantLib::Annual);
+        in.dividend = QuantLib::ext::make_shared<QuantLib::FlatForward>(
+            ref, div, dc, QuantLib::Compounded, QuantLib::Annual);
+        in.volatility = QuantLib::ext::make_shared<QuantLib::BlackConstantVol>(
+            ref, QuantLib::NullCalendar(),
+            Handle<QuantLib::Quote>(QuantLib::ext::make_shared<QuantLib::SimpleQuote>(vol)), dc);
+        return in;
+    }
+
+    GBMConst_Model::GBMConst_Model(const std::string& name, Real x0, Real rf, Real div, Real vol)
+        : GBMConst_Model(name, x0, rf, div, vol, flat_inputs(rf, div, vol)) {}
+
+    GBMConst_Model::GBMConst_Model(const std::string& name, Real x0, Real rf, Real div, Real vol,
+                                   const FlatInputs& in)
+        : GeneralizedBlackScholes_Model(name, "GBMCONST", x0, in.dividend, in.riskFree,
+                                        in.volatility),
+          rf_(rf), div_(div), vol_(vol) {}
 
 } // namespace scenariogenerator

@@ -103,6 +103,29 @@ namespace scenariogenerator {
         QuantLib::ext::shared_ptr<QuantLib::GeneralizedBlackScholesProcess3> process3_;
     };
 
+    //! GBM on flat curves and a constant volatility ("GBMCONST").
+    /*! The risk-free and dividend curves are flat at \p rf and \p div, annually compounded
+        Actual/365 (Fixed), and the volatility is \p vol on the null calendar, all from the
+        evaluation date. rf(), div() and vol() are the inputs as given: recovering them from
+        the curves would return them only up to rounding. */
+    class GBMConst_Model : public GeneralizedBlackScholes_Model {
+      public:
+        GBMConst_Model(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
+                       QuantLib::Real div, QuantLib::Real vol);
+
+        QuantLib::Real rf() const { return rf_; }
+        QuantLib::Real div() const { return div_; }
+        QuantLib::Real vol() const { return vol_; }
+
+      private:
+        struct FlatInputs;
+        static FlatInputs flat_inputs(QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol);
+        GBMConst_Model(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
+                       QuantLib::Real div, QuantLib::Real vol, const FlatInputs& in);
+
+        QuantLib::Real rf_, div_, vol_;
+    };
+
     //! Exchange rate under Garman-Kohlhagen: the foreign curve plays the dividend role.
     class GarmanKohlagen_Model : public Equity_1FactorModel {
       public:

@@ -1,10 +1,5 @@
 #include <ql/errors.hpp>
 #include <ql/quotes/simplequote.hpp>
-#include <ql/settings.hpp>
-#include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
-#include <ql/termstructures/yield/flatforward.hpp>
-#include <ql/time/calendars/nullcalendar.hpp>
-#include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/utilities/inputchecks.hpp>
 #include <sg/process/model/equitymodels.hpp>
 #include <sg/process/model/processmodelfactory.hpp>
@@ -40,27 +35,9 @@ namespace scenariogenerator {
                                                                          rfCurve, volTs);
     }
 
-    ConstantGbmInputs ProcessModelFactory::gbm_const_inputs(Real rf, Real div, Real vol) {
-        QuantLib::requireFinite(rf, "rf");
-        QuantLib::requireFinite(div, "div");
-        QuantLib::requireFinite(vol, "vol");
-        const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
-        const QuantLib::Actual365Fixed dc;
-        ConstantGbmInputs in;
-        in.riskFree = QuantLib::ext::make_shared<QuantLib::FlatForward>(
-            ref, rf, dc, QuantLib::Compounded, QuantLib::Annual);
-        in.dividend = QuantLib::ext::make_shared<QuantLib::FlatForward>(
-            ref, div, dc, QuantLib::Compounded, QuantLib::Annual);
-        in.volatility = QuantLib::ext::make_shared<QuantLib::BlackConstantVol>(
-            ref, QuantLib::NullCalendar(), quote(vol), dc);
-        return in;
-    }
-
     QuantLib::ext::shared_ptr<ProcessModel>
     ProcessModelFactory::gbm_const(const std::string& name, Real x0, Real rf, Real div, Real vol) {
-        const ConstantGbmInputs in = gbm_const_inputs(rf, div, vol);
-        return QuantLib::ext::make_shared<GeneralizedBlackScholes_Model>(
-            name, "GBMCONST", x0, in.dividend, in.riskFree, in.volatility);
+        return QuantLib::ext::make_shared<GBMConst_Model>(name, x0, rf, div, vol);
     }
 
     QuantLib::ext::shared_ptr<ProcessModel> ProcessModelFactory::heston(

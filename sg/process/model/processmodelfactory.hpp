@@ -12,12 +12,6 @@ namespace scenariogenerator {
 
     class ProcessModel;
 
-    //! The flat curves and constant volatility of a "GBMCONST" model.
-    struct ConstantGbmInputs {
-        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> riskFree, dividend;
-        QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure> volatility;
-    };
-
     //! Builds the process models from plain inputs.
     /*! Curves are given risk-free first, dividend (or foreign) second; a null curve or
         surface fails here, naming the model. */
@@ -35,11 +29,6 @@ namespace scenariogenerator {
         static QuantLib::ext::shared_ptr<ProcessModel>
         gbm_const(const std::string& name, QuantLib::Real x0, QuantLib::Real rf, QuantLib::Real div,
                   QuantLib::Real vol);
-
-        /*! annually compounded Actual/365 (Fixed) flat curves and a constant volatility on
-            the null calendar, from the evaluation date */
-        static ConstantGbmInputs gbm_const_inputs(QuantLib::Real rf, QuantLib::Real div,
-                                                  QuantLib::Real vol);
 
         //! "Heston" with the price quote x0
         static QuantLib::ext::shared_ptr<ProcessModel>

@@ -102,6 +102,31 @@ TEST_F(EquityModelTest, ZeroVolatilityGbmConstFollowsTheAnalyticPath) {
     }
 }
 
+TEST_F(EquityModelTest, GbmConstKeepsItsInputsAndPricesOnFlatAnnualCurves) {
+    const Real rf = 0.03, div = 0.01, vol = 0.25;
+    auto built = QuantLib::ext::dynamic_pointer_cast<GBMConst_Model>(
+        ProcessModelFactory::gbm_const("kospi", 100.0, rf, div, vol));
+    ASSERT_TRUE(built);
+    const GBMConst_Model direct("kospi", 100.0, rf, div, vol);
+    const std::vector<const GBMConst_Model*> models = {built.get(), &direct};
+    for (const GBMConst_Model* m : models) {
+        EXPECT_EQ(m->model_type(), "GBMCONST");
+        EXPECT_EQ(m->x0(), 100.0);
+        EXPECT_EQ(m->rf(), rf);
+        EXPECT_EQ(m->div(), div);
+        EXPECT_EQ(m->vol(), vol);
+        EXPECT_EQ(m->riskFreeTS()->referenceDate(), ref_);
+        EXPECT_EQ(m->dividendTS()->referenceDate(), ref_);
+        for (Time t : {0.25, 1.0, 7.5}) {
+            EXPECT_NEAR(m->riskFreeTS()->discount(t), std::pow(1 + rf, -t), 1e-15) << t;
+            EXPECT_NEAR(m->dividendTS()->discount(t), std::pow(1 + div, -t), 1e-15) << t;
+            EXPECT_EQ(m->blackVolTS()->blackVol(t, 80.0), vol) << t;
+        }
+    }
+    EXPECT_NE(errorOf([&] { GBMConst_Model("eq", 100.0, rf, std::nan(""), vol); }).find("div"),
+              std::string::npos);
+}
+
 TEST_F(EquityModelTest, DiscountedGbmPriceIsAMartingale) {
     const Real r = 0.03, q = 0.01, x0 = 100.0;
     auto rf = flat(r);
