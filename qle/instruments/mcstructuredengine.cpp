@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ql/errors.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/mcstructuredengine.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 
 namespace QuantLib {
 

@@ -5,9 +5,9 @@
 #include <ql/settings.hpp>
 #include <ql/time/daycounters/actualactual.hpp>
 #include <ql/utilities/null.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/payoff/commons.hpp>
 #include <qle/instruments/payoff/scenarioblock.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <set>
 #include <stdexcept>
 

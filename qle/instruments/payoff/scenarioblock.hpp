@@ -1,6 +1,6 @@
 // A block of stored scenarios that expression trees evaluate column at a time.
-#ifndef kestrova_scenarioblock_hpp
-#define kestrova_scenarioblock_hpp
+#ifndef kestrova_qle_instruments_payoff_scenarioblock_hpp
+#define kestrova_qle_instruments_payoff_scenarioblock_hpp
 
 #include <algorithm>
 #include <cstddef>
