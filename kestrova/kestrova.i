@@ -121,6 +121,7 @@ namespace kestrova {
 %}
 
 %include "common.i"
+%include "docstrings.i"
 %include "conversions.i"
 %include "date.i"
 %include "vectors.i"
@@ -150,7 +151,6 @@ namespace kestrova {
 %include "swaps.i"
 %include "bonds.i"
 %include "observers.i"
-%include "irmodels.i"
 %include "shortratemodels.i"
 %include "ratecalcs.i"
 %include "operatorcalcs.i"
@@ -160,5 +160,5 @@ namespace kestrova {
 %include "solvers1d.i"
 %include "calibration.i"
 %include "payoffs.i"
-%include "structured.i"
+%include "structuredswap.i"
 

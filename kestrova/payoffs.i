@@ -11,7 +11,7 @@
 %include "conventions.i"
 
 %{
-#include <qle/indexes/indexmc.hpp>
+#include <qle/instruments/payoff/indexmc.hpp>
 #include <qle/instruments/payoff/conditionmc.hpp>
 #include <qle/instruments/payoff/datesconditionmc.hpp>
 #include <qle/instruments/payoff/datespayoffmc.hpp>

@@ -7,7 +7,7 @@
 %include "timegrid.i"
 
 %{
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/ir1factormodel.hpp>
 #include <sg/process/model/processmodel.hpp>
 #include <sg/processvalue.hpp>
 

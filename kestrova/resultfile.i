@@ -7,8 +7,8 @@
 %include "timegrid.i"
 
 %{
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 %}
 
 %shared_ptr(QuantLib::ScenarioResultReader)

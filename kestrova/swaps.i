@@ -20,7 +20,7 @@
 #include <qle/engines/vanillaswapextmanyengine.hpp>
 #include <qle/factories/instrumentfactory.hpp>
 #include <qle/instruments/legresulttype.hpp>
-#include <qle/instruments/makevanillaswapext.hpp>
+#include <qle/factories/makevanillaswapext.hpp>
 %}
 
 %shared_ptr(QuantLib::Swap)
