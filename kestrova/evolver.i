@@ -246,14 +246,14 @@ class core_ScenarioGenerator(IEvolverBase):
 class core_ScenarioGenerator2(IEvolverBase):
     """A scenario generation over models and calculations.
 
-    core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
-    hashCode, json_input): as core_ScenarioGenerator with the calculations calcs (written
-    after the models) and two texts kept in the file (hashCode, json_input); generate()
-    runs it. Example: core_ScenarioGenerator2([hw], [spot], [[1.0]], grid, rsg, "hw.npz",
-    False, "", "{}").generate()"""
+    core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename,
+    processMomentMatch=False, hashCode="", json_input="{}"): as core_ScenarioGenerator with
+    the calculations calcs (written after the models) and two texts kept in the file
+    (hashCode, json_input); generate() runs it. Example: core_ScenarioGenerator2([hw], [spot],
+    [[1.0]], grid, rsg, "hw.npz").generate(); kestrova.simulate does all of it in one call."""
 
-    def __init__(self, models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
-                 hashCode, json_input):
+    def __init__(self, models, calcs, corr, timeGrid, rsg, filename, processMomentMatch=False,
+                 hashCode="", json_input="{}"):
         self.this = _kestrova.new_core_ScenarioGenerator2(
             models, calcs, corr, timeGrid, rsg, filename, processMomentMatch, hashCode,
             json_input).this

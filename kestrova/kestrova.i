@@ -325,3 +325,10 @@ def _finish_classes():
 _finish_classes()
 del _finish_classes
 %}
+
+// The package's Python layer: one-call runs and configured runs (kestrova/simulation.py,
+// kestrova/config.py).
+%pythoncode %{
+from kestrova.simulation import simulate
+from kestrova.config import run_config
+%}

@@ -79,14 +79,18 @@ kestrova_newRsgLatinHs(const boost::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, 
 class core_Rsg(IRsgWrapper):
     """A random sequence generator.
 
-    core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching, randomType, subType,
-    randomTransformType): sampleNum sequences of dimension numbers; randomType "pseudo",
-    "sobol", "halton" or "faure" with its subType (e.g. "mt19937", "jaeckel"); seed 0 draws
-    one (seed() reports it); skip sequences are skipped first; randomTransformType
-    "uniform" or "invnormal"."""
+    core_Rsg(sampleNum, dimension, seed=0, skip=0, isMomentMatching=False, randomType="sobol",
+    subType=None, randomTransformType="invnormal"): sampleNum (more than 10) sequences of
+    dimension numbers (a run needs the models' factors times the grid's steps); randomType
+    "pseudo", "sobol", "halton" or "faure" with its subType (None: "jaeckel" direction
+    integers for Sobol, "mersennetwister" for pseudo); seed 0 draws one (seed() reports it);
+    skip sequences are skipped first; randomTransformType "uniform" or "invnormal"."""
 
-    def __init__(self, sampleNum, dimension, seed, skip, isMomentMatching, randomType, subType,
-                 randomTransformType):
+    def __init__(self, sampleNum, dimension, seed=0, skip=0, isMomentMatching=False,
+                 randomType="sobol", subType=None, randomTransformType="invnormal"):
+        if subType is None:
+            subType = "mersennetwister" if str(randomType).strip().lower() in (
+                "pseudo", "crude") else "jaeckel"
         self.this = _kestrova.new_core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching,
                                            randomType, subType, randomTransformType).this
 

@@ -1,0 +1,52 @@
+"""Every code block of docs/configured-runs.md runs, in order, in one folder: files are written
+from the blocks that name one (`# file: NAME`), shell lines run as the kestrova command and
+Python blocks are executed."""
+import pathlib
+import re
+import shlex
+import subprocess
+import sys
+
+import numpy as np
+
+import kestrova as k
+from test_configured_runs import FULL, _env
+
+_PAGE = pathlib.Path(__file__).resolve().parents[2] / "docs" / "configured-runs.md"
+_BLOCKS = re.findall(r"^```(\w+)\n(.*?)^```", _PAGE.read_text(encoding="utf-8"),
+                     flags=re.M | re.S)
+
+
+def test_the_page_runs_block_by_block(tmp_path, monkeypatch):
+    kinds = [kind for kind, _ in _BLOCKS]
+    assert kinds.count("toml") == 1 and "sh" in kinds and "python" in kinds
+    monkeypatch.chdir(tmp_path)
+    for kind, body in _BLOCKS:
+        first = body.splitlines()[0]
+        if first.startswith("# file: "):
+            text = body.split("\n", 1)[1] if kind != "toml" else body
+            (tmp_path / first[len("# file: "):].strip()).write_text(text)
+        elif kind == "sh":
+            for line in body.splitlines():
+                words = shlex.split(line, comments=True)
+                if not words:
+                    continue
+                assert words[0] == "kestrova", line
+                r = subprocess.run([sys.executable, "-m", "kestrova", *words[1:]],
+                                   capture_output=True, text=True, env=_env())
+                assert r.returncode == 0, (line, r.stderr)
+        elif kind == "python":
+            exec(compile(body, str(_PAGE), "exec"), {"__name__": "__docs__"})
+        else:
+            raise AssertionError("a %s block that names no file" % kind)
+    # the page's configuration is the one the tests compare with the Python long form
+    page_toml = next(body for kind, body in _BLOCKS if kind == "toml")
+    strip = re.compile(r"\s+#.*$", re.M)
+    assert _values(strip.sub("", page_toml)) == _values(FULL)
+    assert (tmp_path / "long.csv").exists() and (tmp_path / "wide.csv").exists()
+    assert np.asarray(k.core_ScenarioResult("run.npz").pathsArray()).shape == (64, 18, 13)
+
+
+def _values(text):
+    import tomllib
+    return tomllib.loads("\n".join(x for x in text.splitlines() if not x.startswith("# file")))
