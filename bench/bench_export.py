@@ -22,7 +22,7 @@ def make_file(path, scenarios, columns):
     import kestrova as k
     today = k.Date(15, 1, 2025)
     k.setEvaluationDate(today)
-    models = [k.core_GBMConstModel("eq%d" % i, 100.0, 0.03, 0.01, 0.2) for i in range(columns)]
+    models = [k.core_GBMConstModel(f"eq{i}", 100.0, 0.03, 0.01, 0.2) for i in range(columns)]
     grid = k.core_TimeEqualGrid(today, 10, 12)
     k.simulate(models, grid, path, scenarios, seed=1, random="pseudo")
 
@@ -58,7 +58,7 @@ def measure(code, *args):
     tail = "\nimport resource\nprint(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n"
     start = time.perf_counter()
     r = subprocess.run([sys.executable, "-c", code + tail, *args], capture_output=True,
-                       text=True)
+                       text=True, check=False)
     seconds = time.perf_counter() - start
     if r.returncode:
         raise SystemExit(r.stderr)
@@ -79,23 +79,23 @@ def main():
         src = os.path.join(d, "run.npz")
         t0 = time.perf_counter()
         make_file(src, a.scenarios, a.columns)
-        print("file: %d scenarios x %d columns x 121 points, %.0f MB, made in %.1f s"
-              % (a.scenarios, a.columns, os.path.getsize(src) / 2**20, time.perf_counter() - t0))
+        made = time.perf_counter() - t0
+        print(f"file: {a.scenarios} scenarios x {a.columns} columns x 121 points, "
+              f"{os.path.getsize(src) / 2**20:.0f} MB, made in {made:.1f} s")
         for fmt in a.formats.split(","):
             out = os.path.join(d, "ours." + fmt)
             ours = measure(_OURS, src, out, "wide")
             size = os.path.getsize(out) / 2**20
             os.unlink(out)
-            line = "%-8s ours   %7.1f s  peak %7.0f MB  (%.0f MB written)" % (
-                fmt, ours[0], ours[1], size)
+            line = f"{fmt:<8} ours   {ours[0]:7.1f} s  peak {ours[1]:7.0f} MB  ({size:.0f} MB written)"
             if a.memory:
                 print(line + ("  OK" if ours[1] < 200 else "  OVER 200 MB"))
                 continue
             print(line)
             theirs = measure(_PANDAS, src, os.path.join(d, "pandas." + fmt))
             os.unlink(os.path.join(d, "pandas." + fmt))
-            print("%-8s pandas %7.1f s  peak %7.0f MB" % (fmt, theirs[0], theirs[1]))
-            print("%-8s ratio  time %.2f (pandas / ours)" % (fmt, theirs[0] / ours[0]))
+            print(f"{fmt:<8} pandas {theirs[0]:7.1f} s  peak {theirs[1]:7.0f} MB")
+            print(f"{fmt:<8} ratio  time {theirs[0] / ours[0]:.2f} (pandas / ours)")
 
 
 if __name__ == "__main__":

@@ -100,16 +100,17 @@ def main():
             toml.append(timed([sys.executable, "-m", "kestrova", "run", "scenarios.toml", "-q"],
                               d))
         import numpy as np
+
         import kestrova as k
         same = np.array_equal(np.asarray(k.core_ScenarioResult(os.path.join(d, "toml.npz"))
                                          .pathsArray()),
                               np.asarray(k.core_ScenarioResult(os.path.join(d, "python.npz"))
                                          .pathsArray()))
-        print("%d scenarios x 4 columns x 121 points, best of %d" % (a.scenarios, a.rounds))
-        print("python script     %.3f s" % min(python))
-        print("kestrova run      %.3f s" % min(toml))
-        print("overhead          %+.3f s (target <= 0.2 s); same paths: %s"
-              % (min(toml) - min(python), same))
+        print(f"{a.scenarios} scenarios x 4 columns x 121 points, best of {a.rounds}")
+        print(f"python script     {min(python):.3f} s")
+        print(f"kestrova run      {min(toml):.3f} s")
+        print(f"overhead          {min(toml) - min(python):+.3f} s (target <= 0.2 s); "
+              f"same paths: {same}")
 
 
 if __name__ == "__main__":

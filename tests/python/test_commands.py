@@ -11,9 +11,9 @@ import time
 
 import numpy as np
 import pytest
+from test_configured_runs import _env, full_run, kestrova_cmd  # noqa: F401 - fixture
 
 import kestrova as k
-from test_configured_runs import _env, full_run, kestrova_cmd  # noqa: F401 - fixture
 
 pd = pytest.importorskip("pandas")
 

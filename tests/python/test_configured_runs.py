@@ -190,7 +190,7 @@ def _env():
 def kestrova_cmd(*args, cwd, check=True, **kw):
     """`kestrova ...` as a user runs it (python -m kestrova, as the console script does)."""
     r = subprocess.run([sys.executable, "-m", "kestrova", *map(str, args)], cwd=cwd,
-                       capture_output=True, text=True, env=_env(), **kw)
+                       capture_output=True, text=True, env=_env(), check=False, **kw)
     if check:
         assert r.returncode == 0, r.stderr
     return r
@@ -279,7 +279,7 @@ def test_the_command_line_run_equals_the_python_long_form(full_run, tmp_path):
     a, b = np.asarray(ours.pathsArray()), np.asarray(theirs.pathsArray())
     assert a.shape == (64, 18, 13)
     assert np.array_equal(a, b)          # every model, calculation and scenario, to the bit
-    assert "calibrated hw: " + ", ".join("%.6g" % v for v in fitted) in r.stdout
+    assert "calibrated hw: " + ", ".join(f"{v:.6g}" for v in fitted) in r.stdout
     # the configuration is kept with the results, with its SHA-256 as the file's hash
     import hashlib
     import json
@@ -352,8 +352,8 @@ MISTAKES = [
      "line 3: [run], key 'scenarios': must be an integer, not a text"),
     ('scenarios = 20', 'scenarios = 5', "[run], key 'scenarios': must be at least 11, not 5"),
     ('type = "gbm"', 'type = "gmb"',
-     "line 23: [[models]] #2 (kospi), key 'type': unknown model type 'gmb'; available - "
-     "hullwhite, bk, vasicek, cir, g2, gbm, heston"),
+     ("line 23: [[models]] #2 (kospi), key 'type': unknown model type 'gmb'; available - "
+     "hullwhite, bk, vasicek, cir, g2, gbm, heston")),
     ('curve = "krw"\na = 0.1', 'curve = "usd"\na = 0.1',
      "line 17: [[models]] #1 (hw), key 'curve': no curve 'usd'; curves: krw"),
     ('"hw,kospi" = 0.3', '"hw,kospi" = 0.3\n"kospi,hw" = 0.4',
@@ -365,23 +365,23 @@ MISTAKES = [
      "line 29: [correlation], key 'matrix': not positive definite"),
     ('"hw,kospi" = 0.3', '"hw,kospi" = 1.5', "key 'hw,kospi': must lie in [-1, 1], not 1.5"),
     ('model = "hw"', 'model = "kospi"',
-     "line 34: [[calculations]] #1 (df), key 'model': a discount calculation needs an "
-     "interest-rate model"),
+     ("line 34: [[calculations]] #1 (df), key 'model': a discount calculation needs an "
+     "interest-rate model")),
     ('type = "discount"', 'type = "discounts"',
      "[[calculations]] #1 (df), key 'type': unknown calculation type 'discounts'"),
     ('per_year = 12', 'per_year = 12\nsteps = 4', "line 9: [grid], key 'steps': unknown key"),
     ('date = "2025-01-15"', 'date = "15/01/2025"', "line 2: [run], key 'date': not an ISO date"),
     ('rates = [0.03, 0.035]', 'rates = [0.03]', "[curves.krw], key 'rates': has 1 values for 2"),
-    ('tenors = ["1Y", "10Y"]', 'tenors = ["1Y", "10X"]', "[curves.krw], key 'tenors': not a "
-     "tenor '10X'"),
+    ('tenors = ["1Y", "10Y"]', 'tenors = ["1Y", "10X"]', ("[curves.krw], key 'tenors': not a "
+     "tenor '10X'")),
     ('rates = [0.03, 0.035]', 'rates = [0.03, 0.035]\ndaycounter = "act366"',
      "[curves.krw], key 'daycounter': unknown daycounter name available - act360"),
-    ('name = "kospi"', 'name = "HW"', "[[models]] #2 (HW), key 'name': 'HW' is taken by "
-     "[[models]] #1"),
+    ('name = "kospi"', 'name = "HW"', ("[[models]] #2 (HW), key 'name': 'HW' is taken by "
+     "[[models]] #1")),
     ('spot = 100.0', 'spot = true', "key 'spot': must be a number, not a boolean"),
     ('[grid]', '[grids]', "[grids]: unknown table"),
-    ('scenarios = 20', 'scenarios = 20\nscenarios = 30', "not valid TOML: Cannot overwrite a "
-     "value (at line 4"),
+    ('scenarios = 20', 'scenarios = 20\nscenarios = 30', ("not valid TOML: Cannot overwrite a "
+     "value (at line 4")),
 ]
 
 
@@ -465,7 +465,7 @@ def test_ctrl_c_during_a_run_leaves_no_output(tmp_path):
         seen += p.stderr.read(1)
     assert "scenario" in seen
     p.send_signal(signal.SIGINT)
-    out, err = p.communicate(timeout=60)
+    _out, err = p.communicate(timeout=60)
     assert p.returncode == 130, err
     assert "interrupted" in err and "Traceback" not in err
     assert sorted(os.listdir(tmp_path)) == ["big.toml"]

@@ -8,16 +8,16 @@ import subprocess
 import sys
 
 import numpy as np
+from test_configured_runs import FULL, _env
 
 import kestrova as k
-from test_configured_runs import FULL, _env
 
 _ROOT = pathlib.Path(__file__).resolve().parents[2]
 _PAGE = _ROOT / "docs" / "configured-runs.md"
 
 
 def _blocks(text):
-    return re.findall(r"^```(\w+)\n(.*?)^```", text, flags=re.M | re.S)
+    return re.findall(r"^```(\w+)\n(.*?)^```", text, flags=re.MULTILINE | re.DOTALL)
 
 
 _BLOCKS = _blocks(_PAGE.read_text(encoding="utf-8"))
@@ -36,12 +36,12 @@ def _run_blocks(blocks, folder, source):
                     continue
                 assert words[0] == "kestrova", line
                 r = subprocess.run([sys.executable, "-m", "kestrova", *words[1:]],
-                                   capture_output=True, text=True, env=_env())
+                                   capture_output=True, text=True, env=_env(), check=False)
                 assert r.returncode == 0, (line, r.stderr)
         elif kind == "python":
-            exec(compile(body, str(source), "exec"), {"__name__": "__docs__"})
+            exec(compile(body, str(source), "exec"), {"__name__": "__docs__"})  # noqa: S102
         else:
-            raise AssertionError("a %s block that names no file" % kind)
+            raise AssertionError(f"a {kind} block that names no file")
 
 
 def test_the_page_runs_block_by_block(tmp_path, monkeypatch):
@@ -51,7 +51,7 @@ def test_the_page_runs_block_by_block(tmp_path, monkeypatch):
     _run_blocks(_BLOCKS, tmp_path, _PAGE)
     # the page's configuration is the one the tests compare with the Python long form
     page_toml = next(body for kind, body in _BLOCKS if kind == "toml")
-    strip = re.compile(r"\s+#.*$", re.M)
+    strip = re.compile(r"\s+#.*$", re.MULTILINE)
     assert _values(strip.sub("", page_toml)) == _values(FULL)
     assert (tmp_path / "long.csv").exists() and (tmp_path / "wide.csv").exists()
     assert np.asarray(k.core_ScenarioResult("run.npz").pathsArray()).shape == (64, 18, 13)
