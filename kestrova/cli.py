@@ -120,15 +120,7 @@ def _cmd_run(a: argparse.Namespace) -> int:
     progress = _progress("simulating", not a.quiet and sys.stderr.isatty() or a.progress)
     started = time.monotonic()
     try:
-        if conf.dask:
-            from functools import partial
-
-            from kestrova import parallel
-            parallel.generate(partial(cfg._rebuild_to, os.path.abspath(a.config), conf.output),
-                              conf.output, workers=conf.workers, client=conf.dask,
-                              progress=progress)
-        else:
-            built.generator().generate(progress=progress, workers=conf.workers)
+        cfg.generate(built, progress)
     except RuntimeError as e:
         raise _Failure(f"{a.config}: the run failed: {_line(e)}") from None
     _say(a, f"wrote {conf.output} ({conf.scenarios} scenarios x {len(built.models)} models + "
@@ -332,6 +324,10 @@ def main(argv: Sequence[str] | None = None) -> int:
     except KeyboardInterrupt:
         sys.stderr.write(f"\nkestrova {args.command}: interrupted; nothing written\n")
         return 130
+    except BrokenPipeError:
+        # the reader of our output went away (kestrova info run.npz | head): not an error
+        sys.stdout = open(os.devnull, "w")  # noqa: SIM115 - replaces the closed stream
+        return 0
     except (OSError, zipfile.BadZipFile) as e:
         sys.stderr.write(f"kestrova {args.command}: {e}\n")
         return 1

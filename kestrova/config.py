@@ -14,8 +14,10 @@ from __future__ import annotations
 import datetime
 import json
 import os
+import secrets
 from collections.abc import Mapping
 from dataclasses import dataclass
+from functools import partial
 from typing import Any
 
 import kestrova as _k
@@ -23,7 +25,7 @@ import kestrova as _k
 from .configload import CalcSpec, CurveSpec, ModelSpec, RunConfig, VolSpec, load
 from .configtables import ConfigError, Context, KeyLines
 
-__all__ = ["Built", "ConfigError", "RunConfig", "build", "load", "run_config"]
+__all__ = ["Built", "ConfigError", "RunConfig", "build", "generate", "load", "run_config"]
 
 
 @dataclass
@@ -262,6 +264,30 @@ def _one_line(e: BaseException) -> str:
     return " ".join(str(e).split("\n"))
 
 
+def generate(built: Built, progress: Any = None) -> None:
+    """Runs a built configuration into its output file: on `workers` local processes, or on
+    the Dask cluster of `dask`, when the configuration says so. A seed of 0 is drawn here, once,
+    so that every scenario range shares it (the file records it)."""
+    c = built.config
+    if (c.workers > 1 or c.dask) and c.seed == 0:
+        c.seed = secrets.randbelow(2**31 - 2) + 1
+    if not c.dask:
+        built.generator().generate(progress=progress, workers=c.workers)
+        return
+    from kestrova import parallel
+    overrides = {"output": c.output, "seed": c.seed, "scenarios": c.scenarios}
+    parallel.generate(partial(_rebuild, c.origin, overrides), c.output, workers=c.workers,
+                      client=c.dask, progress=progress)
+
+
+def _rebuild(origin: Any, overrides: dict[str, Any]) -> Any:
+    """A fresh generator of a configuration: what each Dask worker runs."""
+    config = load(origin)
+    for key, value in overrides.items():
+        setattr(config, key, value)
+    return build(config).generator()
+
+
 def run_config(source: str | os.PathLike[str] | Mapping[str, Any], progress: Any = None,
                output: str | None = None) -> Any:
     """Runs a configuration (a TOML file's path or a dict of its tables): checks it whole,
@@ -272,25 +298,5 @@ def run_config(source: str | os.PathLike[str] | Mapping[str, Any], progress: Any
     config = load(source)
     if output is not None:
         config.output = output
-    built = build(config)
-    if config.dask:
-        from functools import partial
-
-        from kestrova import parallel
-        if isinstance(source, Mapping):
-            payload: Any = dict(source)
-        else:
-            payload = os.path.abspath(os.fspath(source))
-        target = config.output
-        parallel.generate(partial(_rebuild_to, payload, target), target,
-                          workers=config.workers, client=config.dask, progress=progress)
-    else:
-        built.generator().generate(progress=progress, workers=config.workers)
+    generate(build(config), progress)
     return _k.core_ScenarioResult(config.output)
-
-
-def _rebuild_to(source: Any, target: str) -> Any:
-    """A fresh generator of a configuration writing `target`: what each Dask worker runs."""
-    config = load(source)
-    config.output = target
-    return build(config).generator()

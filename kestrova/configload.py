@@ -101,6 +101,8 @@ class RunConfig:
     correlation: list[list[float]]
     calcs: list[CalcSpec]
     from_file: bool = True
+    #: what load() was given: the file's absolute path, or the dict (a Dask worker reloads it)
+    origin: Any = None
 
     @property
     def sha256(self) -> str:
@@ -669,7 +671,9 @@ def load(source: str | os.PathLike[str] | Mapping[str, Any]) -> RunConfig:
     """Reads and checks a configuration: a TOML file's path, or a dict of the same tables
     (relative paths then start at the working directory). Raises ConfigError on the first
     mistake, naming the file, the line, the table and the key."""
+    origin: Any
     if isinstance(source, Mapping):
+        origin = dict(source)
         data = json.loads(json.dumps(dict(source), default=str))
         text = json.dumps(data, sort_keys=True, indent=1)
         name, base_dir, lines = "<configuration>", os.getcwd(), None
@@ -690,6 +694,7 @@ def load(source: str | os.PathLike[str] | Mapping[str, Any]) -> RunConfig:
         except tomllib.TOMLDecodeError as e:
             raise ConfigError(f"{name}: not valid TOML: {e}") from None
         base_dir = os.path.dirname(os.path.abspath(name))
+        origin = os.path.abspath(name)
         lines = KeyLines(text)
     ctx = Context(name, lines)
     known = ("run", "grid", "curves", "volatilities", "models", "correlation", "calculations")
@@ -710,4 +715,4 @@ def load(source: str | os.PathLike[str] | Mapping[str, Any]) -> RunConfig:
     calcs = _check_calcs(ctx, data, models, curves)
     return RunConfig(source=name, text=text, base_dir=base_dir, grid=grid, curves=curves,
                      vols=vols, models=models, correlation=correlation, calcs=calcs,
-                     from_file=lines is not None, **run)
+                     from_file=lines is not None, origin=origin, **run)

@@ -405,6 +405,20 @@ def test_a_mistake_from_the_command_line_is_one_line_and_writes_nothing(tmp_path
     assert os.listdir(tmp_path) == ["bad.toml"]
 
 
+def test_a_run_on_two_processes_writes_the_same_paths(tmp_path):
+    (tmp_path / "one.toml").write_text(SMALL.replace("scenarios = 20", "scenarios = 40\nseed = 3"))
+    (tmp_path / "two.toml").write_text(SMALL.replace("scenarios = 20", "scenarios = 40\nseed = 3\n"
+                                                     "workers = 2"))
+    one = k.run_config(str(tmp_path / "one.toml"), output=str(tmp_path / "one.npz"))
+    two = k.run_config(str(tmp_path / "two.toml"), output=str(tmp_path / "two.npz"))
+    assert np.array_equal(np.asarray(one.pathsArray()), np.asarray(two.pathsArray()))
+    # a drawn seed is drawn once for every range, and recorded
+    (tmp_path / "drawn.toml").write_text(SMALL.replace("scenarios = 20", "scenarios = 40\n"
+                                                       "workers = 2"))
+    drawn = k.run_config(str(tmp_path / "drawn.toml"))
+    assert 0 < drawn.seed() < 2**31
+
+
 def test_simulate_equals_the_long_form(tmp_path):
     today = k.Date(15, 1, 2025)
     k.setEvaluationDate(today)
