@@ -24,8 +24,10 @@ import numpy as np
 
 __all__ = ["ExportError", "Selection", "export", "select"]
 
-#: values per block: bounds the memory of the formatted text and of the Parquet row groups
-_BLOCK_VALUES = 1 << 20
+#: values per block: CSV text takes some 30 bytes a value while it is formatted, a Parquet row
+#: group some 8 bytes a value (and wants to be large)
+_CSV_BLOCK_VALUES = 1 << 17
+_PARQUET_BLOCK_VALUES = 1 << 18
 
 
 class ExportError(ValueError):
@@ -148,7 +150,7 @@ def _distance(a: Any, b: Any) -> float:
     return abs(float(a) - float(b))
 
 
-def _blocks(reader: Any, sel: Selection) -> Iterator[tuple[int, np.ndarray]]:
+def _blocks(reader: Any, sel: Selection, values: int) -> Iterator[tuple[int, np.ndarray]]:
     """(first scenario, values of shape (scenarios, points, columns)) block by block, read
     with pread from the reader's own descriptor: nothing of the file stays mapped, so the
     memory is one block's whatever the file's size."""
@@ -158,7 +160,7 @@ def _blocks(reader: Any, sel: Selection) -> Iterator[tuple[int, np.ndarray]]:
     S, C, T = int(reader.simulNum()), int(reader.assetNum()), int(reader.timegridNum())
     fd = reader.fileDescriptor()
     per = max(1, len(sel.columns) * len(sel.points))
-    step = max(1, _BLOCK_VALUES // per)
+    step = max(1, values // per)
     cols = np.asarray(sel.columns)
     pts = np.asarray(sel.points)
     fortran = bool(reader.dataFortranOrder())
@@ -277,7 +279,7 @@ def _write_csv(f: BinaryIO, reader: Any, sel: Selection, layout: str, col_names:
     written = 0
     done = 0
     total = sel.last - sel.first
-    for s, block in _blocks(reader, sel):
+    for s, block in _blocks(reader, sel, _CSV_BLOCK_VALUES):
         values = block.reshape(block.shape[0], T * C).tolist()
         out = []
         for k, row in enumerate(values):
@@ -321,7 +323,7 @@ def _write_parquet(f: BinaryIO, reader: Any, sel: Selection, layout: str,
     done = 0
     total = sel.last - sel.first
     with pq.ParquetWriter(f, schema) as w:
-        for s, block in _blocks(reader, sel):
+        for s, block in _blocks(reader, sel, _PARQUET_BLOCK_VALUES):
             n = block.shape[0]
             scen = np.repeat(np.arange(s, s + n, dtype="i8"), T)
             if layout == "wide":
