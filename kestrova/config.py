@@ -67,9 +67,15 @@ class Built:
             curve = _model_curve(self, model)
             if curve is not None:
                 doc["curve"] = {"times": times, "discounts": [curve.discount(t) for t in times]}
-        dividends = {m.name: m.params["dividend"] for m in c.models
-                     if m.type in ("gbm", "heston") and isinstance(m.params.get("dividend"),
-                                                                   float)}
+        # a price's deflated mean is its start times the dividend discount: a rate, or the
+        # dividend curve's discount factors on the grid
+        dividends: dict[str, Any] = {}
+        for m in c.models:
+            q = m.params.get("dividend") if m.type in ("gbm", "heston") else None
+            if isinstance(q, float):
+                dividends[m.name] = q
+            elif isinstance(q, str):
+                dividends[m.name] = [times, [self.curves[q].discount(t) for t in times]]
         if dividends:
             doc["dividends"] = dividends
         return json.dumps(doc)
