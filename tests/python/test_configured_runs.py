@@ -289,7 +289,7 @@ def test_the_command_line_run_equals_the_python_long_form(full_run, tmp_path):
     doc = ScenarioFile(str(folder / "run.npz")).input_json()
     assert doc["config"] == FULL and doc["config_sha256"] == sha
     assert doc["dividends"]["kospi"] == 0.01 and doc["dividends"]["heston"] == 0.01
-    times, discounts = doc["dividends"]["eq"]          # a dividend curve: its discounts
+    _, discounts = doc["dividends"]["eq"]          # a dividend curve: its discounts
     assert np.isclose(discounts[-1], np.exp(-(0.010 + 0.002 * 2 / 9) * 3.0), rtol=1e-4)
     assert np.allclose(doc["curve"]["discounts"][-1], np.exp(-0.032 * 3.0), rtol=1e-12)
     json.dumps(doc)
