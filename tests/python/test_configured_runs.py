@@ -398,6 +398,25 @@ def test_each_mistake_is_named_before_anything_runs(tmp_path, old, new, message)
     assert str(e.value).startswith(str(path))
 
 
+def test_csv_inputs_read_as_their_inline_forms(tmp_path):
+    (tmp_path / "vols.csv").write_text("expiry,2Y,5Y\n1Y,0.22,0.20\n2Y,0.21,0.19\n")
+    (tmp_path / "curve.csv").write_text("1Y,0.03\n10Y,0.035\n")
+    inline = SMALL.replace("a = 0.1\n", 'a = 0.1\ncalibrate = { expiries = ["1Y", "2Y"], '
+                           'lengths = ["2Y", "5Y"], vols = [[0.22, 0.20], [0.21, 0.19]] }\n')
+    files = SMALL.replace("a = 0.1\n", 'a = 0.1\ncalibrate = { file = "vols.csv" }\n').replace(
+        'tenors = ["1Y", "10Y"]\nrates = [0.03, 0.035]', 'file = "curve.csv"')
+    (tmp_path / "inline.toml").write_text(inline)
+    (tmp_path / "files.toml").write_text(files)
+    a, b = cfg.load(str(tmp_path / "inline.toml")), cfg.load(str(tmp_path / "files.toml"))
+    assert a.models[0].calibrate == b.models[0].calibrate
+    assert (a.curves["krw"].tenors, a.curves["krw"].rates) == (b.curves["krw"].tenors,
+                                                              b.curves["krw"].rates)
+    dated = SMALL.replace("per_year = 12", 'frequency = "endofmonth"')
+    (tmp_path / "dated.toml").write_text(dated)
+    built = cfg.build(cfg.load(str(tmp_path / "dated.toml")))
+    assert str(built.grid.dates()[1]) == str(k.Date(31, 1, 2025))
+
+
 def test_a_mistake_from_the_command_line_is_one_line_and_writes_nothing(tmp_path):
     (tmp_path / "bad.toml").write_text(SMALL.replace("a = 0.1\n", "a = 0.1\nalpha = 2\n"))
     r = kestrova_cmd("run", "bad.toml", cwd=tmp_path, check=False)
