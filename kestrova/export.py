@@ -150,8 +150,12 @@ def _distance(a: Any, b: Any) -> float:
     return abs(float(a) - float(b))
 
 
+def _block_scenarios(sel: Selection, values: int) -> int:
+    return max(1, values // max(1, len(sel.columns) * len(sel.points)))
+
+
 def _blocks(reader: Any, sel: Selection, values: int) -> Iterator[tuple[int, np.ndarray]]:
-    """(first scenario, values of shape (scenarios, points, columns)) block by block, read
+    """(first scenario, values of shape (scenarios, columns, points)) block by block, read
     with pread from the reader's own descriptor: nothing of the file stays mapped, so the
     memory is one block's whatever the file's size."""
     offset = int(reader.dataOffset())
@@ -159,10 +163,11 @@ def _blocks(reader: Any, sel: Selection, values: int) -> Iterator[tuple[int, np.
         raise ExportError(f"result file {reader.filename()} has no data entry")
     S, C, T = int(reader.simulNum()), int(reader.assetNum()), int(reader.timegridNum())
     fd = reader.fileDescriptor()
-    per = max(1, len(sel.columns) * len(sel.points))
-    step = max(1, values // per)
+    step = _block_scenarios(sel, values)
     cols = np.asarray(sel.columns)
     pts = np.asarray(sel.points)
+    everything = len(sel.columns) == C and len(sel.points) == T and \
+        sel.columns == sorted(sel.columns)
     fortran = bool(reader.dataFortranOrder())
     for s in range(sel.first, sel.last, step):
         n = min(s + step, sel.last) - s
@@ -172,12 +177,12 @@ def _blocks(reader: Any, sel: Selection, values: int) -> Iterator[tuple[int, np.
             for j, c in enumerate(sel.columns):
                 for i, t in enumerate(sel.points):
                     at = offset + 8 * (s + S * (c + C * t))
-                    out[:, i, j] = np.frombuffer(_pread(fd, 8 * n, at), "<f8")
+                    out[:, j, i] = np.frombuffer(_pread(fd, 8 * n, at), "<f8")
             yield s, out
             continue
         raw = np.frombuffer(_pread(fd, 8 * n * C * T, offset + 8 * s * C * T), "<f8")
-        block = raw.reshape(n, C, T)[:, cols][:, :, pts]
-        yield s, np.ascontiguousarray(block.transpose(0, 2, 1))
+        block = raw.reshape(n, C, T)
+        yield s, block if everything else block[:, cols][:, :, pts]
 
 
 def _pread(fd: int, size: int, at: int) -> bytes:
@@ -204,6 +209,10 @@ def _staged(target: str) -> Iterator[BinaryIO]:
     try:
         with os.fdopen(fd, "wb") as f:
             yield f
+        # mkstemp's file is private; the table gets the permissions of any new file
+        mask = os.umask(0)
+        os.umask(mask)
+        os.chmod(partial, 0o666 & ~mask)
         os.replace(partial, target)
     except BaseException:
         with contextlib.suppress(OSError):
@@ -280,7 +289,7 @@ def _write_csv(f: BinaryIO, reader: Any, sel: Selection, layout: str, col_names:
     done = 0
     total = sel.last - sel.first
     for s, block in _blocks(reader, sel, _CSV_BLOCK_VALUES):
-        values = block.reshape(block.shape[0], T * C).tolist()
+        values = block.transpose(0, 2, 1).reshape(block.shape[0], T * C).tolist()
         out = []
         for k, row in enumerate(values):
             n = s + k
@@ -319,26 +328,32 @@ def _write_parquet(f: BinaryIO, reader: Any, sel: Selection, layout: str,
                   ("column", pa.dictionary(pa.int32(), pa.string())), ("value", pa.float64())]
     schema = pa.schema(fields)
     names_array = pa.array(col_names, pa.string())
+    # the date, time and column fields of a whole block, sliced for a shorter last one
+    most = _block_scenarios(sel, _PARQUET_BLOCK_VALUES)
+    repeat = C if layout == "long" else 1
+    block_days = pa.array(np.repeat(np.tile(days, most), repeat))
+    block_times = pa.array(np.repeat(np.tile(times, most), repeat))
+    block_names = pa.DictionaryArray.from_arrays(
+        pa.array(np.tile(np.arange(C, dtype="i4"), most * T)), names_array)
     written = 0
     done = 0
     total = sel.last - sel.first
-    with pq.ParquetWriter(f, schema) as w:
+    # random doubles never fit a dictionary: trying one for each page only costs time
+    with pq.ParquetWriter(f, schema, use_dictionary=["date", "time", "column"]) as w:
         for s, block in _blocks(reader, sel, _PARQUET_BLOCK_VALUES):
             n = block.shape[0]
-            scen = np.repeat(np.arange(s, s + n, dtype="i8"), T)
+            rows = n * T * repeat
+            scen = pa.array(np.repeat(np.arange(s, s + n, dtype="i8"), T * repeat))
+            arrays = [scen, block_days.slice(0, rows), block_times.slice(0, rows)]
             if layout == "wide":
-                arrays = [pa.array(scen), pa.array(np.tile(days, n)), pa.array(np.tile(times, n))]
-                flat = block.reshape(n * T, C)
-                arrays += [pa.array(flat[:, c]) for c in range(C)]
+                arrays += [pa.array(np.ascontiguousarray(block[:, c, :]).reshape(-1))
+                           for c in range(C)]
             else:
-                arrays = [pa.array(np.repeat(scen, C)), pa.array(np.repeat(np.tile(days, n), C)),
-                          pa.array(np.repeat(np.tile(times, n), C)),
-                          pa.DictionaryArray.from_arrays(
-                              pa.array(np.tile(np.arange(C, dtype="i4"), n * T)), names_array),
-                          pa.array(block.reshape(-1))]
+                arrays += [block_names.slice(0, rows),
+                           pa.array(np.ascontiguousarray(block.transpose(0, 2, 1)).reshape(-1))]
             table = pa.Table.from_arrays(arrays, schema=schema)
             w.write_table(table)
-            written += table.num_rows
+            written += rows
             done += n
             if progress is not None:
                 progress(done, total)
