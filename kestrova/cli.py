@@ -13,7 +13,9 @@ from __future__ import annotations
 import argparse
 import json
 import os
+import shutil
 import sys
+import tempfile
 import time
 import zipfile
 from collections.abc import Callable, Sequence
@@ -145,13 +147,27 @@ def _report(a: argparse.Namespace, path: str, out: str, plots: bool, level: floa
             import matplotlib  # noqa: F401
         except ImportError:
             plots = False
+    # written in a hidden folder beside the target and moved there when complete
+    out = os.path.abspath(out)
+    parent = os.path.dirname(out)
+    if not os.path.isdir(parent):
+        raise _Failure(f"{out}: no directory {parent}")
+    if os.path.exists(out) and not os.path.isdir(out):
+        raise _Failure(f"{out}: exists and is not a folder")
+    staging = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".partial_", dir=parent)
     try:
-        index, results = write_report(path, out, deflator=deflator, level=level, plots=plots)
+        _, results = write_report(path, staging, deflator=deflator, level=level, plots=plots)
+        if os.path.isdir(out):
+            shutil.rmtree(out)
+        os.replace(staging, out)
     except (ValueError, KeyError) as e:
         if required:
             raise _Failure(f"{path}: no report: {_line(e)}") from None
         _say(a, f"no report: {_line(e)}")
         return 0
+    finally:
+        shutil.rmtree(staging, ignore_errors=True)
+    index = os.path.join(out, "index.html")
     failed = [r for r in results if not r.line_passed]
     _say(a, f"report: {index} ({len(results)} checks, {len(failed)} failed"
             + (": " + ", ".join(f"{r.kind} {r.column}" for r in failed) if failed else "") + ")")

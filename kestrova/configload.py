@@ -369,7 +369,8 @@ def _check_grid(ctx: Context, data: dict[str, Any]) -> dict[str, Any]:
     years = t.integer("years", required=True, minimum=1)
     if t.has("frequency"):
         t.check("per_year", not t.has("per_year"), "give per_year or frequency, not both")
-        return {"years": years, "frequency": t.text("frequency", choices=_FREQUENCIES)}
+        return {"years": years,
+                "frequency": t.text("frequency", choices=_FREQUENCIES).strip().lower()}
     return {"years": years, "per_year": t.integer("per_year", 12, minimum=1)}
 
 
