@@ -167,6 +167,13 @@ def write(path):
             functions.append((name, value))
         elif isinstance(value, (int, float, str)) and name != "__version__":
             constants.append((name, type(value).__name__))
+    # functions of the package's own Python modules, re-exported: their signatures are read
+    # from the typed modules themselves
+    for name, value in sorted(vars(kestrova).items()):
+        module = getattr(value, "__module__", None) or ""
+        if callable(value) and not name.startswith("_") and \
+                module.startswith(kestrova.__name__ + "."):
+            out.append("from %s import %s as %s" % (module, name, name))
     for name, kind in constants:
         out.append("%s: %s" % (name, kind))
     out.append("")
