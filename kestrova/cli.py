@@ -127,7 +127,8 @@ def _cmd_run(a: argparse.Namespace) -> int:
         raise _Failure(f"{a.config}: the run failed: {_line(e)}") from None
     _say(a, f"wrote {conf.output} ({conf.scenarios} scenarios x {len(built.models)} models + "
             f"{len(built.calcs)} calculations x {len(built.grid)} points) in "
-            f"{time.monotonic() - started:.1f} s; configuration sha256 {conf.sha256}")
+            f"{time.monotonic() - started:.1f} s, seed {_reader(conf.output).seed()}; "
+            f"configuration sha256 {conf.sha256}")
     if conf.report:
         _report(a, conf.output, conf.report, plots=not a.no_plots, level=0.01, deflator=None,
                 required=False)
@@ -220,7 +221,7 @@ def _cmd_info(a: argparse.Namespace) -> int:
         print(f"scenarios   {info['scenarios']}")
         print(f"grid        {g['points']} points, {g['first']} to {g['last']} "
               f"({g['years']:g} years)")
-        print(f"generator   {gen['random']} {gen['subtype']}, seed {gen['seed']}, skip "
+        print(f"generator   {gen['random']} ({gen['subtype']}), seed {gen['seed']}, skip "
               f"{gen['skip']}" + (", moment matched" if gen["moment_matching"] else ""))
         if info["configuration_sha256"]:
             print(f"config      sha256 {info['configuration_sha256']}"
