@@ -111,6 +111,19 @@ def main():
         print(f"kestrova run      {min(toml):.3f} s")
         print(f"overhead          {min(toml) - min(python):+.3f} s (target <= 0.2 s); "
               f"same paths: {same}")
+        # what the command adds, measured in this process: reading and checking the file,
+        # and the command line's own imports
+        from kestrova import config
+        path = os.path.join(d, "scenarios.toml")
+        checks = []
+        for _ in range(20):
+            start = time.perf_counter()
+            config.load(path)
+            checks.append(time.perf_counter() - start)
+        start = time.perf_counter()
+        import kestrova.cli  # noqa: F401
+        imports = time.perf_counter() - start
+        print(f"load and check    {min(checks) * 1e3:.2f} ms; command imports {imports * 1e3:.1f} ms")
 
 
 if __name__ == "__main__":
