@@ -87,7 +87,8 @@ def main():
             ours = measure(_OURS, src, out, "wide")
             size = os.path.getsize(out) / 2**20
             os.unlink(out)
-            line = f"{fmt:<8} ours   {ours[0]:7.1f} s  peak {ours[1]:7.0f} MB  ({size:.0f} MB written)"
+            line = (f"{fmt:<8} ours   {ours[0]:7.1f} s  peak {ours[1]:7.0f} MB  "
+                    f"({size:.0f} MB written)")
             if a.memory:
                 print(line + ("  OK" if ours[1] < 200 else "  OVER 200 MB"))
                 continue

@@ -123,7 +123,8 @@ def main():
         start = time.perf_counter()
         import kestrova.cli  # noqa: F401
         imports = time.perf_counter() - start
-        print(f"load and check    {min(checks) * 1e3:.2f} ms; command imports {imports * 1e3:.1f} ms")
+        print(f"load and check    {min(checks) * 1e3:.2f} ms; "
+              f"command imports {imports * 1e3:.1f} ms")
 
 
 if __name__ == "__main__":

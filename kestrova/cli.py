@@ -11,6 +11,7 @@ argument or configuration; no traceback), and 130 on Ctrl-C, leaving no partial 
 from __future__ import annotations
 
 import argparse
+import importlib
 import json
 import os
 import shutil
@@ -78,12 +79,17 @@ def _reader(path: str) -> Any:
         raise _Failure(f"{path}: not a readable result file: {_line(e)}") from None
 
 
+def _validation() -> Any:
+    """kestrova.validation (imported when a command needs it)."""
+    return importlib.import_module("kestrova.validation")
+
+
 def _line(e: BaseException) -> str:
     return " ".join(str(e).split())
 
 
 def _input_json(path: str) -> dict[str, Any]:
-    from kestrova.validation import ScenarioFile
+    ScenarioFile = _validation().ScenarioFile
     try:
         doc = ScenarioFile(path).input_json()
     except (ValueError, OSError):
@@ -142,7 +148,7 @@ def _say(a: argparse.Namespace, text: str) -> None:
 
 def _report(a: argparse.Namespace, path: str, out: str, plots: bool, level: float,
             deflator: str | None, required: bool) -> int:
-    from kestrova.validation import write_report
+    write_report = _validation().write_report
     if plots:
         try:
             import matplotlib  # noqa: F401

@@ -132,7 +132,7 @@ def _flat(today: Any, rate: float) -> Any:
 def _make_model(spec: ModelSpec, today: Any, curves: dict[str, Any],
                 vols: dict[str, VolSpec]) -> Any:
     p, t = spec.params, spec.type
-    curve = curves[spec.curve] if spec.curve else None
+    curve: Any = curves[spec.curve] if spec.curve else None
     if t == "hullwhite":
         return _k.core_HullWhite1FModel(spec.name, curve, _parameter(p["a"], p["times"]),
                                         _parameter(p["sigma"], p["times"]))
@@ -151,6 +151,7 @@ def _make_model(spec: ModelSpec, today: Any, curves: dict[str, Any],
         else curves[div]
     if t == "gbm":
         vol = p["vol"]
+        vts: Any
         if isinstance(vol, str):
             v = vols[vol]
             vts = _k.core_BlackVarianceCurve(today, [_k.Period(x) for x in v.tenors], v.vols,
@@ -230,9 +231,9 @@ def build(config: RunConfig) -> Built:
     today = _date(config.date)
     _k.setEvaluationDate(today)
     curves: dict[str, Any] = {}
-    for name, spec in config.curves.items():
+    for name, curve_spec in config.curves.items():
         try:
-            curves[name] = _make_curve(spec, today)
+            curves[name] = _make_curve(curve_spec, today)
         except RuntimeError as e:
             raise ctx.fail("curves." + name, 0, None, _one_line(e)) from None
     models, calibrations = [], {}
@@ -282,8 +283,9 @@ def generate(built: Built, progress: Any = None) -> None:
         return
     from kestrova import parallel
     overrides = {"output": c.output, "seed": c.seed, "scenarios": c.scenarios}
-    parallel.generate(partial(_rebuild, c.origin, overrides), c.output, workers=c.workers,
-                      client=c.dask, progress=progress)
+    run: Any = parallel.generate  # the scale-out layer is not typed
+    run(partial(_rebuild, c.origin, overrides), c.output, workers=c.workers, client=c.dask,
+        progress=progress)
 
 
 def _rebuild(origin: Any, overrides: dict[str, Any]) -> Any:

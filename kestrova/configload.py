@@ -126,7 +126,7 @@ def _rate_params(t: Table, curve: bool, keys: tuple[str, ...]) -> dict[str, Any]
     times = t.numbers("times")
     piecewise = [k for k in ("a", "sigma") if isinstance(p.get(k), list)]
     if piecewise:
-        t.check("times", times is not None, "needed: {} given piecewise".format(" and ".join(piecewise)))
+        t.check("times", times is not None, f"needed: {' and '.join(piecewise)} given piecewise")
         for k in piecewise:
             t.check(k, len(p[k]) == len(times or []),
                     f"has {len(p[k])} values for {len(times or [])} times")
@@ -281,7 +281,8 @@ def _read_csv(t: Table, key: str, path: str) -> list[list[str]]:
 
 def _curve_from_csv(t: Table, path: str) -> tuple[list[str], list[float]]:
     rows = _read_csv(t, "file", path)
-    tenors, rates = [], []
+    tenors: list[str] = []
+    rates: list[float] = []
     for n, row in enumerate(rows, start=1):
         if len(row) != 2:
             raise t.fail("file", f"{path} row {n}: expected tenor,rate")
@@ -351,7 +352,8 @@ def _check_run(ctx: Context, data: dict[str, Any], base_dir: str) -> dict[str, A
     elif random == "pseudo":
         t.check("subtype", subtype.strip().lower() in (
             "mersennetwister", "knuth", "ranlux3", "ranlux4", "lecuyer"),
-            f"unknown pseudo-random engine {subtype!r}; available - mersennetwister, knuth, ranlux3, "
+            f"unknown pseudo-random engine {subtype!r}; available - mersennetwister, knuth, "
+            "ranlux3, "
             "ranlux4, lecuyer")
     return {
         "date": date, "scenarios": t.integer("scenarios", required=True, minimum=11),
@@ -421,12 +423,13 @@ def _check_curves(ctx: Context, data: dict[str, Any], base_dir: str) -> dict[str
                     f"has {len(spec.kinds)} kinds for {len(spec.tenors)} tenors")
             spec.route = b.text("route", "ccp", choices=("ccp", "generic")).lower()
             spec.convention = b.text("convention", "IRSKRW_KRCCP")
-            swap = {"calendar": b.text("calendar", "kr"), "daycounter": b.text("daycounter",
-                                                                                "act365f"),
-                    "bdc": b.text("bdc", "mf"),
-                    "settlement_days": b.integer("settlement_days", 1, minimum=0),
-                    "coupon": b.text("coupon", "3M"), "index": b.text("index", "krwcd"),
-                    "index_tenor": b.text("index_tenor", "3M")}
+            swap: dict[str, Any] = {
+                "calendar": b.text("calendar", "kr"),
+                "daycounter": b.text("daycounter", "act365f"),
+                "bdc": b.text("bdc", "mf"),
+                "settlement_days": b.integer("settlement_days", 1, minimum=0),
+                "coupon": b.text("coupon", "3M"), "index": b.text("index", "krwcd"),
+                "index_tenor": b.text("index_tenor", "3M")}
             for key, parse in (("calendar", _k.calendarParse), ("daycounter",
                                                                  _k.dayCounterParse),
                                ("bdc", _k.businessDayConventionParse)):
@@ -521,7 +524,8 @@ def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveSpe
         t.label = name
         mtype = t.text("type", required=True).strip().lower()
         if mtype not in _MODEL_TYPES:
-            raise t.fail("type", "unknown model type {!r}; available - {}".format(mtype, ", ".join(_MODEL_TYPES)))
+            raise t.fail("type", f"unknown model type {mtype!r}; available - "
+                         + ", ".join(_MODEL_TYPES))
         check, keys, needs_curve, calibrates = _MODEL_TYPES[mtype]
         allowed = ("name", "type") + (("curve",) if needs_curve else ()) + keys + (
             ("calibrate",) if calibrates else ())
@@ -530,15 +534,17 @@ def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveSpe
         if needs_curve:
             curve = t.text("curve", required=True)
             if curve not in curves:
-                raise t.fail("curve", "no curve {!r}; curves: {}".format(curve, ", ".join(curves) or "none ([curves.NAME])"))
+                known = ", ".join(curves) or "none ([curves.NAME])"
+                raise t.fail("curve", f"no curve {curve!r}; curves: {known}")
         params = check(t)
         for key in ("dividend",):
             v = params.get(key)
             if isinstance(v, str) and v not in curves:
-                raise t.fail(key, "no curve {!r}; curves: {}".format(v, ", ".join(curves) or "none"))
+                raise t.fail(key, f"no curve {v!r}; curves: {', '.join(curves) or 'none'}")
         v = params.get("vol")
         if isinstance(v, str) and v not in vols:
-            raise t.fail("vol", "no volatility {!r}; volatilities: {}".format(v, ", ".join(vols) or "none ([volatilities.NAME])"))
+            known = ", ".join(vols) or "none ([volatilities.NAME])"
+            raise t.fail("vol", f"no volatility {v!r}; volatilities: {known}")
         spec = ModelSpec(name, mtype, params, curve)
         cal = t.sub("calibrate")
         if cal is not None:
@@ -562,7 +568,8 @@ def _check_names(ctx: Context, models: list[ModelSpec], calcs_raw: list[Any]) ->
                 raise ctx.fail(table, i, "name", "must not be empty", name)
             if key in seen:
                 other = seen[key]
-                raise ctx.fail(table, i, "name", f"{name!r} is taken by [[{other[0]}]] #{other[1] + 1} (names are "
+                raise ctx.fail(table, i, "name", f"{name!r} is taken by [[{other[0]}]] "
+                               f"#{other[1] + 1} (names are "
                                "compared ignoring case)", name)
             seen[key] = (table, i)
 
@@ -587,7 +594,8 @@ def _check_correlation(ctx: Context, data: dict[str, Any],
         t.check("matrix", len(matrix) == n and len(matrix[0]) == n,
                 f"must be {n} x {n} (one row and column per model, in [[models]] order)")
         for i in range(n):
-            t.check("matrix", matrix[i][i] == 1.0, f"diagonal element {i + 1} is {matrix[i][i]:g}, not 1")
+            t.check("matrix", matrix[i][i] == 1.0,
+                    f"diagonal element {i + 1} is {matrix[i][i]:g}, not 1")
             for j in range(i):
                 t.check("matrix", matrix[i][j] == matrix[j][i],
                         f"not symmetric: element ({i + 1}, {j + 1}) is {matrix[i][j]:g}, "
@@ -618,7 +626,8 @@ def _check_positive_definite(t: Table, key: str | None, matrix: list[list[float]
             s = matrix[i][j] - sum(low[i][k] * low[j][k] for k in range(j))
             if i == j:
                 if s <= 1e-12:
-                    raise t.fail(key, f"not positive definite (the correlations of {names[i]} with the "
+                    raise t.fail(key, "not positive definite (the correlations of "
+                                 f"{names[i]} with the "
                                  "models before it cannot hold together)")
                 low[i][i] = math.sqrt(s)
             else:
@@ -639,14 +648,16 @@ def _check_calcs(ctx: Context, data: dict[str, Any], models: list[ModelSpec],
         t.label = name
         ctype = t.text("type", required=True).strip().lower()
         if ctype not in _CALC_TYPES:
-            raise t.fail("type", "unknown calculation type {!r}; available - {}".format(ctype, ", ".join(_CALC_TYPES)))
+            raise t.fail("type", f"unknown calculation type {ctype!r}; available - "
+                         + ", ".join(_CALC_TYPES))
         keys, check = _CALC_TYPES[ctype]
         t.allow("name", "type", *keys)
         params = check(t)
         if "model" in params:
             m = by_name.get(params["model"].strip().upper())
             if m is None:
-                raise t.fail("model", "no model {!r}; models: {}".format(params["model"], ", ".join(x.name for x in models)))
+                known = ", ".join(x.name for x in models)
+                raise t.fail("model", f"no model {params['model']!r}; models: {known}")
             usable = _BOND_MODELS if ctype != "discount" else _RATE_MODELS
             if m.type not in usable:
                 raise t.fail("model", "a {} calculation needs an interest-rate model ({}), "

@@ -19,18 +19,19 @@ from __future__ import annotations
 
 import os
 from collections.abc import Callable, Mapping, Sequence
-from typing import Any, Union
+from typing import Any
 
 import kestrova as _k
 
-__all__ = ["CorrelationError", "correlation_matrix", "default_subtype", "random_generator", "simulate"]
+__all__ = ["CorrelationError", "correlation_matrix", "default_subtype", "random_generator",
+           "simulate"]
 
 #: the random sequence kinds and the sub-type each takes when none is named
 _DEFAULT_SUBTYPES = {"sobol": "jaeckel", "pseudo": "mersennetwister", "halton": "jaeckel",
                      "faure": "jaeckel"}
 
-Correlation = Union[None, Sequence[Sequence[float]], Mapping[Any, float]]
-Progress = Union[None, bool, Callable[[int, int], Any]]
+Correlation = None | Sequence[Sequence[float]] | Mapping[Any, float]
+Progress = None | bool | Callable[[int, int], Any]
 
 
 def default_subtype(random: str) -> str:
@@ -38,7 +39,8 @@ def default_subtype(random: str) -> str:
     "jaeckel", the pseudo-random engine "mersennetwister" (Halton and Faure take none)."""
     kind = random.strip().lower()
     if kind not in _DEFAULT_SUBTYPES:
-        raise ValueError("unknown random type {!r}; available - {}".format(random, ", ".join(_DEFAULT_SUBTYPES)))
+        raise ValueError(f"unknown random type {random!r}; available - "
+                         + ", ".join(_DEFAULT_SUBTYPES))
     return _DEFAULT_SUBTYPES[kind]
 
 

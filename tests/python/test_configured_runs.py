@@ -31,8 +31,10 @@ rates = [0.030, 0.032, 0.035]
 [curves.fromfile]
 file = "curve.csv"
 
-[curves.swaps]
-bootstrap = { tenors = ["3M", "6M", "1Y", "2Y", "3Y", "5Y"], kinds = ["cash", "cash", "swap", "swap", "swap", "swap"], quotes = [0.0300, 0.0305, 0.0310, 0.0318, 0.0325, 0.0336] }
+[curves.swaps.bootstrap]
+tenors = ["3M", "6M", "1Y", "2Y", "3Y", "5Y"]
+kinds = ["cash", "cash", "swap", "swap", "swap", "swap"]
+quotes = [0.0300, 0.0305, 0.0310, 0.0318, 0.0325, 0.0336]
 
 [curves.div]
 tenors = ["1Y", "10Y"]

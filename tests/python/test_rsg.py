@@ -109,7 +109,7 @@ def test_a_drawn_seed_fits_the_result_file(tmp_path):
     today = k.Date(15, 1, 2025)
     model = k.core_GBMConstModel("eq", 100.0, 0.03, 0.01, 0.2)
     grid = k.core_TimeEqualGrid(today, 1, 1)
-    for i in range(24):
+    for _ in range(24):
         rsg = k.core_Rsg(11, 1, 0, 0, False, "pseudo", "mersennetwister", "invnormal")
         assert 0 < rsg.seed() < 2**31
         k.core_ScenarioGenerator2([model], [], [[1.0]], grid, rsg, str(tmp_path / "s.npz"),
