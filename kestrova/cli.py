@@ -111,10 +111,16 @@ def _cmd_run(a: argparse.Namespace) -> int:
         if a.scenarios < 11:
             raise _Failure(f"--scenarios must be at least 11, not {a.scenarios}")
         conf.scenarios = a.scenarios
+        conf.overrides["scenarios"] = a.scenarios
     if a.workers is not None:
+        if a.workers < 1:
+            raise _Failure(f"--workers must be at least 1, not {a.workers}")
         conf.workers = a.workers
     if a.seed is not None:
+        if a.seed < 0:
+            raise _Failure(f"--seed must not be negative, not {a.seed}")
         conf.seed = a.seed
+        conf.overrides["seed"] = a.seed
     if a.no_report:
         conf.report = None
     elif a.report:

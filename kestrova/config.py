@@ -57,6 +57,8 @@ class Built:
         c = self.config
         doc: dict[str, Any] = {"config": c.text, "config_sha256": c.sha256,
                                "config_file": c.source}
+        if c.overrides:
+            doc["overrides"] = dict(c.overrides)
         times = list(self.grid.times())
         deflators = [(spec, calc) for spec, calc in zip(c.calcs, self.calcs)
                      if spec.type == "discount"]
@@ -282,7 +284,8 @@ def generate(built: Built, progress: Any = None) -> None:
         built.generator().generate(progress=progress, workers=c.workers)
         return
     from kestrova import parallel
-    overrides = {"output": c.output, "seed": c.seed, "scenarios": c.scenarios}
+    overrides = {"output": c.output, "seed": c.seed, "scenarios": c.scenarios,
+                 "overrides": dict(c.overrides)}
     run: Any = parallel.generate  # the scale-out layer is not typed
     run(partial(_rebuild, c.origin, overrides), c.output, workers=c.workers, client=c.dask,
         progress=progress)

@@ -103,6 +103,8 @@ class RunConfig:
     from_file: bool = True
     #: what load() was given: the file's absolute path, or the dict (a Dask worker reloads it)
     origin: Any = None
+    #: values given beside the file (the command line's --scenarios, --seed): kept with it
+    overrides: dict[str, Any] = field(default_factory=dict)
 
     @property
     def sha256(self) -> str:

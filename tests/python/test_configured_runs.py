@@ -442,6 +442,19 @@ def test_a_run_on_two_processes_writes_the_same_paths(tmp_path):
     assert 0 < drawn.seed() < 2**31
 
 
+def test_command_line_overrides_are_kept_with_the_configuration(tmp_path):
+    (tmp_path / "small.toml").write_text(SMALL)
+    kestrova_cmd("run", "small.toml", "--scenarios", 30, "--seed", 3, "--output", "o.npz",
+                 "--no-report", cwd=tmp_path)
+    from kestrova.validation import ScenarioFile
+    doc = ScenarioFile(str(tmp_path / "o.npz")).input_json()
+    assert doc["overrides"] == {"scenarios": 30, "seed": 3} and doc["config"] == SMALL
+    reader = k.core_ScenarioResult(str(tmp_path / "o.npz"))
+    assert reader.simulNum() == 30 and reader.seed() == 3
+    r = kestrova_cmd("run", "small.toml", "--workers", 0, cwd=tmp_path, check=False)
+    assert r.returncode == 1 and "--workers must be at least 1" in r.stderr
+
+
 def test_simulate_equals_the_long_form(tmp_path):
     today = k.Date(15, 1, 2025)
     k.setEvaluationDate(today)
