@@ -38,10 +38,11 @@ def _progress(label: str, enabled: bool) -> Any:
     """A progress reporter on stderr: tqdm's bar when tqdm is there, else a plain line."""
     if not enabled:
         return None
+    tqdm: Any = None
     try:
-        from tqdm import tqdm
+        tqdm = importlib.import_module("tqdm").tqdm
     except ImportError:
-        tqdm = None
+        pass
     if tqdm is not None:
         bar = tqdm(desc=label, unit="scenario", file=sys.stderr, leave=False)
 
