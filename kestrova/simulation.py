@@ -104,9 +104,11 @@ def random_generator(models: Sequence[Any], grid: Any, scenarios: int, random: s
 
 
 def simulate(models: Sequence[Any], grid: Any, path: str | os.PathLike[str], scenarios: int,
-             calcs: Sequence[Any] = (), correlation: Correlation = None,
+             calcs: Sequence[Any] = (),
+             correlation: Sequence[Sequence[float]] | Mapping[Any, float] | None = None,
              random: Any = "sobol", seed: int = 0, moment_matching: bool = False,
-             workers: int = 1, progress: Progress = None, json_input: str | None = None,
+             workers: int = 1, progress: bool | Callable[[int, int], Any] | None = None,
+             json_input: str | None = None,
              hash_code: str = "") -> Any:
     """Simulates `scenarios` paths of the models (and the calculations `calcs`) on the grid
     into the result file `path` and returns its reader (core_ScenarioResult).
