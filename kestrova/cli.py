@@ -361,6 +361,9 @@ def main(argv: Sequence[str] | None = None) -> int:
     except (OSError, zipfile.BadZipFile) as e:
         sys.stderr.write(f"kestrova {args.command}: {e}\n")
         return 1
+    except Exception as e:  # noqa: BLE001 - one line, not a traceback, whatever went wrong
+        sys.stderr.write(f"kestrova {args.command}: {type(e).__name__}: {_line(e)}\n")
+        return 1
 
 
 if __name__ == "__main__":

@@ -88,7 +88,7 @@ def _model_curve(built: Built, model: Any) -> Any:
         if m is model:
             if spec.curve is not None:
                 return built.curves[spec.curve]
-            return m.fittingCurve() if hasattr(m, "fittingCurve") else None
+            return m.fittingCurve().currentLink() if hasattr(m, "fittingCurve") else None
     return None
 
 
@@ -244,7 +244,8 @@ def build(config: RunConfig) -> Built:
         try:
             model = _make_model(spec, today, curves, config.vols)
             if spec.calibrate is not None:
-                curve = curves[spec.curve] if spec.curve else model.fittingCurve()
+                curve = curves[spec.curve] if spec.curve else \
+                    model.fittingCurve().currentLink()
                 calibrations[spec.name] = _calibrate(spec, model, curve)
         except RuntimeError as e:
             raise ctx.fail("models", i, None, _one_line(e), spec.name) from None

@@ -419,6 +419,35 @@ def test_csv_inputs_read_as_their_inline_forms(tmp_path):
     assert str(built.grid.dates()[1]) == str(k.Date(31, 1, 2025))
 
 
+VASICEK = """\
+[[models]]
+name = "hw"
+type = "vasicek"
+r0 = 0.03
+a = 0.3
+mean = 0.035
+sigma = 0.01
+calibrate = { expiries = ["1Y", "2Y"], lengths = ["2Y", "5Y"], vols = [[0.22, 0.20]] }
+"""
+
+
+def test_models_on_their_own_curves_calibrate_and_deflate(tmp_path):
+    """Vasicek carries its own curve: calibration and the report's curve use it."""
+    hw = '[[models]]\nname = "hw"\ntype = "hullwhite"\ncurve = "krw"\na = 0.1\nsigma = 0.01\n'
+    assert hw in SMALL
+    (tmp_path / "v.toml").write_text(SMALL.replace(hw, VASICEK.replace(
+        "[[0.22, 0.20]]", "[[0.22, 0.20], [0.21, 0.19]]")))
+    built = cfg.build(cfg.load(str(tmp_path / "v.toml")))
+    fitted = built.calibrations["hw"]
+    model = built.models[0]
+    assert fitted == [model.r0(), model.alpha(), model.longterm(), model.sigma()]
+    assert fitted != [0.03, 0.3, 0.035, 0.01]
+    import json
+    doc = json.loads(built.json_input())
+    curve = model.fittingCurve().currentLink()
+    assert doc["curve"]["discounts"][-1] == curve.discount(doc["curve"]["times"][-1])
+
+
 def test_a_mistake_from_the_command_line_is_one_line_and_writes_nothing(tmp_path):
     (tmp_path / "bad.toml").write_text(SMALL.replace("a = 0.1\n", "a = 0.1\nalpha = 2\n"))
     r = kestrova_cmd("run", "bad.toml", cwd=tmp_path, check=False)
