@@ -22,11 +22,12 @@ namespace QuantLibExt {
             return instrument;
         }
 
+        // QuantLib's own engine for the options built without batches
         boost::shared_ptr<PricingEngine> fdEngine(Real x0, Real rf, Real div, Real vol) {
+            const Size timeSteps = 200, gridPoints = 200, dampingSteps = 2;
             return boost::make_shared<FdBlackScholesVanillaEngine>(
-                ProcessFactory::generalizedblackscholesprocess(x0, rf, div, vol),
-                FDVanillaOptionGreeksEngine::timeSteps, FDVanillaOptionGreeksEngine::gridPoints,
-                FDVanillaOptionGreeksEngine::dampingSteps, FdmSchemeDesc::CrankNicolson());
+                ProcessFactory::generalizedblackscholesprocess(x0, rf, div, vol), timeSteps,
+                gridPoints, dampingSteps, FdmSchemeDesc::CrankNicolson());
         }
 
         boost::shared_ptr<BarrierOption> barrier(Option::Type type, Barrier::Type barrierType,
