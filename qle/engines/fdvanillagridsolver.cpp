@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/utilities/null.hpp>
 #include <qle/engines/fdvanillagridsolver.hpp>
 
 namespace QuantLib {
@@ -11,6 +12,8 @@ namespace QuantLib {
         constexpr Real concentration = 1.0;
         // below this standard deviation the grid is laid as for it
         constexpr Real minDeviation = 1.0e-3;
+        // blocks of equal time steps in a segment
+        constexpr Size blocks = 8;
     } // namespace
 
     FdVanillaGridSolver::FdVanillaGridSolver(Option::Type type, Real strike, Real spotMin,
@@ -45,6 +48,8 @@ namespace QuantLib {
         dc_.resize(n);
         uc_.resize(n);
         inv_.resize(n);
+        w_.resize(n);
+        a_.resize(n);
         rhs_.resize(n);
     }
 
@@ -84,18 +89,26 @@ namespace QuantLib {
                                                       0.0) != exerciseTimes.end();
 
         setOperator(r, q, vol);
+        factoredDt_ = factoredTheta_ = Null<Real>();
         v_ = payoff_;
         for (Size k = 0; k + 1 < taus.size(); ++k) {
             const Time a = taus[k], b = taus[k + 1], len = b - a;
             const Size m =
                 std::max<Size>(4, Size(std::ceil(Real(timeSteps_) * len / maturity - 1.0e-9)));
             const bool exercising = american && b <= exerciseUntil + 1.0e-14;
-            Time prev = a;
-            for (Size j = 1; j <= m; ++j) {
-                const Real f = Real(j) / Real(m);
-                const Time next = j == m ? b : a + len * f * f;
-                step(next - prev, j <= 2 ? 1.0 : 0.5, exercising);
-                prev = next;
+            // Steps grow as (i/m)^2 from the segment's start, where the payoff or the
+            // exercise left a kink, in blocks of equal steps (each block's factorisation
+            // serves all its steps); the first two are implicit (Rannacher), which damps the
+            // kink, Crank-Nicolson after that.
+            const Size block = std::max<Size>(2, (m + blocks - 1) / blocks);
+            Size done = 0;
+            for (Size j = block; done < m; j += block) {
+                const Size end = std::min(j, m);
+                const Real f0 = Real(done) / Real(m), f1 = Real(end) / Real(m);
+                const Real dt = len * (f1 * f1 - f0 * f0) / Real(end - done);
+                for (Size i = done; i < end; ++i)
+                    step(dt, i < 2 ? 1.0 : 0.5, exercising);
+                done = end;
             }
             const bool last = k + 2 == taus.size();
             if (!american && (!last || exerciseNow))
@@ -125,45 +138,76 @@ namespace QuantLib {
         dc_[n - 1] = -lc_[n - 1] - r;
     }
 
-    void FdVanillaGridSolver::step(Real dt, Real theta, bool exercise) {
+    void FdVanillaGridSolver::factor(Real dt, Real theta) {
+        // the implicit side's elimination towards the exercise side, kept while the step
+        // stays the same
+        if (dt == factoredDt_ && theta == factoredTheta_)
+            return;
+        factoredDt_ = dt;
+        factoredTheta_ = theta;
         const Size n = x_.size();
-        const Real ei = (1.0 - theta) * dt, im = theta * dt;
-        const Real *l = lc_.data(), *d = dc_.data(), *u = uc_.data(), *g = payoff_.data();
-        Real *v = v_.data(), *rhs = rhs_.data(), *inv = inv_.data();
-        rhs[0] = v[0] + ei * (d[0] * v[0] + u[0] * v[1]);
-        for (Size i = 1; i + 1 < n; ++i)
-            rhs[i] = v[i] + ei * (l[i] * v[i - 1] + d[i] * v[i] + u[i] * v[i + 1]);
-        rhs[n - 1] = v[n - 1] + ei * (l[n - 1] * v[n - 2] + d[n - 1] * v[n - 1]);
-        // Brennan-Schwartz: eliminate towards the exercise side, then substitute away from
-        // it taking the larger of continuation and exercise; without exercise, a plain
-        // tridiagonal solve. The system's rows are (-im l, 1 - im d, -im u).
+        const Real im = theta * dt;
+        const Real *l = lc_.data(), *d = dc_.data(), *u = uc_.data();
+        Real *inv = inv_.data(), *w = w_.data(), *a = a_.data();
+        // rows (-im l, 1 - im d, -im u)
         if (type_ == Option::Put) {
             inv[n - 1] = 1.0 / (1.0 - im * d[n - 1]);
+            w[n - 1] = 0.0;
             for (Size i = n - 1; i-- > 0;) {
-                const Real w = -im * u[i] * inv[i + 1];
-                inv[i] = 1.0 / (1.0 - im * d[i] + w * im * l[i + 1]);
-                rhs[i] -= w * rhs[i + 1];
+                w[i] = -im * u[i] * inv[i + 1];
+                inv[i] = 1.0 / (1.0 - im * d[i] + w[i] * im * l[i + 1]);
             }
+            for (Size i = 0; i < n; ++i)
+                a[i] = im * l[i];
+        } else {
+            inv[0] = 1.0 / (1.0 - im * d[0]);
+            w[0] = 0.0;
+            for (Size i = 1; i < n; ++i) {
+                w[i] = -im * l[i] * inv[i - 1];
+                inv[i] = 1.0 / (1.0 - im * d[i] + w[i] * im * u[i - 1]);
+            }
+            for (Size i = 0; i < n; ++i)
+                a[i] = im * u[i];
+        }
+    }
+
+    void FdVanillaGridSolver::step(Real dt, Real theta, bool exercise) {
+        factor(dt, theta);
+        const Size n = x_.size();
+        const Real ei = (1.0 - theta) * dt;
+        const Real *l = lc_.data(), *d = dc_.data(), *u = uc_.data(), *g = payoff_.data();
+        const Real *inv = inv_.data(), *w = w_.data(), *a = a_.data();
+        Real *v = v_.data(), *rhs = rhs_.data();
+        if (ei == 0.0) {
+            std::copy(v, v + n, rhs);
+        } else {
+            rhs[0] = v[0] + ei * (d[0] * v[0] + u[0] * v[1]);
+            for (Size i = 1; i + 1 < n; ++i)
+                rhs[i] = v[i] + ei * (l[i] * v[i - 1] + d[i] * v[i] + u[i] * v[i + 1]);
+            rhs[n - 1] = v[n - 1] + ei * (l[n - 1] * v[n - 2] + d[n - 1] * v[n - 1]);
+        }
+        // Brennan-Schwartz: eliminate towards the exercise side, then substitute away from
+        // it taking the larger of continuation and exercise; without exercise, a plain
+        // tridiagonal solve.
+        if (type_ == Option::Put) {
+            for (Size i = n - 1; i-- > 0;)
+                rhs[i] -= w[i] * rhs[i + 1];
             v[0] = rhs[0] * inv[0];
             if (exercise)
                 v[0] = std::max(v[0], g[0]);
             for (Size i = 1; i < n; ++i) {
-                v[i] = (rhs[i] + im * l[i] * v[i - 1]) * inv[i];
+                v[i] = (rhs[i] + a[i] * v[i - 1]) * inv[i];
                 if (exercise)
                     v[i] = std::max(v[i], g[i]);
             }
         } else {
-            inv[0] = 1.0 / (1.0 - im * d[0]);
-            for (Size i = 1; i < n; ++i) {
-                const Real w = -im * l[i] * inv[i - 1];
-                inv[i] = 1.0 / (1.0 - im * d[i] + w * im * u[i - 1]);
-                rhs[i] -= w * rhs[i - 1];
-            }
+            for (Size i = 1; i < n; ++i)
+                rhs[i] -= w[i] * rhs[i - 1];
             v[n - 1] = rhs[n - 1] * inv[n - 1];
             if (exercise)
                 v[n - 1] = std::max(v[n - 1], g[n - 1]);
             for (Size i = n - 1; i-- > 0;) {
-                v[i] = (rhs[i] + im * u[i] * v[i + 1]) * inv[i];
+                v[i] = (rhs[i] + a[i] * v[i + 1]) * inv[i];
                 if (exercise)
                     v[i] = std::max(v[i], g[i]);
             }

@@ -15,8 +15,9 @@ namespace QuantLib {
         from one solve equals the solves point by point up to the far boundaries' effect.
 
         The scheme: Crank-Nicolson in time to maturity on steps that grow as (i/M)^2 from the
-        payoff and from each Bermudan exercise (the first two implicit, which damps the kink),
-        each step's exercise condition solved exactly as a linear complementarity problem
+        payoff and from each Bermudan exercise, in eight blocks of equal steps (one
+        factorisation a block), the first two steps implicit (which damps the kink); each
+        step's exercise condition solved exactly as a linear complementarity problem
         (Brennan-Schwartz elimination, the exercise region lying on one side of the strike);
         far boundaries where the value is linear in the spot. Values between nodes by cubic
         Lagrange interpolation in ln S over the four nearest nodes. */
@@ -50,6 +51,7 @@ namespace QuantLib {
 
       private:
         void setOperator(Rate r, Rate q, Volatility vol);
+        void factor(Real dt, Real theta);
         void step(Real dt, Real theta, bool exercise);
 
         Option::Type type_;
@@ -58,7 +60,8 @@ namespace QuantLib {
         std::vector<Real> x_, payoff_, v_;
         // the spatial operator of the solve, and work arrays of one step
         std::vector<Real> lc_, dc_, uc_;
-        std::vector<Real> inv_, rhs_;
+        std::vector<Real> inv_, w_, a_, rhs_;
+        Real factoredDt_ = 0.0, factoredTheta_ = 0.0;
     };
 
     /*! Richardson extrapolation in space: one solve on the grid and one on the grid refined
