@@ -101,7 +101,8 @@ core_AmericanOption(optionType, strike, maturityDate)
 An option exercisable any day from the evaluation date to maturityDate, priced by
 Crank-Nicolson finite differences on a log-spot grid concentrated at the strike (200 points x
 100 steps and 400 x 200, extrapolated; within 0.05% of QuantLib's 2,001-step Leisen-Reimer
-tree over 0.25-5Y, vols 10-40%, spots 80-120% of the strike, rates 0-5%, dividends 0-3%);
+tree over 0.25-5Y, vols 10-40%, spots 80-120% of the strike, rates 0-5%, dividends 0-3%, for
+prices of at least 0.0001 per 100 of strike, and of the converged solution for any price);
 vega, rho, dividend rho and theta by revaluation on the same grid. A spot ladder
 (calculateMany over \"spot\" alone: npv, delta, gamma or theta) comes from one solve over a grid
 covering every spot. " KESTROVA_OPTION_INPUTS_DOC "

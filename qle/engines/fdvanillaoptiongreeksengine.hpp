@@ -17,7 +17,8 @@ namespace QuantLib {
         from revaluations on the same grid (BumpedGreeks). Prices are within 0.05% of
         QuantLib's Leisen-Reimer tree at 2,001 steps over maturities 0.25 to 5 years,
         volatilities 10 to 40%, spots 80 to 120% of the strike, rates 0 to 5% and dividend
-        yields 0 to 3%. */
+        yields 0 to 3%, for prices of at least 1e-6 of the strike (below that the tree's own
+        error is larger), and within 0.05% of the converged solution for any price. */
     class FDVanillaOptionGreeksEngine : public VanillaOption::engine {
       public:
         FDVanillaOptionGreeksEngine(Real x0, Real rf, Real div, Real vol);
