@@ -6,7 +6,7 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/engines/fdvanillagridsolver.hpp>
 #include <qle/engines/fdvanillaoptiongreeksengine.hpp>
-#include <qle/factories/processfactory.hpp>
+#include <qle/processes/processfactory.hpp>
 
 namespace QuantLib {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <ql/errors.hpp>
 #include <ql/time/calendars/southkorea.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/exerciseregression.hpp>
 #include <qle/instruments/mcstructuredengine.hpp>
 #include <qle/instruments/payoff/scenariocube.hpp>
 #include <qle/instruments/structuredswap.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <qle/utilities/parallelranges.hpp>
 #include <set>
 
