@@ -18,8 +18,7 @@ TEST(FdVanillaGridSolver, EuropeanLimitIsTheBlackFormula) {
                           Case{Option::Call, 80.0, 0.1, 0.05, 0.0, 0.25},
                           Case{Option::Put, 120.0, 0.1, 0.04, 0.0, 5.0},
                           Case{Option::Call, 120.0, 0.4, 0.0, 0.03, 2.0}}) {
-        FdVanillaExtrapolatedSolver solver(c.type, 100.0, 0.8 * c.spot, 1.2 * c.spot, c.vol,
-                                           c.T);
+        FdVanillaExtrapolatedSolver solver(c.type, 100.0, 0.8 * c.spot, 1.2 * c.spot, c.vol, c.T);
         solver.solve(c.r, c.q, c.vol, c.T, {c.T});
         for (Real s : {0.8 * c.spot, c.spot, 1.2 * c.spot}) {
             const BlackCalculator black(c.type, 100.0, s * std::exp((c.r - c.q) * c.T),
@@ -27,8 +26,7 @@ TEST(FdVanillaGridSolver, EuropeanLimitIsTheBlackFormula) {
             const FdVanillaGridSolver::Reading got = solver.at(s);
             EXPECT_NEAR(got.value, black.value(), 2e-4 * black.value() + 1e-7) << s;
             EXPECT_NEAR(got.delta, black.delta(s), 1e-4) << s;
-            EXPECT_NEAR(got.gamma, black.gamma(s), 1e-4 * std::fabs(black.gamma(s)) + 1e-6)
-                << s;
+            EXPECT_NEAR(got.gamma, black.gamma(s), 1e-4 * std::fabs(black.gamma(s)) + 1e-6) << s;
         }
     }
 }
