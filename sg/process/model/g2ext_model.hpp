@@ -59,9 +59,9 @@ namespace scenariogenerator {
         /*! European swaption by integrating over x the value conditional on x. With a range
             and a number of intervals: the trapezoid rule on range standard deviations of x,
             y at the exercise boundary solved by Brent (QuantLib's G2 form). With both Null:
-            converged, the trapezoid step halved and the range widened until the price is
-            stable to 1e-8 relative (the integrand is smooth, so the rule converges
-            geometrically), y on the boundary by Newton on its convex log-bond equation. */
+            converged, the trapezoid step halved and the range widened until the estimated
+            error is below 1e-7 relative, y on the boundary by Newton on its convex log-bond
+            equation. */
         QuantLib::Real swaption(const QuantLib::Swaption::arguments& arguments,
                                 QuantLib::Rate fixedRate, QuantLib::Real range,
                                 QuantLib::Size intervals) const override;

@@ -1,6 +1,7 @@
 #include <sg/process/model/g2ext_model.hpp>
 
 #include <cmath>
+
 #include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/math/integrals/segmentintegral.hpp>
 #include <ql/math/solvers1d/brent.hpp>
@@ -90,7 +91,7 @@ namespace scenariogenerator {
                 }
                 const Real step = std::log(sum) * sum / slope;
                 y += step;
-                if (std::fabs(step) < 1e-14 * std::max(1.0, std::fabs(y))) {
+                if (std::fabs(step) < 1e-10) {
                     lastBoundary_ = y;
                     return y;
                 }
@@ -151,18 +152,19 @@ namespace scenariogenerator {
 
     /* The trapezoid rule in u = (x - mu_x) / sigma_x: the integrand is a Gaussian density
        times a smooth conditional value, for which the rule converges geometrically in the
-       step. Start at 8 standard deviations with steps of 1; halve the step (reusing the
-       points) until two estimates agree; widen the range while the end points still carry
-       weight. A correlation near +-1 sharpens the conditional value into a kink, which only
-       costs more halvings. Where the rule converges geometrically the error of the finer
-       estimate is far below the difference of the two; where a kink makes it converge as
-       h^2 the error is a third of it; either way a difference of 1e-8 leaves the price well
-       inside 1e-6 of the integral. */
+       step. Start at 8 standard deviations with steps of 2; halve the step (reusing the
+       points) until the error estimated from the last two differences is below 1e-7
+       relative; widen the range while the end points still carry weight. When the factor y
+       barely smooths the exercise (its bond loadings small beside x's, or a correlation near
+       +-1) the conditional value has a near-kink and the rule converges as h^2 only: the
+       ratio of the differences shows it and the estimate is then a third of the last
+       difference, so such prices only cost more halvings. */
     Real G2Ext_Model::convergedIntegral(const SwaptionPricingFunction& function) {
         const Real mu = function.mux(), s = function.sigmax();
         const auto f = [&](Real u) { return function.converged(mu + u * s); };
-        const Real tolerance = 1e-8, tailTolerance = 1e-12;
-        Real range = 8.0, h = 1.0;
+        const Real tolerance = 1e-7, tailTolerance = 1e-12;
+        Real lastDifference = 0.0;
+        Real range = 8.0, h = 2.0;
         // the points first, first + step, ..., last, in increasing u to keep Newton's warm
         // start close to the next root
         const auto sum = [&](Real first, Real last, Real step) {
@@ -193,10 +195,17 @@ namespace scenariogenerator {
             inner += midpoints;
             h *= 0.5;
             const Real refined = h * (inner + 0.5 * (fLow + fHigh));
-            const bool done = std::fabs(refined - estimate) <= tolerance * std::fabs(refined);
+            const Real difference = std::fabs(refined - estimate);
+            // the error of the finer estimate from the last two differences: their ratio is
+            // 1/4 where the rule converges as h^2 (error a third of the difference) and
+            // falls fast where it converges geometrically
+            const Real ratio = lastDifference > 0.0 ? difference / lastDifference : 1.0;
+            const Real error = ratio < 0.5 ? difference * ratio / (1.0 - ratio) : difference;
+            lastDifference = difference;
             estimate = refined;
-            if (done)
+            if (error <= tolerance * std::fabs(refined) || difference == 0.0) {
                 return s * estimate;
+            }
         }
         return s * estimate;
     }
