@@ -111,7 +111,7 @@ def main():
         calibrator = k.core_ModelCalibrator()
         t, params = timed(lambda: calibrator.calibrate_model(
             m, hs, k.LevenbergMarquardt(), k.EndCriteria(*CRITERIA)))
-        return t, params, fit_errors(hs), calibrator.endCriterion()
+        return t, params, fit_errors(hs), (calibrator.endCriterion(), calibrator.endCost())
 
     def their_fit(start, engine):
         handle, hs = quantlib_helpers()
@@ -134,7 +134,7 @@ def main():
         shown = ", ".join(f"{x:.6g}" for x in p)
         print(f"  {name:21s} {1e3 * t:8.1f} ms  errors largest {e[0]:.2e} mean {e[1]:.2e}"
               f"  params {shown}")
-    print(f"  our end criterion: {end}")
+    print(f"  our end criterion: {end[0]}, cost (sum of squared relative errors) {end[1]:.6e}")
     print(f"  ratios: ours / QuantLib (3, 20) {t_ours / t_q3:.2f}, ours / QuantLib (10, 400) {t_ours / t_q10:.2f}")
     print(f"  largest relative parameter difference from QuantLib converged: ours {max(abs(a / b - 1) for a, b in zip(p_ours, p_q10)):.1e}, "
           f"QuantLib (3, 20) {max(abs(a / b - 1) for a, b in zip(p_q3, p_q10)):.1e}")
@@ -143,7 +143,7 @@ def main():
         t, p, e, end = our_fit(start)
         shown = ", ".join(f"{x:.5g}" for x in p)
         print(f"  from {start!s:34s} {1e3 * t:7.1f} ms  largest {e[0]:.2e} mean {e[1]:.2e}"
-              f"  {end}  -> {shown}")
+              f"  {end[0]} cost {end[1]:.6e} -> {shown}")
 
 
 if __name__ == "__main__":

@@ -60,7 +60,7 @@ namespace scenariogenerator {
             and a number of intervals: the trapezoid rule on range standard deviations of x,
             y at the exercise boundary solved by Brent (QuantLib's G2 form). With both Null:
             converged, the trapezoid step halved and the range widened until the estimated
-            error is below 1e-7 relative, y on the boundary by Newton on its convex log-bond
+            error is below 5e-7 relative, y on the boundary by Newton on its convex log-bond
             equation. */
         QuantLib::Real swaption(const QuantLib::Swaption::arguments& arguments,
                                 QuantLib::Rate fixedRate, QuantLib::Real range,

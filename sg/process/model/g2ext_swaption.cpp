@@ -152,9 +152,10 @@ namespace scenariogenerator {
 
     /* The trapezoid rule in u = (x - mu_x) / sigma_x: the integrand is a Gaussian density
        times a smooth conditional value, for which the rule converges geometrically in the
-       step. Start at 8 standard deviations with steps of 2; halve the step (reusing the
-       points) until the error estimated from the last two differences is below 1e-7
-       relative; widen the range while the end points still carry weight. When the factor y
+       step. Start at 7 standard deviations with steps of 2; halve the step (reusing the
+       points) until the error estimated from the last two differences is below 5e-7
+       relative; widen the range while the end points still carry weight (the tail beyond R
+       is about f(R) / R). When the factor y
        barely smooths the exercise (its bond loadings small beside x's, or a correlation near
        +-1) the conditional value has a near-kink and the rule converges as h^2 only: the
        ratio of the differences shows it and the estimate is then a third of the last
@@ -162,9 +163,9 @@ namespace scenariogenerator {
     Real G2Ext_Model::convergedIntegral(const SwaptionPricingFunction& function) {
         const Real mu = function.mux(), s = function.sigmax();
         const auto f = [&](Real u) { return function.converged(mu + u * s); };
-        const Real tolerance = 1e-7, tailTolerance = 1e-12;
+        const Real tolerance = 5e-7, tailTolerance = 1e-10;
         Real lastDifference = 0.0;
-        Real range = 8.0, h = 2.0;
+        Real range = 7.0, h = 2.0;
         // the points first, first + step, ..., last, in increasing u to keep Newton's warm
         // start close to the next root
         const auto sum = [&](Real first, Real last, Real step) {
@@ -180,7 +181,8 @@ namespace scenariogenerator {
         // past 2^13 points per standard deviation even a kink is integrated to 1e-8
         for (Size level = 0; level < 13; ++level) {
             // the tails beyond the range, at the current step
-            while (std::fabs(fLow) + std::fabs(fHigh) > tailTolerance * std::fabs(estimate) &&
+            while (std::fabs(fLow) + std::fabs(fHigh) >
+                       tailTolerance * range * std::fabs(estimate) &&
                    range < 40.0) {
                 const Real wider = range + 4.0;
                 inner +=
