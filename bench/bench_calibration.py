@@ -12,8 +12,9 @@ Each figure is the best of 5 runs.
 """
 import time
 
-import kestrova as k
 import QuantLib as ql
+
+import kestrova as k
 
 TODAY = (15, 1, 2025)
 EXPIRIES = ["1Y", "2Y", "3Y", "5Y", "7Y"]

@@ -14,43 +14,48 @@
 
 namespace QuantLib {
 
-    boost::shared_ptr<PricingEngine> ModelCalibrator::model_engine(
-        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
+    QuantLib::ext::shared_ptr<PricingEngine> ModelCalibrator::model_engine(
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
         auto irModel =
-            boost::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
+            QuantLib::ext::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
         if (!irModel)
             return {};
         Handle<YieldTermStructure> curve(irModel->model_yieldcurve());
-        if (auto oneFactor = boost::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
-            return boost::make_shared<JamshidianSwaptionEngine>(oneFactor, curve);
-        if (auto twoFactor = boost::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
-            return boost::make_shared<TwoFactorSwaptionEngine>(twoFactor, curve);
+        if (auto oneFactor =
+                QuantLib::ext::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
+            return QuantLib::ext::make_shared<JamshidianSwaptionEngine>(oneFactor, curve);
+        if (auto twoFactor =
+                QuantLib::ext::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
+            return QuantLib::ext::make_shared<TwoFactorSwaptionEngine>(twoFactor, curve);
         return {};
     }
 
-    boost::shared_ptr<PricingEngine> ModelCalibrator::model_cap_engine(
-        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
+    QuantLib::ext::shared_ptr<PricingEngine> ModelCalibrator::model_cap_engine(
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
         auto irModel =
-            boost::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
+            QuantLib::ext::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
         if (!irModel)
             return {};
         // a swaption engine cannot take a cap's arguments: caplets are options on the
         // model's own bonds, which both affine families price in closed form
-        boost::shared_ptr<AffineModel> affine;
-        if (auto oneFactor = boost::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
+        QuantLib::ext::shared_ptr<AffineModel> affine;
+        if (auto oneFactor =
+                QuantLib::ext::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
             affine = oneFactor;
-        else if (auto twoFactor = boost::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
+        else if (auto twoFactor =
+                     QuantLib::ext::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
             affine = twoFactor;
         if (!affine)
             return {};
-        return boost::make_shared<AnalyticCapFloorEngine>(
+        return QuantLib::ext::make_shared<AnalyticCapFloorEngine>(
             affine, Handle<YieldTermStructure>(irModel->model_yieldcurve()));
     }
 
     namespace {
 
-        void checkInputs(const std::vector<boost::shared_ptr<BlackCalibrationHelper>>& helpers,
-                         const std::vector<Real>& weights) {
+        void
+        checkInputs(const std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>>& helpers,
+                    const std::vector<Real>& weights) {
             QL_REQUIRE(weights.empty() || weights.size() == helpers.size(),
                        "weights(" << weights.size() << ") must be empty or one per helper("
                                   << helpers.size() << ")");
@@ -68,7 +73,8 @@ namespace QuantLib {
                 QL_REQUIRE(std::isfinite(vol) && vol >= 0.0,
                            "helpers[" << i << "]: volatility " << vol
                                       << " must be finite and non-negative");
-                if (auto swaption = boost::dynamic_pointer_cast<SwaptionHelper>(helpers[i])) {
+                if (auto swaption =
+                        QuantLib::ext::dynamic_pointer_cast<SwaptionHelper>(helpers[i])) {
                     const Date exercise = swaption->swaption()->exercise()->lastDate();
                     QL_REQUIRE(exercise > today, "helpers[" << i << "]: exercised on " << exercise
                                                             << ", not after the evaluation date "
@@ -81,7 +87,7 @@ namespace QuantLib {
             }
         }
 
-        Real cost(const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
+        Real cost(const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
                   const std::vector<Real>& weights, std::vector<Real>* errors = nullptr) {
             Real total = 0.0;
             for (Size i = 0; i < helpers.size(); ++i) {
@@ -96,8 +102,8 @@ namespace QuantLib {
     } // namespace
 
     std::vector<Real> ModelCalibrator::calibrate_model(
-        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
-        const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+        const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
         OptimizationMethod& method, const EndCriteria& endCriteria, const Constraint& constraint,
         const std::vector<Real>& weights, const std::vector<bool>& fixParameters) {
         ModelCalibrator calibrator;
@@ -106,25 +112,26 @@ namespace QuantLib {
     }
 
     std::vector<Real> ModelCalibrator::calibrate(
-        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
-        const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+        const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
         OptimizationMethod& method, const EndCriteria& endCriteria, const Constraint& constraint,
         const std::vector<Real>& weights, const std::vector<bool>& fixParameters) {
         endCriterion_ = EndCriteria::None;
         errors_.clear();
         startCost_ = endCost_ = 0.0;
-        auto model = boost::dynamic_pointer_cast<CalibratedModel>(processModel);
+        auto model = QuantLib::ext::dynamic_pointer_cast<CalibratedModel>(processModel);
         QL_REQUIRE(model, "CalibratedModel type is required");
-        boost::shared_ptr<PricingEngine> engine = model_engine(processModel);
-        boost::shared_ptr<PricingEngine> capEngine = model_cap_engine(processModel);
-        std::vector<boost::shared_ptr<BlackCalibrationHelper>> black;
+        QuantLib::ext::shared_ptr<PricingEngine> engine = model_engine(processModel);
+        QuantLib::ext::shared_ptr<PricingEngine> capEngine = model_cap_engine(processModel);
+        std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>> black;
         for (const auto& helper : helpers) {
-            black.push_back(boost::dynamic_pointer_cast<BlackCalibrationHelper>(helper));
+            black.push_back(QuantLib::ext::dynamic_pointer_cast<BlackCalibrationHelper>(helper));
             QL_REQUIRE(black.back(), "BlackCalibrationHelper type is required");
         }
         checkInputs(black, weights);
         for (const auto& helper : black) {
-            const auto& own = boost::dynamic_pointer_cast<CapHelper>(helper) ? capEngine : engine;
+            const auto& own =
+                QuantLib::ext::dynamic_pointer_cast<CapHelper>(helper) ? capEngine : engine;
             if (own)
                 helper->setPricingEngine(own);
         }
@@ -135,7 +142,7 @@ namespace QuantLib {
 
         std::vector<bool> fixed = fixParameters;
         // G2's correlation came last: four flags keep their meaning and hold it
-        if (boost::dynamic_pointer_cast<scenariogenerator::G2Ext_Model>(processModel) &&
+        if (QuantLib::ext::dynamic_pointer_cast<scenariogenerator::G2Ext_Model>(processModel) &&
             fixed.size() == 4 && start.size() == 5)
             fixed.push_back(true);
         QL_REQUIRE(fixed.empty() || fixed.size() == start.size(),

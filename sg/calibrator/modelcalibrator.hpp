@@ -1,3 +1,4 @@
+// Calibration of a model from its market data.
 #ifndef kestrova_sg_calibrator_modelcalibrator_hpp
 #define kestrova_sg_calibrator_modelcalibrator_hpp
 
@@ -28,20 +29,20 @@ namespace QuantLib {
             (end criterion None). A G2 model takes four flags (a, sigma, b, eta; rho held)
             as well as five. */
         std::vector<Real>
-        calibrate(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
-                  const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
+        calibrate(const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+                  const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
                   OptimizationMethod& method, const EndCriteria& endCriteria,
                   const Constraint& constraint = Constraint(),
                   const std::vector<Real>& weights = std::vector<Real>(),
                   const std::vector<bool>& fixParameters = std::vector<bool>());
         //! the same on a calibrator of its own
-        static std::vector<Real>
-        calibrate_model(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
-                        const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
-                        OptimizationMethod& method, const EndCriteria& endCriteria,
-                        const Constraint& constraint = Constraint(),
-                        const std::vector<Real>& weights = std::vector<Real>(),
-                        const std::vector<bool>& fixParameters = std::vector<bool>());
+        static std::vector<Real> calibrate_model(
+            const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+            const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
+            OptimizationMethod& method, const EndCriteria& endCriteria,
+            const Constraint& constraint = Constraint(),
+            const std::vector<Real>& weights = std::vector<Real>(),
+            const std::vector<bool>& fixParameters = std::vector<bool>());
         //! why the optimiser of the last fit stopped (None before a fit or without helpers)
         EndCriteria::Type endCriterion() const { return endCriterion_; }
         //! each helper's calibration error after the last fit
@@ -51,11 +52,11 @@ namespace QuantLib {
         Real endCost() const { return endCost_; }
 
         //! the engine an interest-rate model prices a swaption helper with, or null
-        static boost::shared_ptr<PricingEngine>
-        model_engine(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel);
+        static QuantLib::ext::shared_ptr<PricingEngine> model_engine(
+            const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel);
         //! the engine an interest-rate model prices a cap helper with, or null
-        static boost::shared_ptr<PricingEngine>
-        model_cap_engine(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel);
+        static QuantLib::ext::shared_ptr<PricingEngine> model_cap_engine(
+            const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel);
 
       private:
         EndCriteria::Type endCriterion_ = EndCriteria::None;
