@@ -97,11 +97,13 @@ def main():
         return max(abs(v / r - 1.0) for v, r in zip(values, ql10))
 
     print(f"G2 swaption per price (25 ATM helpers x {repeat}, parameters {PARAMS}):")
-    print(f"  kestrova converged   {1e6 * t_conv / n:7.1f} us  error vs QuantLib (10, 400) {worst(our_conv):.1e}")
+    print(f"  kestrova converged   {1e6 * t_conv / n:7.1f} us  error vs QuantLib (10, 400) "
+          f"{worst(our_conv):.1e}")
     print(f"  kestrova (3, 20)     {1e6 * t_fixed / n:7.1f} us  error {worst(our_fixed):.1e}")
     print(f"  QuantLib (3, 20)     {1e6 * t_ql3 / n:7.1f} us  error {worst(ql3):.1e}")
     print("  QuantLib (10, 400)   %7.1f us" % (1e6 * t_ql10 / n))
-    print(f"  ratios: ours converged / QuantLib (3, 20) {t_conv / t_ql3:.2f}, / QuantLib (10, 400) {t_conv / t_ql10:.2f}, "
+    print(f"  ratios: ours converged / QuantLib (3, 20) {t_conv / t_ql3:.2f}, "
+          f"/ QuantLib (10, 400) {t_conv / t_ql10:.2f}, "
           f"/ ours (3, 20) {t_conv / t_fixed:.2f}")
 
     # calibration of all five parameters
@@ -135,9 +137,12 @@ def main():
         print(f"  {name:21s} {1e3 * t:8.1f} ms  errors largest {e[0]:.2e} mean {e[1]:.2e}"
               f"  params {shown}")
     print(f"  our end criterion: {end[0]}, cost (sum of squared relative errors) {end[1]:.6e}")
-    print(f"  ratios: ours / QuantLib (3, 20) {t_ours / t_q3:.2f}, ours / QuantLib (10, 400) {t_ours / t_q10:.2f}")
-    print(f"  largest relative parameter difference from QuantLib converged: ours {max(abs(a / b - 1) for a, b in zip(p_ours, p_q10)):.1e}, "
-          f"QuantLib (3, 20) {max(abs(a / b - 1) for a, b in zip(p_q3, p_q10)):.1e}")
+    print(f"  ratios: ours / QuantLib (3, 20) {t_ours / t_q3:.2f}, "
+          f"ours / QuantLib (10, 400) {t_ours / t_q10:.2f}")
+    ours_off = max(abs(a / b - 1) for a, b in zip(p_ours, p_q10))
+    fixed_off = max(abs(a / b - 1) for a, b in zip(p_q3, p_q10))
+    print(f"  largest relative parameter difference from QuantLib converged: ours {ours_off:.1e}, "
+          f"QuantLib (3, 20) {fixed_off:.1e}")
     print("Starts (kestrova): the cost each reaches")
     for start in [START] + OTHER_STARTS:
         t, p, e, end = our_fit(start)

@@ -3,9 +3,9 @@ import math
 import warnings
 
 import pytest
-from support import flat_forward
 
 import kestrova as k
+from support import flat_forward
 
 MATURITIES = ["1Y", "2Y", "3Y"]
 LENGTHS = ["2Y", "5Y"]

@@ -5,11 +5,11 @@ import math
 
 import numpy as np
 import pytest
-from oracle import quantlib
 from scipy import integrate, stats
-from support import flat_forward
 
 import kestrova as k
+from oracle import quantlib
+from support import flat_forward
 
 TODAY = (15, 3, 2024)
 MATURITIES = ["1Y", "2Y", "3Y", "5Y", "7Y"]
@@ -122,7 +122,10 @@ def krw_swap(today, expiry, tenor, curve):
     cd.setYieldCurve(curve)
     swap = k.core_VanillaSwapCCPExt(k.VanillaSwap_Receiver, 1.0, start, k.Period(tenor), 1.0,
                                     cd, 0.0, "DEFAULT")
-    years = lambda d: (d.serialNumber() - today.serialNumber()) / 365.0
+
+    def years(d):
+        return (d.serialNumber() - today.serialNumber()) / 365.0
+
     flows = [(years(c.date()), c.amount()) for c in swap.fixedLeg()]
     return years(exercise), years(start), [t for t, _ in flows], [a for _, a in flows]
 
@@ -141,7 +144,8 @@ def cir_bond(k_, theta, sigma):
 def vasicek_bond(k_, theta, sigma):
     def bond(tau, r):
         b = (1 - math.exp(-k_ * tau)) / k_
-        a = math.exp((theta - 0.5 * sigma ** 2 / k_ ** 2) * (b - tau) - sigma ** 2 * b * b / (4 * k_))
+        a = math.exp((theta - 0.5 * sigma ** 2 / k_ ** 2) * (b - tau)
+                     - sigma ** 2 * b * b / (4 * k_))
         return a * np.exp(-b * r)
     return bond
 
