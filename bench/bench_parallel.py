@@ -1,6 +1,7 @@
 """Generation on several processes against one, side by side in one run.
 
     PYTHONPATH=build/dev/kestrova python3 bench/bench_parallel.py [scenarios ...]
+    PYTHONPATH=build/dev/kestrova python3 bench/bench_parallel.py --json|--quick  (table rows)
 
 BENCH_DIR chooses where the files go (/dev/shm takes the disk out of the figures);
 BENCH_RUNS=1 runs the typical request only.
@@ -20,6 +21,7 @@ import tempfile
 import textwrap
 import time
 
+import harness
 import kestrova as k
 from kestrova import parallel
 
@@ -72,13 +74,47 @@ def mixed(samples):
 
 def timed(f):
     """Wall time, and CPU time of this process and its children."""
-    def cpu():
+    c, start = harness.cpu_seconds(), time.perf_counter()
+    f()
+    return time.perf_counter() - start, harness.cpu_seconds() - c
+
+
+def critical_cpu(f):
+    """CPU time of this process plus half of its children's: the wall time of a run whose
+    two workers share the work evenly, each on a core of its own."""
+    def split():
         me = resource.getrusage(resource.RUSAGE_SELF)
         kids = resource.getrusage(resource.RUSAGE_CHILDREN)
-        return me.ru_utime + me.ru_stime + kids.ru_utime + kids.ru_stime
-    c, start = cpu(), time.perf_counter()
+        return me.ru_utime + me.ru_stime, kids.ru_utime + kids.ru_stime
+    (m0, k0) = split()
     f()
-    return time.perf_counter() - start, cpu() - c
+    (m1, k1) = split()
+    return (m1 - m0) + (k1 - k0) / 2
+
+
+def rows(quick):
+    """Two local workers against one on the typical request (200,000 scenarios, 50,000 when
+    quick), interleaved rounds: the wall clock, and the idle-machine figure from CPU times
+    (the parent's own CPU plus half of the workers'), which a machine shared with other work
+    leaves meaningful."""
+    n = 50_000 if quick else 200_000
+    build = typical(n)
+    with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_DIR")) as d:
+        os.chdir(d)
+        one, two = os.path.join(d, "one.npz"), os.path.join(d, "two.npz")
+        wall1, wall2 = harness.interleaved({
+            "one": lambda: parallel.generate(build, one, workers=1),
+            "two": lambda: parallel.generate(build, two, workers=2)}, rounds=3)
+        cpu1 = min(critical_cpu(lambda: parallel.generate(build, one, workers=1))
+                   for _ in range(2))
+        cpu2 = min(critical_cpu(lambda: parallel.generate(build, two, workers=2))
+                   for _ in range(2))
+        identical = same(one, two)
+    note = "" if identical else "FILES DIFFER"
+    return [harness.Row("2 workers vs 1, typical, %d (wall)" % n, wall2, wall1, "1 worker",
+                        target=1.8, note=note),
+            harness.Row("2 workers vs 1, typical, %d (cpu, idle 2 cores)" % n, cpu2, cpu1,
+                        "1 worker", target=1.8, note=note)]
 
 
 def same(a, b):
@@ -191,4 +227,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if any(a in sys.argv for a in ("--json", "--quick")):
+        harness.main(rows)
+    else:
+        main()

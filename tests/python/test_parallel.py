@@ -87,6 +87,20 @@ def test_any_range_split_gives_the_single_run_bytes(tmp_path, kind, mm, rsg_mm):
         assert z.testzip() is None
 
 
+@pytest.mark.parametrize("mm", [False, True])
+def test_column_averages_are_the_correctly_rounded_means(tmp_path, mm):
+    """Every column's average is its exact sum rounded once, then divided by the scenario
+    count: what makes any split of the scenarios give the same bits."""
+    import math
+    path = str(tmp_path / "single.npz")
+    single(builder("pseudo", mm, samples=333), path)
+    with np.load(path) as f:
+        data, averages = f["data"], f["mm_average_data" if mm else "average_data"]
+    S, A, T = data.shape
+    expected = np.array([[math.fsum(data[:, a, t]) / S for t in range(T)] for a in range(A)])
+    assert np.array_equal(averages, expected)
+
+
 @pytest.mark.parametrize("kind, mm", [("sobol", True), ("pseudo", False)])
 def test_worker_processes_give_the_single_run_bytes(tmp_path, kind, mm):
     build = builder(kind, mm, samples=90)
@@ -236,3 +250,28 @@ def test_ctrl_c_keeps_the_previous_file_and_leaves_no_partial(tmp_path, workers)
     print("Ctrl-C latency %.3f s" % (float(line[0].split()[1]) - sent))
     assert open(f, "rb").read() == before
     assert os.listdir(tmp_path) == ["result.npz"]
+
+
+def test_workers_end_quietly_with_a_killed_parent(tmp_path):
+    """SIGKILL leaves the workers nobody to report to: they end at once and print nothing,
+    and the next run into the directory removes the partial file left behind."""
+    f = str(tmp_path / "result.npz")
+    proc = subprocess.Popen([sys.executable, "-c", STOP_SCRIPT, f, "5000000", "2"],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    assert proc.stdout.readline().strip() == b"running"
+    time.sleep(0.3)
+    proc.kill()
+    proc.wait(timeout=10)
+    # the workers hold the pipes too: their end is the end of the output
+    done = threading.Event()
+    errors = []
+    def drain():
+        errors.append(proc.stderr.read())
+        done.set()
+    threading.Thread(target=drain, daemon=True).start()
+    assert done.wait(10), "the workers outlived their parent"
+    assert errors[0] == b""
+    assert [n for n in os.listdir(tmp_path) if ".partial_" in n]
+    subprocess.run([sys.executable, "-c", STOP_SCRIPT, str(tmp_path / "other.npz"), "20", "1"],
+                   check=True, capture_output=True)
+    assert sorted(os.listdir(tmp_path)) == ["other.npz"]
