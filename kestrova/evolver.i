@@ -119,6 +119,13 @@ The file appears under its name only when the run is complete.";
         kestrova_detail::withoutLock(*$self, progress, [&] { $self->generate(); });
     }
     std::string _filename() const { return kestrova_detail::fileCalc(*$self).filename(); }
+    void _setPathConstruction(const std::string& name) {
+        $self->setPathConstruction(scenariogenerator::parsePathConstruction(name));
+    }
+    %feature("docstring") pathConstruction "How draws become paths: \"incremental\" or \"brownianbridge\".";
+    std::string pathConstruction() const {
+        return scenariogenerator::pathConstructionName($self->pathConstruction());
+    }
     bool _momentMatching() const { return kestrova_detail::fileCalc(*$self).isMomentMatching(); }
     // (CRC-32, the range's exact column sums packed as bytes)
     PyObject* _generate_range(QuantLib::Size first, QuantLib::Size last, const std::string& file,
@@ -256,31 +263,40 @@ class core_ScenarioGenerator(IEvolverBase):
     """A scenario generation over models only.
 
     core_ScenarioGenerator(models, corr, timeGrid, rsg, autoGenerate, filename,
-    processMomentMatch): corr is the model-level correlation (a Matrix or list of lists);
-    rsg's dimension must be (grid points - 1) * total factors; with autoGenerate the run
-    happens at once; filename (str or os.PathLike) is the result file; processMomentMatch
-    matches every model column's average to the model's analytic path."""
+    processMomentMatch, pathConstruction="incremental"): corr is the model-level correlation
+    (a Matrix or list of lists); rsg's dimension must be (grid points - 1) * total factors;
+    with autoGenerate the run happens at once; filename (str or os.PathLike) is the result
+    file; processMomentMatch matches every model column's average to the model's analytic
+    path; pathConstruction "brownianbridge" builds each factor's Brownian path by a Brownian
+    bridge on the grid's times (the first draws of a Sobol sequence then carry the largest
+    moves of every factor), "incremental" (the default) step after step."""
 
     def __init__(self, models, corr, timeGrid, rsg, autoGenerate, filename,
-                 processMomentMatch):
+                 processMomentMatch, pathConstruction="incremental"):
+        bridged = pathConstruction.lower() != "incremental"
         self.this = _kestrova.new_core_ScenarioGenerator(
-            models, corr, timeGrid, rsg, autoGenerate, filename, processMomentMatch).this
+            models, corr, timeGrid, rsg, autoGenerate and not bridged, filename,
+            processMomentMatch).this
+        self._setPathConstruction(pathConstruction)
+        if autoGenerate and bridged:
+            self.generate()
 
 
 class core_ScenarioGenerator2(IEvolverBase):
     """A scenario generation over models and calculations.
 
     core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
-    hashCode, json_input): as core_ScenarioGenerator with the calculations calcs (written
-    after the models) and two texts kept in the file (hashCode, json_input); generate()
-    runs it. Example: core_ScenarioGenerator2([hw], [spot], [[1.0]], grid, rsg, "hw.npz",
-    False, "", "{}").generate()"""
+    hashCode, json_input, pathConstruction="incremental"): as core_ScenarioGenerator with the
+    calculations calcs (written after the models) and two texts kept in the file (hashCode,
+    json_input); generate() runs it. Example: core_ScenarioGenerator2([hw], [spot], [[1.0]],
+    grid, rsg, "hw.npz", False, "", "{}").generate()"""
 
     def __init__(self, models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
-                 hashCode, json_input):
+                 hashCode, json_input, pathConstruction="incremental"):
         self.this = _kestrova.new_core_ScenarioGenerator2(
             models, calcs, corr, timeGrid, rsg, filename, processMomentMatch, hashCode,
             json_input).this
+        self._setPathConstruction(pathConstruction)
 
 
 del new_core_ScenarioGenerator, new_core_ScenarioGenerator2

@@ -78,7 +78,10 @@ namespace scenariogenerator {
             modelColumns.push_back({m->name(), m->model_type(), "", ""});
         for (const auto& c : calcValues_)
             calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
-        return QuantLib::ScenarioResultWriter(target, modelColumns, randomInfo(*rsg_), timeGrid_,
+        QuantLib::ScenarioRandomInfo random = randomInfo(*rsg_);
+        if (pathConstruction_ != PathConstruction::Incremental)
+            random.pathConstruction = pathConstructionName(pathConstruction_);
+        return QuantLib::ScenarioResultWriter(target, modelColumns, random, timeGrid_,
                                               isMomentMatching_, hashCode_, calcColumns);
     }
 
@@ -203,7 +206,7 @@ namespace scenariogenerator {
         Run run(*this, model_->size() + calcValues_.size());
 
         ProgressTicker ticker(progress_, S);
-        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
+        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_, pathConstruction_);
         for (Size s = 0; s < S; ++s) {
             QuantLib::checkInterruption();
             plain_scenario(generator.next_with_rng(*rsg_), run);
@@ -229,7 +232,7 @@ namespace scenariogenerator {
         std::vector<Array> records(M), draws(M);
         // both passes count: the first is as long as the second
         ProgressTicker ticker(progress_, 2 * S);
-        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
+        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_, pathConstruction_);
         for (Size s = 0; s < S; ++s) {
             QuantLib::checkInterruption();
             stage_records(generator.next_with_rng(*rsg_), records);

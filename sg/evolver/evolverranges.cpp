@@ -105,7 +105,7 @@ namespace scenariogenerator {
         RangeOut out(file, offset);
         RangeColumns columns(M + calcValues_.size(), T, out);
         ProgressTicker ticker(progress_, last - first);
-        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
+        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_, pathConstruction_);
         std::vector<Array> records(M);
         for (Size s = first; s < last; ++s) {
             QuantLib::checkInterruption();
@@ -130,7 +130,7 @@ namespace scenariogenerator {
         const Size M = model_->size();
         RangeOut out(file, offset);
         ProgressTicker ticker(progress_, last - first);
-        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
+        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_, pathConstruction_);
         std::vector<Array> records(M);
         for (Size s = first; s < last; ++s) {
             QuantLib::checkInterruption();

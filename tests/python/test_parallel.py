@@ -18,7 +18,7 @@ from kestrova import parallel
 TODAY = k.Date(15, 1, 2025)
 
 
-def builder(kind="sobol", mm=False, samples=40, rsg_mm=False, skip=3):
+def builder(kind="sobol", mm=False, samples=40, rsg_mm=False, skip=3, construction="incremental"):
     """A build function: Hull-White, GBM and Heston with calculations on a quarterly grid."""
     def build():
         # nothing of the module's types from outside: Dask pickles the function by value
@@ -51,7 +51,7 @@ def builder(kind="sobol", mm=False, samples=40, rsg_mm=False, skip=3):
         else:
             rsg = k.core_Rsg(samples, dim, 7, skip, rsg_mm, kind, "", "invnormal")
         return k.core_ScenarioGenerator2([hw, gbm, heston], calcs, corr, grid, rsg, "unused.npz",
-                                         mm, "hash", '{"a": 1}')
+                                         mm, "hash", '{"a": 1}', pathConstruction=construction)
     return build
 
 
@@ -85,6 +85,17 @@ def test_any_range_split_gives_the_single_run_bytes(tmp_path, kind, mm, rsg_mm):
     # and a standard reader agrees, CRCs included
     with zipfile.ZipFile(out) as z:
         assert z.testzip() is None
+
+
+@pytest.mark.parametrize("mm", [False, True])
+def test_brownian_bridge_runs_split_into_the_single_run_bytes(tmp_path, mm):
+    build = builder("sobol", mm, samples=50, construction="brownianbridge")
+    expected = single(build, str(tmp_path / "single.npz"))
+    for ranges in (2, 7):
+        out = str(tmp_path / f"r{ranges}.npz")
+        parallel.generate(build, out, ranges=ranges)
+        assert open(out, "rb").read() == expected, ranges
+    assert k.core_ScenarioResult(out).pathConstruction() == "brownianbridge"
 
 
 @pytest.mark.parametrize("mm", [False, True])
