@@ -16,7 +16,7 @@ calls ``harness.main`` and prints one table of all of them. Each module runs in 
 process (QuantLib's settings are process-wide, and a peer such as QuantLib-Python runs in a
 child process of the module).
 
-Figures are seconds (lower is better). The ratio is peer / ours: above 1 we are faster. A row's
+Figures are seconds unless a row names another unit (lower is better). The ratio is peer / ours: above 1 we are faster. A row's
 target is the ratio it must reach. Rounds are interleaved (ours, peer, ours, peer, ...) and
 each side keeps its best round, so that a burst of load elsewhere on the machine hits both
 sides alike instead of one. ``clock="cpu"`` times the CPU of this process and its children
@@ -85,6 +85,7 @@ class Row:
     peer_name: str = ""
     target: float | None = None  # the ratio peer / ours to reach
     note: str = ""
+    unit: str = "s"  # "s": seconds; anything else: plain figures in that unit (errors, ...)
 
     @property
     def ratio(self) -> float | None:
@@ -99,9 +100,11 @@ class Row:
         return self.ratio >= self.target
 
 
-def _seconds(x: float | None) -> str:
+def _figure(x: float | None, unit: str) -> str:
     if x is None or math.isnan(x):
         return "-"
+    if unit != "s":
+        return f"{x:.3g}{(' ' + unit) if unit else ''}"
     if x >= 1.0:
         return f"{x:.2f} s"
     if x >= 1e-3:
@@ -116,9 +119,9 @@ def table(rows: Iterable[Row]) -> str:
         ratio = "-" if r.ratio is None else f"{r.ratio:.2f}x"
         target = "-" if r.target is None else f">= {r.target:.2f}x"
         mark = {True: "ok", False: "BELOW", None: ""}[r.met]
-        peer = _seconds(r.peer) + (f" ({r.peer_name})" if r.peer_name else "")
+        peer = _figure(r.peer, r.unit) + (f" ({r.peer_name})" if r.peer_name else "")
         note = mark + ("  " + r.note if r.note else "")
-        lines.append((r.workload, _seconds(r.ours), peer, ratio, target, note))
+        lines.append((r.workload, _figure(r.ours, r.unit), peer, ratio, target, note))
     widths = [max(len(line[i]) for line in lines) for i in range(5)]
     out = []
     for n, line in enumerate(lines):
