@@ -1,7 +1,7 @@
+// Correlated multi-factor paths of a model set from one random sequence.
 #ifndef kestrova_sg_evolver_multipathgenerator_hpp
 #define kestrova_sg_evolver_multipathgenerator_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/matrix.hpp>
 #include <ql/methods/montecarlo/brownianbridge.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
@@ -43,13 +43,13 @@ namespace scenariogenerator {
     class MultiPathGeneratorPerformanceNoGSG {
       public:
         MultiPathGeneratorPerformanceNoGSG(
-            boost::shared_ptr<EsgModel> model, const QuantLib::DatedTimeGrid& grid,
+            QuantLib::ext::shared_ptr<EsgModel> model, const QuantLib::DatedTimeGrid& grid,
             PathConstruction construction = PathConstruction::Incremental);
 
         //! draws the next sequence of \p rsg, correlates it and lets every model evolve its path
         const QuantLib::MultiPath& next_with_rng(QuantLib::IRsgWrapper& rsg);
         const QuantLib::MultiPath&
-        next_with_rng(const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg) {
+        next_with_rng(const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg) {
             return next_with_rng(*rsg);
         }
 
@@ -57,7 +57,7 @@ namespace scenariogenerator {
         const std::vector<QuantLib::Real>& last_sequence() const;
 
       private:
-        boost::shared_ptr<EsgModel> model_;
+        QuantLib::ext::shared_ptr<EsgModel> model_;
         QuantLib::DatedTimeGrid grid_;
         QuantLib::MultiPath multipath_;
         std::vector<QuantLib::Real> buffer_;
