@@ -22,6 +22,7 @@ import textwrap
 import time
 
 import harness
+
 import kestrova as k
 from kestrova import parallel
 
@@ -153,7 +154,7 @@ def ctrl_c_latency(directory, workers):
     sent = time.monotonic()
     proc.send_signal(signal.SIGINT)
     out, _ = proc.communicate(timeout=60)
-    line = [l for l in out.split(b"\n") if l.startswith(b"interrupted")][0]
+    line = [x for x in out.split(b"\n") if x.startswith(b"interrupted")][0]
     leftovers = [n for n in os.listdir(directory) if n.startswith(".stop.npz")]
     return float(line.split()[1]) - sent, leftovers
 
@@ -199,8 +200,8 @@ def main():
                 g = build()
                 t0, c0 = timed(g.generate)
                 os.remove("unused.npz")
-                t1, c1 = timed(lambda: parallel.generate(build, one, workers=1))
-                t2, c2 = timed(lambda: parallel.generate(build, two, workers=2))
+                t1, c1 = timed(lambda b=build, f=one: parallel.generate(b, f, workers=1))
+                t2, c2 = timed(lambda b=build, f=two: parallel.generate(b, f, workers=2))
                 ok = same(one, two)
                 print("%-14s %9d scenarios: generate() %6.2f s (cpu %6.2f); workers=1 %6.2f s "
                       "(cpu %6.2f); workers=2 %6.2f s (cpu %6.2f): speedup %.2fx wall, %.2fx if "
@@ -208,7 +209,7 @@ def main():
                       % (name, n, t0, c0, t1, c1, t2, c2, t1 / t2, c1 / (c2 / 2), ok), flush=True)
                 if client is not None:
                     dask = os.path.join(d, "dask.npz")
-                    td, _ = timed(lambda: parallel.generate(build, dask, client=client))
+                    td, _ = timed(lambda b=build, f=dask: parallel.generate(b, f, client=client))
                     print("%-14s %9d scenarios: Dask LocalCluster %6.2f s, %.2fx the local "
                           "processes, identical %s" % (name, n, td, td / t2, same(one, dask)),
                           flush=True)

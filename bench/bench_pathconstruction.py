@@ -15,9 +15,9 @@ import math
 import os
 import tempfile
 
+import harness
 import numpy as np
 
-import harness
 import kestrova as k
 
 TODAY = k.Date(15, 1, 2025)

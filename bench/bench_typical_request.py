@@ -18,9 +18,9 @@ import os
 import sys
 import tempfile
 
+import harness
 import numpy as np
 
-import harness
 import kestrova as k
 
 TENORS = ["3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y"]

@@ -11,16 +11,17 @@ A benchmark module adopts it in three steps:
     if __name__ == "__main__":
         harness.main(rows)
 
-Run alone it prints its own rows; ``python bench/run_all.py`` finds every ``bench_*.py`` that
-calls ``harness.main`` and prints one table of all of them. Each module runs in its own
+Run alone it prints its own rows; ``python bench/run_all.py`` finds every ``bench_*.py``
+that calls ``harness.main`` and prints one table of all of them. Each module runs in its own
 process (QuantLib's settings are process-wide, and a peer such as QuantLib-Python runs in a
 child process of the module).
 
-Figures are seconds unless a row names another unit (lower is better). The ratio is peer / ours: above 1 we are faster. A row's
-target is the ratio it must reach. Rounds are interleaved (ours, peer, ours, peer, ...) and
-each side keeps its best round, so that a burst of load elsewhere on the machine hits both
-sides alike instead of one. ``clock="cpu"`` times the CPU of this process and its children
-instead of the wall clock, for machines shared with other work.
+Figures are seconds unless a row names another unit (lower is better). The ratio is
+peer / ours: above 1 we are faster. A row's target is the ratio it must reach. Rounds are
+interleaved (ours, peer, ours, peer, ...) and each side keeps its best round, so that a burst
+of load elsewhere on the machine hits both sides alike instead of one. ``clock="cpu"`` times
+the CPU of this process and its children instead of the wall clock, for machines shared
+with other work.
 """
 from __future__ import annotations
 

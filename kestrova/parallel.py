@@ -45,7 +45,7 @@ import time
 from collections.abc import Callable, Iterator, Sequence
 from dataclasses import dataclass, field
 from types import FrameType
-from typing import Any, Literal, Protocol, Union
+from typing import Any, Literal, Protocol
 
 import kestrova as _k
 
@@ -55,7 +55,7 @@ Build = Callable[[], Any]
 Report = Callable[[int, int], None]
 # what a range gives back: the record sizes of a staging range; the CRC-32 and packed exact
 # column sums of a data range
-RangeResult = Union[list[int], tuple[int, bytes]]
+RangeResult = list[int] | tuple[int, bytes]
 
 # Ranges are cut so that none carries more than this many bytes of paths: a Dask result is
 # held in memory until it is written.
@@ -228,7 +228,7 @@ def _worker_task(task: _Task) -> RangeResult:
 
 
 # each(task, result, bytes of the range when they came back instead of going into the file)
-Each = Callable[[_Task, RangeResult, Union[bytes, None]], None]
+Each = Callable[[_Task, RangeResult, bytes | None], None]
 Tick = Callable[[int], None]
 
 

@@ -79,7 +79,8 @@ def test_stale_partial_files_go_and_live_ones_stay(tmp_path):
              tmp_path / ".other name.npz.partial_Z0123456789abcde"]
     for f in stale:
         f.write_bytes(b"x" * 4096)
-    live = [tmp_path / ".r.npz.partial_ABCDEFGHIJKLMNOP", tmp_path / ".q.npz.partial_ABCDEFGHIJKLMNOP"]
+    live = [tmp_path / ".r.npz.partial_ABCDEFGHIJKLMNOP",
+            tmp_path / ".q.npz.partial_ABCDEFGHIJKLMNOP"]
     for f in live:
         f.write_bytes(b"y" * 4096)
     others = [".r.npz.partial_short", "r.npz.partial_0123456789abcdef", ".partial_0123456789abcdef",

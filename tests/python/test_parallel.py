@@ -9,6 +9,7 @@ import threading
 import time
 import zipfile
 
+import numpy as np
 import pytest
 
 import kestrova as k
@@ -255,7 +256,7 @@ def test_ctrl_c_keeps_the_previous_file_and_leaves_no_partial(tmp_path, workers)
     proc.send_signal(signal.SIGINT)
     out, err = proc.communicate(timeout=20)
     assert err.strip().endswith(b"KeyboardInterrupt")
-    line = [l for l in out.split(b"\n") if l.startswith(b"interrupted")]
+    line = [x for x in out.split(b"\n") if x.startswith(b"interrupted")]
     assert line, out
     print("Ctrl-C latency %.3f s" % (float(line[0].split()[1]) - sent))
     assert open(f, "rb").read() == before
