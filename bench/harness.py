@@ -33,9 +33,10 @@ import sys
 import time
 from collections.abc import Callable, Iterable, Mapping, Sequence
 from dataclasses import asdict, dataclass
-from typing import Literal
+from typing import Any, Literal, TypeVar
 
 Clock = Literal["wall", "cpu"]
+R = TypeVar("R")
 
 
 def cpu_seconds() -> float:
@@ -59,6 +60,19 @@ def timed(f: Callable[[], object], clock: Clock = "wall") -> float:
 def best(f: Callable[[], object], runs: int = 5, clock: Clock = "wall") -> float:
     """The shortest of ``runs`` calls of f: the figure least disturbed by other work."""
     return min(timed(f, clock) for _ in range(max(1, runs)))
+
+
+def best_prepared(prepare: Callable[[], tuple[Any, ...]], run: Callable[..., R],
+                  runs: int = 5, clock: Clock = "wall") -> tuple[float, R]:
+    """The shortest of ``runs`` calls of run(*prepare()), prepare left out of the time, and
+    the last call's result."""
+    times = []
+    for _ in range(max(1, runs)):
+        args = prepare()
+        start = _now(clock)
+        result = run(*args)
+        times.append(_now(clock) - start)
+    return min(times), result
 
 
 def interleaved(sides: Mapping[str, Callable[[], object]], rounds: int = 5,
