@@ -52,7 +52,7 @@ import kestrova as _k
 __all__ = ["generate", "split"]
 
 Build = Callable[[], Any]
-Report = Callable[[int, int], None]
+Report = Callable[[int, int], object]
 # what a range gives back: the record sizes of a staging range; the CRC-32 and packed exact
 # column sums of a data range
 RangeResult = list[int] | tuple[int, bytes]
@@ -323,8 +323,11 @@ class _Dask:
     """Ranges submitted to a Dask cluster, a few ahead of the one being added."""
 
     def __init__(self, build: Build, client: Any, workers: int) -> None:
-        from distributed import Client, LocalCluster
+        import distributed
 
+        # distributed is untyped: its classes are taken as Any
+        Client: Any = distributed.Client
+        LocalCluster: Any = distributed.LocalCluster
         self.build = build
         self.owned: list[Any] = []
         if isinstance(client, str):
@@ -461,7 +464,7 @@ def generate(build: Build, path: str | os.PathLike[str], workers: int = 1, clien
     target = os.fspath(path)
     gen = _check_generator(build())
     with _terminable(), _progress(progress) as report:
-        run = _k._ranged_file_run(gen, target)
+        run: Any = _k._ranged_file_run(gen, target)
         executor: _Executor | None = None
         staging: str | None = None
         failed = True
