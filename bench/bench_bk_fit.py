@@ -7,10 +7,9 @@ process with QuantLib-Python's on the same (flat) curve and grid.
   grid and returns the mean short rate;
 - QuantLib: TreeSwaptionEngine(BlackKarasinski(...), TimeGrid(times)), whose construction builds
   and fits the model's trinomial tree on that grid.
-Each figure is the best of twenty runs.
+Each figure is the best of twenty interleaved rounds.
 """
-import time
-
+import harness
 import QuantLib as ql
 
 import kestrova as k
@@ -20,16 +19,7 @@ RATE = 0.03
 A, SIGMA = 0.1, 0.2
 
 
-def best(f, runs=20):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
-def main():
+def rows(quick=False):
     today = k.Date(*TODAY)
     k.setEvaluationDate(today)
     grid = k.core_TimeEqualGrid(today, 10, 12)
@@ -44,8 +34,6 @@ def main():
         # stay the same
         k.core_BK1FModel("bk", curve, alpha, sigma).analyticPath(grid)
 
-    ours = best(fit)
-
     qt = ql.Date(*TODAY)
     ql.Settings.instance().evaluationDate = qt
     ql_curve = ql.YieldTermStructureHandle(ql.FlatForward(qt, RATE, ql.Actual365Fixed(),
@@ -53,10 +41,11 @@ def main():
     bk = ql.BlackKarasinski(ql_curve, A, SIGMA)
     ql_grid = ql.TimeGrid(times[1:])
     assert len(ql_grid) == len(times)
-    theirs = best(lambda: ql.TreeSwaptionEngine(bk, ql_grid))
-    print(f"BK fit, {len(times)} points: kestrova {ours * 1e3:.3f} ms, QuantLib-Python "
-          f"{theirs * 1e3:.3f} ms, QuantLib/kestrova {theirs / ours:.2f}")
+    ours, theirs = harness.interleaved(
+        {"kestrova": fit, "QuantLib": lambda: ql.TreeSwaptionEngine(bk, ql_grid)}, rounds=20)
+    return [harness.Row(f"BK tree fit, {len(times)} points", ours, theirs, "QuantLib-Python",
+                        target=1.0)]
 
 
 if __name__ == "__main__":
-    main()
+    harness.main(rows)

@@ -18,7 +18,8 @@ bootstrap figures).
 import json
 import subprocess
 import sys
-import time
+
+import harness
 
 import kestrova as k
 
@@ -31,13 +32,7 @@ EDGES = ["0D", "3M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y", "6Y", "7Y"
          "10Y", "12Y", "15Y", "20Y", "25Y", "30Y", "50Y"]
 
 
-def best(f, runs):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
+best = harness.best
 
 
 def kestrova_bootstrap(today):
@@ -171,5 +166,27 @@ def main():
     k.Settings.setEvaluationDate(saved)
 
 
+def rows(quick=False):
+    today = k.Date(15, 1, 2025)
+    saved = k.Settings.getEvaluationDate()
+    ours = best(kestrova_bootstrap(today), 20)
+    curve = k.core_BootstrapCurve(today, TENORS, KINDS, QUOTES, k.Interpolator1D_Linear,
+                                  k.FlatExtrapolation("forward"),
+                                  k.core_VanillaSwapMarketConvension(
+                                      k.SouthKorea(), k.Actual365Fixed(), k.ModifiedFollowing,
+                                      1, k.Period(3, k.Months), k.core_IborIndex("krwcd", "3M"),
+                                      "IRSKRW_KRCCP"))
+    shocks = best(kestrova_shocks(curve), 10)
+    linear, _, their_shocks = quantlib_seconds(curve)
+    k.Settings.setEvaluationDate(saved)
+    return [harness.Row("bootstrap, 16 instruments", ours, linear,
+                        "QuantLib PiecewiseLinearZero", target=1.0),
+            harness.Row("key-rate shock set, 40 views", shocks, their_shocks,
+                        "QuantLib ZeroSpreaded", target=1.0)]
+
+
 if __name__ == "__main__":
-    main()
+    if "--json" in sys.argv or "--quick" in sys.argv:
+        harness.main(rows)
+    else:
+        main()

@@ -10,8 +10,7 @@ G2 (all five parameters, rho negative, so without the positive constraint) is ti
 side only, with its repricing errors; bench_g2_calibration.py sets it beside QuantLib's G2.
 Each figure is the best of 5 runs.
 """
-import time
-
+import harness
 import QuantLib as ql
 
 import kestrova as k
@@ -23,14 +22,7 @@ VOLS = [[0.24 - 0.008 * i - 0.006 * j for j in range(5)] for i in range(5)]
 RATE = 0.03
 
 
-def best(prepare, run, runs=5):
-    times, result = [], None
-    for _ in range(runs):
-        args = prepare()
-        start = time.perf_counter()
-        result = run(*args)
-        times.append(time.perf_counter() - start)
-    return min(times), result
+best = harness.best_prepared
 
 
 def kestrova_side():
@@ -107,5 +99,17 @@ def main():
         max(abs(e) for e in g2_errors), sum(abs(e) for e in g2_errors) / len(g2_errors)))
 
 
+def rows(quick=False):
+    hw_time, _, g2_time, _, _ = kestrova_side()
+    ql_time, _ = quantlib_side()
+    return [harness.Row("Hull-White calibration, 5x5 swaptions", hw_time, ql_time,
+                        "QuantLib-Python", target=1.0),
+            harness.Row("G2 calibration, 5x5 swaptions", g2_time, note="no peer")]
+
+
 if __name__ == "__main__":
-    main()
+    import sys
+    if len(sys.argv) > 1:
+        harness.main(rows)
+    else:
+        main()

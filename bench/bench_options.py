@@ -14,7 +14,8 @@ times its loops there. Each figure is the best of a few runs.
 import json
 import subprocess
 import sys
-import time
+
+import harness
 
 import kestrova as k
 
@@ -24,13 +25,7 @@ GRID = (200, 200, 2)  # time steps, spot points, damping steps of the American e
 EUROPEAN_POINTS, AMERICAN_POINTS = 10000, 1000
 
 
-def best(f, runs):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
+best = harness.best
 
 
 def kestrova_times():
@@ -123,5 +118,16 @@ def main():
         print(line)
 
 
+def rows(quick=False):
+    ours, theirs = kestrova_times(), quantlib_times()
+    points = {"european delta": EUROPEAN_POINTS, "american npv": AMERICAN_POINTS,
+              "american vega": AMERICAN_POINTS}
+    return [harness.Row(f"option batch, {name}, {points[name]} points", t, theirs[name],
+                        "QuantLib-Python loop", target=1.0) for name, t in ours.items()]
+
+
 if __name__ == "__main__":
-    main()
+    if "--json" in sys.argv or "--quick" in sys.argv:
+        harness.main(rows)
+    else:
+        main()

@@ -1,6 +1,7 @@
 """Generation on several processes against one, side by side in one run.
 
     PYTHONPATH=build/dev/kestrova python3 bench/bench_parallel.py [scenarios ...]
+    PYTHONPATH=build/dev/kestrova python3 bench/bench_parallel.py --json|--quick  (table rows)
 
 BENCH_DIR chooses where the files go (/dev/shm takes the disk out of the figures);
 BENCH_RUNS=1 runs the typical request only.
@@ -19,6 +20,8 @@ import sys
 import tempfile
 import textwrap
 import time
+
+import harness
 
 import kestrova as k
 from kestrova import parallel
@@ -72,13 +75,47 @@ def mixed(samples):
 
 def timed(f):
     """Wall time, and CPU time of this process and its children."""
-    def cpu():
+    c, start = harness.cpu_seconds(), time.perf_counter()
+    f()
+    return time.perf_counter() - start, harness.cpu_seconds() - c
+
+
+def critical_cpu(f):
+    """CPU time of this process plus half of its children's: the wall time of a run whose
+    two workers share the work evenly, each on a core of its own."""
+    def split():
         me = resource.getrusage(resource.RUSAGE_SELF)
         kids = resource.getrusage(resource.RUSAGE_CHILDREN)
-        return me.ru_utime + me.ru_stime + kids.ru_utime + kids.ru_stime
-    c, start = cpu(), time.perf_counter()
+        return me.ru_utime + me.ru_stime, kids.ru_utime + kids.ru_stime
+    (m0, k0) = split()
     f()
-    return time.perf_counter() - start, cpu() - c
+    (m1, k1) = split()
+    return (m1 - m0) + (k1 - k0) / 2
+
+
+def rows(quick):
+    """Two local workers against one on the typical request (200,000 scenarios, 50,000 when
+    quick), interleaved rounds: the wall clock, and the idle-machine figure from CPU times
+    (the parent's own CPU plus half of the workers'), which a machine shared with other work
+    leaves meaningful."""
+    n = 50_000 if quick else 200_000
+    build = typical(n)
+    with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_DIR")) as d:
+        os.chdir(d)
+        one, two = os.path.join(d, "one.npz"), os.path.join(d, "two.npz")
+        wall1, wall2 = harness.interleaved({
+            "one": lambda: parallel.generate(build, one, workers=1),
+            "two": lambda: parallel.generate(build, two, workers=2)}, rounds=3)
+        cpu1 = min(critical_cpu(lambda: parallel.generate(build, one, workers=1))
+                   for _ in range(2))
+        cpu2 = min(critical_cpu(lambda: parallel.generate(build, two, workers=2))
+                   for _ in range(2))
+        identical = same(one, two)
+    note = "" if identical else "FILES DIFFER"
+    return [harness.Row("2 workers vs 1, typical, %d (wall)" % n, wall2, wall1, "1 worker",
+                        target=1.8, note=note),
+            harness.Row("2 workers vs 1, typical, %d (cpu, idle 2 cores)" % n, cpu2, cpu1,
+                        "1 worker", target=1.8, note=note)]
 
 
 def same(a, b):
@@ -117,7 +154,7 @@ def ctrl_c_latency(directory, workers):
     sent = time.monotonic()
     proc.send_signal(signal.SIGINT)
     out, _ = proc.communicate(timeout=60)
-    line = [l for l in out.split(b"\n") if l.startswith(b"interrupted")][0]
+    line = [x for x in out.split(b"\n") if x.startswith(b"interrupted")][0]
     leftovers = [n for n in os.listdir(directory) if n.startswith(".stop.npz")]
     return float(line.split()[1]) - sent, leftovers
 
@@ -163,8 +200,8 @@ def main():
                 g = build()
                 t0, c0 = timed(g.generate)
                 os.remove("unused.npz")
-                t1, c1 = timed(lambda: parallel.generate(build, one, workers=1))
-                t2, c2 = timed(lambda: parallel.generate(build, two, workers=2))
+                t1, c1 = timed(lambda b=build, f=one: parallel.generate(b, f, workers=1))
+                t2, c2 = timed(lambda b=build, f=two: parallel.generate(b, f, workers=2))
                 ok = same(one, two)
                 print("%-14s %9d scenarios: generate() %6.2f s (cpu %6.2f); workers=1 %6.2f s "
                       "(cpu %6.2f); workers=2 %6.2f s (cpu %6.2f): speedup %.2fx wall, %.2fx if "
@@ -172,7 +209,7 @@ def main():
                       % (name, n, t0, c0, t1, c1, t2, c2, t1 / t2, c1 / (c2 / 2), ok), flush=True)
                 if client is not None:
                     dask = os.path.join(d, "dask.npz")
-                    td, _ = timed(lambda: parallel.generate(build, dask, client=client))
+                    td, _ = timed(lambda b=build, f=dask: parallel.generate(b, f, client=client))
                     print("%-14s %9d scenarios: Dask LocalCluster %6.2f s, %.2fx the local "
                           "processes, identical %s" % (name, n, td, td / t2, same(one, dask)),
                           flush=True)
@@ -191,4 +228,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if any(a in sys.argv for a in ("--json", "--quick")):
+        harness.main(rows)
+    else:
+        main()

@@ -17,6 +17,7 @@ import os
 import sys
 import time
 
+import harness
 import numpy as np
 
 import kestrova as k
@@ -127,5 +128,22 @@ def main():
           % (t_loop_all * 1e3, n, t_loop_all / t_ev))
 
 
+def rows(quick=False):
+    path = "/tmp/bench_payoffs.npz"
+    if not os.path.exists(path):
+        write(path)
+    k.setEvaluationDate(k.Date(2, 1, 2025))  # the file's reference date
+    r = k.core_ScenarioResult(path)
+    p = tree(r.timeGrid())
+    mapped = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(), shape=(S, A, T))
+    t_ev, t_np = harness.interleaved({"evaluate": lambda: p.evaluate(r, LAST),
+                                      "numpy": lambda: with_numpy(mapped)}, rounds=7)
+    return [harness.Row(f"payoff evaluate, {S} scenarios", t_ev, t_np, "numpy",
+                        target=1.25)]
+
+
 if __name__ == "__main__":
-    main()
+    if "--json" in sys.argv or "--quick" in sys.argv:
+        harness.main(rows)
+    else:
+        main()

@@ -16,7 +16,8 @@ high-resolution dates in the Debian build this module links.
 import json
 import subprocess
 import sys
-import time
+
+import harness
 
 import kestrova as k
 
@@ -28,13 +29,7 @@ EDGES = ["0D", "3M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y", "6Y", "7Y"
          "10Y", "12Y", "15Y", "20Y", "25Y", "30Y", "150Y"]
 
 
-def best(f, runs):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
+best = harness.best
 
 
 def kestrova_run(today):
@@ -142,5 +137,20 @@ def main():
     k.Settings.setEvaluationDate(saved)
 
 
+def rows(quick=False):
+    today = k.Date(15, 1, 2025)
+    saved = k.Settings.getEvaluationDate()
+    k.setEvaluationDate(today)
+    ours, curve = kestrova_run(today)
+    t_ours = best(ours, 10)
+    t_theirs = quantlib_seconds(curve)
+    k.Settings.setEvaluationDate(saved)
+    return [harness.Row("swap figure set, 43 pricings", t_ours, t_theirs, "QuantLib-Python",
+                        target=3.0)]
+
+
 if __name__ == "__main__":
-    main()
+    if "--json" in sys.argv or "--quick" in sys.argv:
+        harness.main(rows)
+    else:
+        main()

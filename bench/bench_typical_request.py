@@ -1,6 +1,7 @@
 """The typical request timed side by side in one process.
 
-    PYTHONPATH=build/py/kestrova python3 bench/bench_typical_request.py [samples ...] \
+    PYTHONPATH=build/dev/kestrova python3 bench/bench_typical_request.py [--quick]
+    PYTHONPATH=build/dev/kestrova python3 bench/bench_typical_request.py samples ... \
         [--no-quantlib]
 
 - kestrova: core_ScenarioGenerator2.generate() with a Hull-White model and a 3Y spot-rate
@@ -16,8 +17,8 @@ import math
 import os
 import sys
 import tempfile
-import time
 
+import harness
 import numpy as np
 
 import kestrova as k
@@ -26,15 +27,6 @@ TENORS = ["3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y"]
 RATES = [0.0310, 0.0305, 0.0298, 0.0295, 0.0301, 0.0315, 0.0327, 0.0340, 0.0352, 0.0358]
 A, SIGMA, SPOT_T = 0.05, 0.01, 3.0
 TODAY = (15, 1, 2025)
-
-
-def best(f, runs):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
 
 
 def kestrova_run(samples, directory):
@@ -119,6 +111,26 @@ def quantlib_run(samples, directory):
     return run
 
 
+def rows(quick):
+    """kestrova against numpy (interleaved rounds) at 100,000 scenarios, 20,000 when quick;
+    QuantLib-Python's path generator (one run, 2,000 scenarios: it is a Python loop)."""
+    samples = 20_000 if quick else 100_000
+    directory = tempfile.mkdtemp()
+    ours, curve, grid = kestrova_run(samples, directory)
+    t_ours, t_numpy = harness.interleaved({"kestrova": ours,
+                                           "numpy": numpy_run(samples, directory, curve, grid)},
+                                          rounds=3)
+    result = [harness.Row("typical request, %d scenarios" % samples, t_ours, t_numpy, "numpy",
+                          target=1.0)]
+    small = 2_000
+    ours_small, _, _ = kestrova_run(small, directory)
+    t_small, t_ql = harness.interleaved({"kestrova": ours_small,
+                                         "QuantLib": quantlib_run(small, directory)}, rounds=1)
+    result.append(harness.Row("typical request, %d scenarios" % small, t_small, t_ql,
+                              "QuantLib-Python", target=1.0))
+    return result
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     with_quantlib = "--no-quantlib" not in sys.argv
@@ -129,12 +141,15 @@ def main():
                                              "QuantLib s", "numpy/k", "QL/k"))
     for samples in sizes:
         ours, curve, grid = kestrova_run(samples, directory)
-        t_ours = best(ours, 5)
-        t_numpy = best(numpy_run(samples, directory, curve, grid), 3)
-        t_ql = best(quantlib_run(samples, directory), 1) if with_quantlib else float("nan")
+        t_ours = harness.best(ours, 5)
+        t_numpy = harness.best(numpy_run(samples, directory, curve, grid), 3)
+        t_ql = harness.best(quantlib_run(samples, directory), 1) if with_quantlib else float("nan")
         print("%9d  %12.3f  %12.3f  %12.3f  %9.1f  %9.1f" % (samples, t_ours, t_numpy, t_ql,
                                                           t_numpy / t_ours, t_ql / t_ours))
 
 
 if __name__ == "__main__":
-    main()
+    if any(a in sys.argv for a in ("--json", "--quick")) or len(sys.argv) == 1:
+        harness.main(rows)
+    else:
+        main()

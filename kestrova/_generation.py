@@ -139,10 +139,13 @@ class core_ScenarioGenerator(IEvolverBase):
     """A scenario generation over models only.
 
     core_ScenarioGenerator(models, corr, timeGrid, rsg, autoGenerate, filename,
-    processMomentMatch): corr is the model-level correlation (a Matrix or list of lists);
-    rsg's dimension must be (grid points - 1) * total factors; with autoGenerate the run
-    happens at once; filename (str or os.PathLike) is the result file; processMomentMatch
-    matches every model column's average to the model's analytic path."""
+    processMomentMatch, pathConstruction="incremental"): corr is the model-level correlation
+    (a Matrix or list of lists); rsg's dimension must be (grid points - 1) * total factors;
+    with autoGenerate the run happens at once; filename (str or os.PathLike) is the result
+    file; processMomentMatch matches every model column's average to the model's analytic
+    path; pathConstruction "brownianbridge" builds each factor's Brownian path by a Brownian
+    bridge on the grid's times (the first draws of a Sobol sequence then carry the largest
+    moves of every factor), "incremental" (the default) step after step."""
 
     def __init__(
         self,
@@ -153,20 +156,27 @@ class core_ScenarioGenerator(IEvolverBase):
         autoGenerate: bool,
         filename: str | os.PathLike[str],
         processMomentMatch: bool,
+        pathConstruction: str = "incremental",
     ) -> None:
+        bridged = pathConstruction.lower() != "incremental"
         self.this = _kestrova.new_core_ScenarioGenerator(
-            models, corr, timeGrid, rsg, autoGenerate, filename, processMomentMatch
+            models, corr, timeGrid, rsg, autoGenerate and not bridged, filename,
+            processMomentMatch
         ).this
+        self._setPathConstruction(pathConstruction)
+        if autoGenerate and bridged:
+            self.generate()
 
 
 class core_ScenarioGenerator2(IEvolverBase):
     """A scenario generation over models and calculations.
 
     core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename,
-    processMomentMatch=False, hashCode="", json_input="{}"): as core_ScenarioGenerator with
-    the calculations calcs (written after the models) and two texts kept in the file
-    (hashCode, json_input); generate() runs it. Example: core_ScenarioGenerator2([hw], [spot],
-    [[1.0]], grid, rsg, "hw.npz").generate(); kestrova.simulate does all of it in one call."""
+    processMomentMatch=False, hashCode="", json_input="{}", pathConstruction="incremental"): as
+    core_ScenarioGenerator with the calculations calcs (written after the models) and two texts
+    kept in the file (hashCode, json_input); generate() runs it. Example:
+    core_ScenarioGenerator2([hw], [spot], [[1.0]], grid, rsg, "hw.npz").generate();
+    kestrova.simulate does all of it in one call."""
 
     def __init__(
         self,
@@ -179,6 +189,7 @@ class core_ScenarioGenerator2(IEvolverBase):
         processMomentMatch: bool = False,
         hashCode: str = "",
         json_input: str = "{}",
+        pathConstruction: str = "incremental",
     ) -> None:
         self.this = _kestrova.new_core_ScenarioGenerator2(
             models,
@@ -191,6 +202,7 @@ class core_ScenarioGenerator2(IEvolverBase):
             hashCode,
             json_input,
         ).this
+        self._setPathConstruction(pathConstruction)
 
 
 @method(core_ScenarioResult)

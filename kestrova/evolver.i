@@ -16,6 +16,7 @@
 %{
 #include <sg/evolver/evolverfilecalc.hpp>
 #include <sg/evolver/rangedrun.hpp>
+#include <cstring>
 
 namespace kestrova_detail {
 
@@ -112,17 +113,40 @@ The file appears under its name only when the run is complete.";
         kestrova_detail::withoutLock(*$self, progress, [&] { $self->generate(); });
     }
     std::string _filename() const { return kestrova_detail::fileCalc(*$self).filename(); }
+    void _setPathConstruction(const std::string& name) {
+        $self->setPathConstruction(scenariogenerator::parsePathConstruction(name));
+    }
+    %feature("docstring") pathConstruction "How draws become paths: \"incremental\" or \"brownianbridge\".";
+    std::string pathConstruction() const {
+        return scenariogenerator::pathConstructionName($self->pathConstruction());
+    }
     bool _momentMatching() const { return kestrova_detail::fileCalc(*$self).isMomentMatching(); }
-    unsigned int _generate_range(QuantLib::Size first, QuantLib::Size last, const std::string& file,
-                                 unsigned long offset,
-                                 const std::vector<std::vector<double> >& averages,
-                                 PyObject* progress) {
+    // (CRC-32, the range's exact column sums packed as bytes)
+    PyObject* _generate_range(QuantLib::Size first, QuantLib::Size last, const std::string& file,
+                              unsigned long offset,
+                              const std::vector<std::vector<double> >& averages,
+                              PyObject* progress) {
         std::uint32_t crc = 0;
+        std::vector<long long> sums;
         kestrova_detail::withoutLock(*$self, progress, [&] {
-            crc = kestrova_detail::fileCalc(*$self).generate_range(first, last, file, offset,
-                                                                    averages);
+            auto r = kestrova_detail::fileCalc(*$self).generate_range(first, last, file, offset,
+                                                                       averages);
+            crc = r.crc;
+            sums = r.sums.packed();
         });
-        return crc;
+        PyObject* bytes =
+            PyBytes_FromStringAndSize(reinterpret_cast<const char*>(sums.data()),
+                                      static_cast<Py_ssize_t>(sums.size() * sizeof(long long)));
+        if (bytes == nullptr)
+            return nullptr;
+        PyObject* result = PyTuple_New(2);
+        if (result == nullptr) {
+            Py_DECREF(bytes);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(result, 0, PyLong_FromUnsignedLong(crc));
+        PyTuple_SET_ITEM(result, 1, bytes);
+        return result;
     }
     std::vector<unsigned int> _stage_range(QuantLib::Size first, QuantLib::Size last,
                                            const std::string& file, unsigned long offset,
@@ -159,8 +183,15 @@ namespace scenariogenerator {
                                std::vector<QuantLib::Size>(sizes.begin(), sizes.end()));
         });
     }
-    void add_range(QuantLib::Size first, QuantLib::Size last, unsigned int crc) {
-        kestrova_detail::withoutLockPlain([&] { $self->add_range(first, last, crc); });
+    void add_range(QuantLib::Size first, QuantLib::Size last, unsigned int crc, PyObject* sums) {
+        char* data = nullptr;
+        Py_ssize_t size = 0;
+        QL_REQUIRE(PyBytes_Check(sums) && PyBytes_AsStringAndSize(sums, &data, &size) == 0 &&
+                       size % Py_ssize_t(sizeof(long long)) == 0,
+                   "the sums of a range are the bytes its generation gave");
+        std::vector<long long> packed(size_t(size) / sizeof(long long));
+        std::memcpy(packed.data(), data, size_t(size));
+        kestrova_detail::withoutLockPlain([&] { $self->add_range(first, last, crc, packed); });
     }
 }
 %rename(_ranged_file_run) kestrova_rangedFileRun;

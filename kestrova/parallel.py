@@ -2,10 +2,10 @@
 
 A run is cut into scenario ranges. Each range is simulated by a generator that a worker builds
 for itself with the caller's ``build`` function, positioned exactly at the range's first
-scenario, and its bytes go to their place in the result file. The file is the one a single
-process writes, byte for byte: the column averages are summed here scenario after scenario as
-the ranges come in, the CRC-32 of the paths is chained from the ranges' own, and a
-moment-matched run first gathers every range's raw paths to take the averages that both its
+scenario; its bytes go to their place in the result file and its columns are summed exactly
+where it runs. The file is the one a single process writes, byte for byte: exact sums merge
+into the same bits in any order, the CRC-32 of the paths is chained from the ranges' own, and
+a moment-matched run first gathers every range's raw paths to take the averages that both its
 passes need.
 
     import kestrova as k
@@ -16,9 +16,10 @@ passes need.
         return k.core_ScenarioGenerator2(models, calcs, corr, grid, rsg, "result.npz",
                                          False, "", "")
 
-    parallel.generate(build, "result.npz", workers=2)                 # local processes
-    parallel.generate(build, "result.npz", client="local", workers=2) # a Dask LocalCluster
-    parallel.generate(build, "result.npz", client="tcp://host:8786")  # a Dask scheduler
+    if __name__ == "__main__":   # workers must not run the script's body again
+        parallel.generate(build, "result.npz", workers=2)                 # local processes
+        parallel.generate(build, "result.npz", client="local", workers=2) # a Dask LocalCluster
+        parallel.generate(build, "result.npz", client="tcp://host:8786")  # a Dask scheduler
 
 ``build`` runs once here (for the file's records and summaries) and once in every worker; each
 call must return an equal generator with a fresh random sequence generator (same models, grid,
@@ -28,19 +29,33 @@ Latin-hypercube generator cannot be positioned and is refused.
 
 Ctrl-C (SIGINT) and SIGTERM stop the run within a fraction of a second: the workers are ended,
 the partial file is removed, the previous result file stays as it was, and KeyboardInterrupt
-is raised (SIGTERM then ends the process as it would have).
+is raised (SIGTERM then ends the process as it would have). Local workers end with the process
+that started them, even when it is killed outright.
 """
+from __future__ import annotations
+
 import contextlib
+import ctypes
 import os
 import signal
 import socket
 import tempfile
 import threading
 import time
+from collections.abc import Callable, Iterator, Sequence
+from dataclasses import dataclass, field
+from types import FrameType
+from typing import Any, Literal, Protocol
 
 import kestrova as _k
 
 __all__ = ["generate", "split"]
+
+Build = Callable[[], Any]
+Report = Callable[[int, int], object]
+# what a range gives back: the record sizes of a staging range; the CRC-32 and packed exact
+# column sums of a data range
+RangeResult = list[int] | tuple[int, bytes]
 
 # Ranges are cut so that none carries more than this many bytes of paths: a Dask result is
 # held in memory until it is written.
@@ -51,27 +66,63 @@ _RANGE_BYTES = 64 << 20
 _WRITE_IN_PLACE = True
 
 
-def split(total, parts):
+def split(total: int, parts: int) -> list[tuple[int, int]]:
     """[first, last) ranges cutting ``total`` scenarios into ``parts`` nearly equal pieces."""
     parts = max(1, min(int(parts), int(total)))
     bounds = [total * i // parts for i in range(parts + 1)]
     return [(bounds[i], bounds[i + 1]) for i in range(parts) if bounds[i] < bounds[i + 1]]
 
 
+@dataclass(frozen=True)
+class _Task:
+    """One scenario range of one pass, and where its bytes go."""
+
+    kind: Literal["stage", "data"]
+    first: int
+    last: int
+    file: str
+    offset: int = 0
+    averages: list[list[float]] = field(default_factory=list)
+
+    @property
+    def scenarios(self) -> int:
+        return self.last - self.first
+
+
+class _Ticker:
+    """Forwards (done, total) to the caller's report, only when the count has moved."""
+
+    def __init__(self, report: Report | None, total: int) -> None:
+        self.report = report
+        self.total = total
+        self.last = -1
+
+    def __call__(self, done: int) -> None:
+        if self.report is not None and done != self.last:
+            self.last = done
+            self.report(done, self.total)
+
+    def shifted(self, by: int) -> Callable[[int], None]:
+        return lambda done: self(by + done)
+
+
 @contextlib.contextmanager
-def _progress(progress):
+def _progress(progress: Report | bool | None) -> Iterator[Report | None]:
     """The callable the simulation reports (done, total) to: the caller's, a tqdm bar for
     True, or None."""
     if progress is None or progress is False:
         yield None
     elif progress is True:
         from tqdm import tqdm
+
         bar = tqdm(unit="scenario")
-        def report(done, total):
+
+        def report(done: int, total: int) -> None:
             if bar.total != total:
                 bar.total = total
                 bar.refresh()
             bar.update(done - bar.n)
+
         try:
             yield report
         finally:
@@ -87,14 +138,16 @@ class _Terminated(BaseException):
 
 
 @contextlib.contextmanager
-def _terminable():
+def _terminable() -> Iterator[None]:
     """Turns SIGTERM into _Terminated for the duration, so that the run cleans up; the signal
     is then delivered again to its previous handler."""
     if threading.current_thread() is not threading.main_thread():
         yield
         return
-    def handler(signum, frame):
+
+    def handler(signum: int, frame: FrameType | None) -> None:
         raise _Terminated()
+
     previous = signal.signal(signal.SIGTERM, handler)
     try:
         yield
@@ -106,77 +159,116 @@ def _terminable():
         signal.signal(signal.SIGTERM, previous)
 
 
-def _check_generator(gen):
+def _check_generator(gen: Any) -> Any:
     if not isinstance(gen, _k.IEvolverBase):
-        raise TypeError("build() must return a scenario generator, not %s" % type(gen).__name__)
+        raise TypeError(f"build() must return a scenario generator, not {type(gen).__name__}")
     return gen
 
 
 # --- the work of one range, wherever it runs -------------------------------------------------
 
-def _stage(gen, first, last, file, report=None):
-    return list(gen._stage_range(first, last, file, 0, report))
 
-
-def _data(gen, first, last, file, offset, averages, report=None):
-    return gen._generate_range(first, last, file, offset, averages, report)
+def _simulate(gen: Any, task: _Task, file: str, offset: int,
+              report: Report | None = None) -> RangeResult:
+    if task.kind == "stage":
+        return [int(n) for n in gen._stage_range(task.first, task.last, file, offset, report)]
+    crc, sums = gen._generate_range(task.first, task.last, file, offset, task.averages, report)
+    return int(crc), sums
 
 
 # --- local worker processes ------------------------------------------------------------------
 
-_worker = {}
+_PR_SET_PDEATHSIG = 1
 
 
-def _worker_init(build, counter):
+def _die_with_parent(parent: int) -> None:
+    """A worker whose parent is gone has nobody to report to: the kernel ends it at once
+    (on Linux) instead of leaving it to fail on the broken pipe with a traceback."""
+    with contextlib.suppress(OSError, AttributeError):
+        ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, int(signal.SIGKILL))
+    if os.getppid() != parent:
+        os._exit(0)
+
+
+@dataclass
+class _WorkerState:
+    generator: Any = None
+    counter: Any = None
+
+
+# the worker's own generator and the shared scenario counter, set once per worker process
+_worker = _WorkerState()
+
+
+def _worker_init(build: Build, counter: Any, parent: int) -> None:
+    _die_with_parent(parent)
     # the parent stops the workers; Ctrl-C in a terminal reaches them too and is theirs to ignore
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
-    _worker["generator"] = _check_generator(build())
-    _worker["counter"] = counter
+    _worker.generator = _check_generator(build())
+    _worker.counter = counter
 
 
-def _worker_report():
-    counter = _worker["counter"]
-    last = [0]
-    def report(done, total):
+def _counting_report() -> Report:
+    """Adds a range's progress to the counter every worker shares with the parent."""
+    counter = _worker.counter
+    last = 0
+
+    def report(done: int, total: int) -> None:
+        nonlocal last
         with counter.get_lock():
-            counter.value += done - last[0]
-        last[0] = done
+            counter.value += done - last
+        last = done
+
     return report
 
 
-def _worker_task(task):
-    kind, first, last = task[:3]
-    gen = _worker["generator"]
-    if kind == "stage":
-        return _stage(gen, first, last, task[3], _worker_report())
-    return _data(gen, first, last, task[3], task[4], task[5], _worker_report())
+def _worker_task(task: _Task) -> RangeResult:
+    return _simulate(_worker.generator, task, task.file, task.offset, _counting_report())
+
+
+# each(task, result, bytes of the range when they came back instead of going into the file)
+Each = Callable[[_Task, RangeResult, bytes | None], None]
+Tick = Callable[[int], None]
+
+
+class _Executor(Protocol):
+    local: bool
+
+    def run(self, tasks: Sequence[_Task], each: Each, tick: Tick) -> None: ...
+
+    def close(self, failed: bool) -> None: ...
 
 
 class _Processes:
-    def __init__(self, build, workers):
+    """A pool of forked worker processes, each with its own generator."""
+
+    def __init__(self, build: Build, workers: int) -> None:
         import multiprocessing as mp
+
         methods = mp.get_all_start_methods()
         ctx = mp.get_context("fork" if "fork" in methods else methods[0])
         self.counter = ctx.Value("q", 0)
-        self.pool = ctx.Pool(workers, initializer=_worker_init, initargs=(build, self.counter))
+        self.pool = ctx.Pool(workers, initializer=_worker_init,
+                             initargs=(build, self.counter, os.getpid()))
         self.local = True
 
-    def run(self, tasks, each, tick):
+    def run(self, tasks: Sequence[_Task], each: Each, tick: Tick) -> None:
         import multiprocessing as mp
+
         self.counter.value = 0
         results = self.pool.imap(_worker_task, tasks)
-        for _ in tasks:
+        for task in tasks:
             while True:
                 try:
                     result = results.next(timeout=0.1)
                     break
                 except mp.TimeoutError:
                     tick(self.counter.value)
-            each(result)
+            each(task, result, None)
             tick(self.counter.value)
 
-    def close(self, failed):
+    def close(self, failed: bool) -> None:
         if failed:
             self.pool.terminate()
         else:
@@ -186,46 +278,40 @@ class _Processes:
 
 class _Inline:
     """The ranges one after the other in this process (workers=1)."""
-    def __init__(self, gen):
+
+    def __init__(self, gen: Any) -> None:
         self.gen = gen
-        self.done = 0
         self.local = True
 
-    def run(self, tasks, each, tick):
-        self.done = 0
+    def run(self, tasks: Sequence[_Task], each: Each, tick: Tick) -> None:
+        done = 0
         for task in tasks:
-            kind, first, last = task[:3]
-            base = self.done
-            def report(done, total):
-                tick(base + done)
-            if kind == "stage":
-                result = _stage(self.gen, first, last, task[3], report)
-            else:
-                result = _data(self.gen, first, last, task[3], task[4], task[5], report)
-            self.done = base + (last - first)
-            each(result)
-            tick(self.done)
+            base = done
 
-    def close(self, failed):
+            def report(current: int, total: int, base: int = base) -> None:
+                tick(base + current)
+
+            result = _simulate(self.gen, task, task.file, task.offset, report)
+            done = base + task.scenarios
+            each(task, result, None)
+            tick(done)
+
+    def close(self, failed: bool) -> None:
         pass
 
 
 # --- Dask --------------------------------------------------------------------------------------
 
-def _dask_task(build, kind, first, last, averages, host, file, offset):
+
+def _dask_task(build: Build, task: _Task, host: str) -> tuple[RangeResult, bytes | None]:
     """Runs on a Dask worker. On the client's machine the range goes straight to its place in
     the client's file; elsewhere its bytes come back with its result."""
     gen = _check_generator(build())
-    if _WRITE_IN_PLACE and host == socket.gethostname() and os.path.exists(file):
-        if kind == "stage":
-            return _stage(gen, first, last, file), None
-        return _data(gen, first, last, file, offset, averages), None
+    if _WRITE_IN_PLACE and host == socket.gethostname() and os.path.exists(task.file):
+        return _simulate(gen, task, task.file, task.offset), None
     fd, name = tempfile.mkstemp(prefix="kestrova_range_")
     try:
-        if kind == "stage":
-            result = _stage(gen, first, last, name)
-        else:
-            result = _data(gen, first, last, name, 0, averages)
+        result = _simulate(gen, task, name, 0)
         with os.fdopen(os.dup(fd), "rb") as f:
             return result, f.read()
     finally:
@@ -234,10 +320,16 @@ def _dask_task(build, kind, first, last, averages, host, file, offset):
 
 
 class _Dask:
-    def __init__(self, build, client, workers):
-        from distributed import Client, LocalCluster
+    """Ranges submitted to a Dask cluster, a few ahead of the one being added."""
+
+    def __init__(self, build: Build, client: Any, workers: int) -> None:
+        import distributed
+
+        # distributed is untyped: its classes are taken as Any
+        Client: Any = distributed.Client
+        LocalCluster: Any = distributed.LocalCluster
         self.build = build
-        self.owned = []
+        self.owned: list[Any] = []
         if isinstance(client, str):
             if client == "local":
                 cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
@@ -251,37 +343,107 @@ class _Dask:
         self.window = 2 * max(1, len(client.scheduler_info().get("workers", {})) or workers) + 2
         self.local = False
 
-    def run(self, tasks, each, tick):
-        pending, done = [], 0
-        it = iter(tasks)
-        def submit():
-            task = next(it, None)
+    def run(self, tasks: Sequence[_Task], each: Each, tick: Tick) -> None:
+        host = socket.gethostname()
+        queue = iter(tasks)
+        pending: list[tuple[_Task, Any]] = []
+
+        def submit() -> None:
+            task = next(queue, None)
             if task is not None:
-                kind, first, last = task[:3]
-                averages, offset = (task[5], task[4]) if kind == "data" else ([], 0)
-                pending.append((task, self.client.submit(
-                    _dask_task, self.build, kind, first, last, averages, socket.gethostname(),
-                    task[3], offset, pure=False)))
+                pending.append((task, self.client.submit(_dask_task, self.build, task, host,
+                                                         pure=False)))
+
         for _ in range(self.window):
             submit()
+        done = 0
         while pending:
             task, future = pending.pop(0)
             submit()
             # polled: waiting in result() would hold off Ctrl-C until the range is done
             while not future.done():
                 time.sleep(0.02)
-            each((task, future.result()))
-            done += task[2] - task[1]
+            result, data = future.result()
+            each(task, result, data)
+            done += task.scenarios
             tick(done)
 
-    def close(self, failed):
+    def close(self, failed: bool) -> None:
         for thing in self.owned:
             thing.close()
 
 
+def _executor(build: Build, gen: Any, workers: int, client: Any) -> _Executor:
+    if client is not None:
+        return _Dask(build, client, workers)
+    if workers > 1:
+        return _Processes(build, workers)
+    return _Inline(gen)
+
+
 # --- the run -----------------------------------------------------------------------------------
 
-def generate(build, path, workers=1, client=None, progress=None, ranges=None):
+
+def _ranges(run: Any, workers: int, client: Any, ranges: int | None) -> list[tuple[int, int]]:
+    """Enough ranges for every worker to take several, none above _RANGE_BYTES of paths."""
+    if ranges is None:
+        spread = 4 * workers if (workers > 1 or client is not None) else 1
+        ranges = max(spread, -(-run.scenarios() * run.scenario_bytes() // _RANGE_BYTES))
+    return split(run.scenarios(), ranges)
+
+
+def _stage_pass(run: Any, executor: _Executor, pieces: Sequence[tuple[int, int]],
+                staging: str, tick: Tick) -> list[list[float]]:
+    """The first pass of a moment-matched run: every range's raw records, staged one file per
+    range and added in order; returns each model's average record."""
+    tasks = []
+    for i, (first, last) in enumerate(pieces):
+        name = os.path.join(staging, f"{i:06d}")
+        open(name, "wb").close()
+        tasks.append(_Task("stage", first, last, name))
+
+    def add_records(task: _Task, sizes: RangeResult, data: bytes | None) -> None:
+        if data is not None:
+            with open(task.file, "wb") as f:
+                f.write(data)
+        run.add_records(task.first, task.last, task.file, 0, sizes)
+        os.unlink(task.file)
+
+    executor.run(tasks, add_records, tick)
+    return [list(a) for a in run.record_averages()]
+
+
+def _data_pass(run: Any, executor: _Executor, pieces: Sequence[tuple[int, int]],
+               averages: list[list[float]], tick: Tick) -> None:
+    """The paths written into the partial file, each range added with its CRC and sums."""
+    partial = run.partial_name()
+    base, step = run.data_offset(), run.scenario_bytes()
+    tasks = [_Task("data", first, last, partial, base + first * step, averages)
+             for first, last in pieces]
+    fd = None if executor.local else os.open(partial, os.O_WRONLY)
+
+    def add_range(task: _Task, result: RangeResult, data: bytes | None) -> None:
+        assert isinstance(result, tuple)
+        if data is not None and fd is not None:
+            os.pwrite(fd, data, task.offset)
+        crc, sums = result
+        run.add_range(task.first, task.last, crc, sums)
+
+    try:
+        executor.run(tasks, add_range, tick)
+    finally:
+        if fd is not None:
+            os.close(fd)
+
+
+def _remove_tree(staging: str) -> None:
+    for name in os.listdir(staging):
+        os.unlink(os.path.join(staging, name))
+    os.rmdir(staging)
+
+
+def generate(build: Build, path: str | os.PathLike[str], workers: int = 1, client: Any = None,
+             progress: Report | bool | None = None, ranges: int | None = None) -> Any:
     """Generates the scenarios of ``build()`` into ``path`` on several processes.
 
     build: a callable returning a scenario generator (core_ScenarioGenerator or
@@ -298,85 +460,25 @@ def generate(build, path, workers=1, client=None, progress=None, ranges=None):
     """
     workers = int(workers)
     if workers < 1:
-        raise ValueError("workers must be at least 1, not %d" % workers)
-    path = os.fspath(path)
+        raise ValueError(f"workers must be at least 1, not {workers}")
+    target = os.fspath(path)
     gen = _check_generator(build())
     with _terminable(), _progress(progress) as report:
-        run = _k._ranged_file_run(gen, path)
-        executor = None
+        run: Any = _k._ranged_file_run(gen, target)
+        executor: _Executor | None = None
+        staging: str | None = None
         failed = True
-        staging = None
         try:
+            pieces = _ranges(run, workers, client, ranges)
             S = run.scenarios()
-            if ranges is None:
-                ranges = max(4 * workers if (workers > 1 or client is not None) else 1,
-                             -(-S * run.scenario_bytes() // _RANGE_BYTES))
-            pieces = split(S, ranges)
             passes = 2 if run.moment_matching() else 1
-            total = passes * S
-            last = [-1]
-            def tick(done):
-                if report is not None and done != last[0]:
-                    last[0] = done
-                    report(done, total)
-
-            if client is not None:
-                executor = _Dask(build, client, workers)
-            elif workers > 1:
-                executor = _Processes(build, workers)
-            else:
-                executor = _Inline(gen)
-
-            averages = []
+            tick = _Ticker(report, passes * S)
+            executor = _executor(build, gen, workers, client)
+            averages: list[list[float]] = []
             if run.moment_matching():
                 staging = tempfile.mkdtemp(prefix="kestrova_stage_")
-                files = {}
-                tasks = []
-                for i, (first, last_) in enumerate(pieces):
-                    name = os.path.join(staging, "%06d" % i)
-                    open(name, "wb").close()
-                    files[first] = name
-                    tasks.append(("stage", first, last_, name))
-                def add_records(result):
-                    if executor.local:
-                        sizes = result
-                        task = tasks[add_records.i]
-                    else:
-                        task, (sizes, data) = result
-                        if data is not None:
-                            with open(files[task[1]], "wb") as f:
-                                f.write(data)
-                    add_records.i += 1
-                    run.add_records(task[1], task[2], files[task[1]], 0, sizes)
-                    os.unlink(files[task[1]])
-                add_records.i = 0
-                executor.run(tasks, add_records, tick)
-                averages = [list(a) for a in run.record_averages()]
-                offset_done = S
-            else:
-                offset_done = 0
-
-            partial = run.partial_name()
-            base, step = run.data_offset(), run.scenario_bytes()
-            tasks = [("data", first, last_, partial, base + first * step, averages)
-                     for first, last_ in pieces]
-            fd = None if executor.local else os.open(partial, os.O_WRONLY)
-            try:
-                def add_range(result):
-                    if executor.local:
-                        task = tasks[add_range.i]
-                        crc = result
-                    else:
-                        task, (crc, data) = result
-                        if data is not None:
-                            os.pwrite(fd, data, task[4])
-                    add_range.i += 1
-                    run.add_range(task[1], task[2], crc)
-                add_range.i = 0
-                executor.run(tasks, add_range, lambda done: tick(offset_done + done))
-            finally:
-                if fd is not None:
-                    os.close(fd)
+                averages = _stage_pass(run, executor, pieces, staging, tick)
+            _data_pass(run, executor, pieces, averages, tick.shifted((passes - 1) * S))
             run.commit()
             failed = False
         finally:
@@ -385,7 +487,5 @@ def generate(build, path, workers=1, client=None, progress=None, ranges=None):
             # dropping the run removes its partial file at once, not when the traceback goes
             run = None
             if staging is not None:
-                for name in os.listdir(staging):
-                    os.unlink(os.path.join(staging, name))
-                os.rmdir(staging)
+                _remove_tree(staging)
     return gen

@@ -100,6 +100,8 @@ Runs at disk speed without holding the paths in memory.";
         long skip() const;
         std::string randomType() const;
         std::string randomSubtype() const;
+        %feature("docstring") pathConstruction "How the run built its paths from its draws: \"incremental\" or \"brownianbridge\".";
+        const std::string& pathConstruction() const;
         std::string hashCode() const;
         std::string version() const;
         const std::string& filename() const;

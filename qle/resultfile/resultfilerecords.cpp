@@ -188,10 +188,23 @@ namespace QuantLib {
         QL_REQUIRE(e, "result file " << fn
                                      << " has no gen_info entry; it is not a scenario result file");
         npz::NpyHeader h = npz::readNpyHeader(f, *e);
-        QL_REQUIRE(h.dataOffset - e->contentsOffset + sizeof(gen_info) == e->contentsLength,
+        // a run that did not build its paths incrementally names its construction last
+        const bool named = h.structured && h.fields.size() == gen_info_path_fields().size();
+        const std::size_t recordSize = named ? sizeof(gen_info_path) : sizeof(gen_info);
+        QL_REQUIRE(h.dataOffset - e->contentsOffset + recordSize == e->contentsLength,
                    "gen_info is not valid. check version");
-        checkRecords(*e, h, gen_info_fields(), 1, sizeof(gen_info));
-        f.readExact(h.dataOffset, &r.info, sizeof(r.info), "npz_load");
+        checkRecords(*e, h, named ? gen_info_path_fields() : gen_info_fields(), 1, recordSize);
+        if (named) {
+            gen_info_path g;
+            f.readExact(h.dataOffset, &g, sizeof(g), "npz_load");
+            r.info = g.base;
+            r.pathConstruction = fieldText(g.path_construction);
+            QL_REQUIRE(r.pathConstruction == "brownianbridge",
+                       "gen_info of " << fn << " gives path_construction '" << r.pathConstruction
+                                      << "'\navailable - brownianbridge");
+        } else {
+            f.readExact(h.dataOffset, &r.info, sizeof(r.info), "npz_load");
+        }
         const gen_info& g = r.info;
         QL_REQUIRE(g.asset_num >= 0 && g.model_num >= 0 && g.calc_num >= 0 && g.timegrid_num >= 1 &&
                        g.simul_num >= 0 &&

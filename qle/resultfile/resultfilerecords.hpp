@@ -8,12 +8,15 @@
 #include <qle/time/timegrid.hpp>
 #include <qle/utilities/inputfile.hpp>
 #include <qle/utilities/zipreader.hpp>
+#include <string>
 #include <vector>
 
 namespace QuantLib {
 
     struct ResultFileRecords {
         gen_info info;
+        //! "incremental" unless the record names another construction
+        std::string pathConstruction = "incremental";
         std::vector<model_item> models;
         DatedTimeGrid grid;
         std::vector<std::vector<Real>> average, mmAverage, analytic;

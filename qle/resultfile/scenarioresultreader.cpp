@@ -34,6 +34,7 @@ namespace QuantLib {
         std::vector<npz::Entry> entries = npz::readDirectory(*f);
         ResultFileRecords r = readResultFileRecords(*f, entries);
         gen_info_ = r.info;
+        pathConstruction_ = r.pathConstruction;
         models_ = std::move(r.models);
         tImeGrid_ = r.grid;
         aver_data_ = std::move(r.average);

@@ -76,6 +76,8 @@ namespace QuantLib {
         long skip() const { return gen_info_.skip; }
         std::string randomType() const;
         std::string randomSubtype() const;
+        //! how the run built its paths from its draws: "incremental" or "brownianbridge"
+        const std::string& pathConstruction() const { return pathConstruction_; }
         std::string hashCode() const;
         std::string version() const;
         const std::string& filename() const { return filename_; }
@@ -116,6 +118,7 @@ namespace QuantLib {
         Time dateToTime(const Date& date) const;
 
         gen_info gen_info_;
+        std::string pathConstruction_ = "incremental";
         std::vector<model_item> models_;
         DatedTimeGrid tImeGrid_;
         std::string filename_;

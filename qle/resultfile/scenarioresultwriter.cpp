@@ -73,6 +73,15 @@ namespace QuantLib {
         return f;
     }
 
+    const std::vector<col_type>& gen_info_path_fields() {
+        static const std::vector<col_type> f = [] {
+            std::vector<col_type> g = gen_info_fields();
+            g.push_back({"path_construction", "S", 20});
+            return g;
+        }();
+        return f;
+    }
+
     const std::vector<col_type>& timegrid_item_fields() {
         static const std::vector<col_type> f = {
             {"date", "i", 8}, {"date_str", "S", 8}, {"dt", "f", 8}, {"time", "f", 8}};
@@ -218,8 +227,19 @@ namespace QuantLib {
         g.skip = std::int32_t(rsg_.skip);
         putText(g.version, resultFileVersion);
         putText(g.hashcode, hashCode_);
-        appendEntry("gen_info", npy_header_structured(build_complex_descr(gen_info_fields()), {1}),
-                    &g, sizeof(g), true);
+        if (rsg_.pathConstruction.empty()) {
+            appendEntry("gen_info",
+                        npy_header_structured(build_complex_descr(gen_info_fields()), {1}), &g,
+                        sizeof(g), true);
+        } else {
+            gen_info_path gp;
+            std::memset(&gp, 0, sizeof(gp));
+            gp.base = g;
+            putText(gp.path_construction, rsg_.pathConstruction);
+            appendEntry("gen_info",
+                        npy_header_structured(build_complex_descr(gen_info_path_fields()), {1}),
+                        &gp, sizeof(gp), true);
+        }
 
         std::vector<timegrid_item> grid(T);
         for (Size i = 0; i < T; ++i) {

@@ -55,11 +55,20 @@ namespace QuantLib {
     };
 
     static_assert(sizeof(gen_info) == 380, "gen_info must be 380 bytes");
+
+    //! gen_info followed by the path construction of a run that did not build paths
+    //! incrementally
+    struct gen_info_path {
+        gen_info base;
+        char path_construction[20];
+    };
+    static_assert(sizeof(gen_info_path) == 400, "gen_info with its path construction is 400 bytes");
     static_assert(sizeof(timegrid_item) == 32, "timegrid_item must be 32 bytes");
     static_assert(sizeof(model_item) == 464, "model_item must be 464 bytes");
 
     //! dtype fields of the records, in stored order.
     const std::vector<col_type>& gen_info_fields();
+    const std::vector<col_type>& gen_info_path_fields();
     const std::vector<col_type>& timegrid_item_fields();
     const std::vector<col_type>& model_item_fields();
 
@@ -81,6 +90,9 @@ namespace QuantLib {
         long long seed = 0;
         long long skip = 0;
         long long sampleNum = 0; //!< number of simulations S
+        //! how the draws became paths; empty for the incremental construction, which the
+        //! record then leaves unsaid (as files written before the choice existed do)
+        std::string pathConstruction;
     };
 
     //! The open streamed entry, returned by write_data_start().

@@ -152,23 +152,35 @@ namespace QuantLib {
                        "cannot replace " << target << " : it is " << kindOf(st.st_mode));
         }
 
+        namespace {
+
+            // ".<target name>.partial_<16 letters or digits>", for any target name
+            bool isPartialName(const std::string& name) {
+                static const std::string marker = ".partial_";
+                const std::size_t at = name.rfind(marker);
+                return name.size() > 1 && name[0] == '.' && at != std::string::npos && at > 1 &&
+                       isRandomSuffix(name.substr(at + marker.size()));
+            }
+
+        } // namespace
+
         std::size_t AtomicOutputFile::removeStalePartials(const std::string& target) {
             namespace fs = std::filesystem;
             const fs::path t(target);
             const fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
-            const std::string prefix = "." + t.filename().string() + ".partial_";
             std::error_code ec;
             fs::directory_iterator it(dir, ec), end;
             std::size_t removed = 0;
             for (; !ec && it != end; it.increment(ec)) {
                 const std::string name = it->path().filename().string();
-                if (name.compare(0, prefix.size(), prefix) != 0 ||
-                    !isRandomSuffix(name.substr(prefix.size())))
+                if (!isPartialName(name))
                     continue;
                 const fs::path p = dir / name;
                 const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
                 if (fd < 0)
                     continue;
+                // a live run holds its file locked from before its name appears; a file that
+                // is still empty and new may be one created without O_TMPFILE, not locked yet
                 struct stat held, named;
                 if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
                     !(held.st_size == 0 && std::time(nullptr) - held.st_mtime < 5) &&

@@ -52,9 +52,9 @@ namespace QuantLib {
             removes it and the target keeps its previous contents.
 
             The file holds an exclusive flock() for as long as this object lives (processes
-            forked meanwhile share it), from before its name appears. A partial file of the
-            same target that nobody holds locked was left by a killed run: the constructor
-            removes such files; a live run's file is never touched. */
+            forked meanwhile share it), from before its name appears. A partial file in the
+            target's directory (of any target) that nobody holds locked was left by a killed
+            run: the constructor removes such files; a live run's file is never touched. */
         class AtomicOutputFile {
           public:
             explicit AtomicOutputFile(const std::string& target);
@@ -70,7 +70,8 @@ namespace QuantLib {
             //! replaces the target with the written file
             void commit();
 
-            //! removes the partial files of \p target that no live run holds; returns their count
+            /*! removes the partial files in the directory of \p target, whatever target they
+                were for, that no live run holds; returns their count */
             static std::size_t removeStalePartials(const std::string& target);
 
           private:

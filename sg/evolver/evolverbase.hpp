@@ -9,6 +9,7 @@
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/evolver/esgmodel.hpp>
+#include <sg/evolver/multipathgenerator.hpp>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ namespace scenariogenerator {
 
         void setHashCode(const std::string& hashCode) { hashCode_ = hashCode; }
         void setJsonInput(const std::string& jsonInput) { jsonInput_ = jsonInput; }
+        //! how draws become Brownian increments (incremental unless set)
+        void setPathConstruction(PathConstruction p) { pathConstruction_ = p; }
+        PathConstruction pathConstruction() const { return pathConstruction_; }
         const std::string& hashCode() const { return hashCode_; }
         const std::string& jsonInput() const { return jsonInput_; }
         bool generated() const { return generated_; }
@@ -96,6 +100,7 @@ namespace scenariogenerator {
         QuantLib::Size simulNum_;
         std::string hashCode_;
         std::string jsonInput_;
+        PathConstruction pathConstruction_ = PathConstruction::Incremental;
     };
 
 } // namespace scenariogenerator

@@ -78,7 +78,10 @@ namespace scenariogenerator {
             modelColumns.push_back({m->name(), m->model_type(), "", ""});
         for (const auto& c : calcValues_)
             calcColumns.push_back({c->name(), c->model_type(), c->type(), c->source_name()});
-        return QuantLib::ScenarioResultWriter(target, modelColumns, randomInfo(*rsg_), timeGrid_,
+        QuantLib::ScenarioRandomInfo random = randomInfo(*rsg_);
+        if (pathConstruction_ != PathConstruction::Incremental)
+            random.pathConstruction = pathConstructionName(pathConstruction_);
+        return QuantLib::ScenarioResultWriter(target, modelColumns, random, timeGrid_,
                                               isMomentMatching_, hashCode_, calcColumns);
     }
 
@@ -92,28 +95,42 @@ namespace scenariogenerator {
             generate_plain();
     }
 
+    EvolverFileCalc::ColumnSink::ColumnSink(Size columns, Size points)
+        : sums(columns * points), columns_(columns), points_(points) {}
+
+    void EvolverFileCalc::ColumnSink::put(const QuantLib::Real* values, Size count) {
+        write(values, count);
+        sums.add(column_ * points_, values, count);
+        column_ = (column_ + 1) % columns_;
+    }
+
+    std::vector<Array> EvolverFileCalc::column_averages(const QuantLib::ExactSums& sums,
+                                                        Size scenarios) const {
+        const Size T = timeGrid_.size(), A = sums.size() / T;
+        std::vector<Array> averages(A, Array(T, 0.0));
+        if (scenarios > 0)
+            for (Size k = 0; k < A; ++k)
+                for (Size i = 0; i < T; ++i)
+                    averages[k][i] = sums.sum(k * T + i) / static_cast<QuantLib::Real>(scenarios);
+        return averages;
+    }
+
     // The part common to both loops: the target and every record field checked before any file
     // exists, the archive staged under a temporary name with its data entry started, every
-    // value laid out; each column goes into the file and into its running sum.
+    // value laid out; each column goes into the file and into its exact sums.
     struct EvolverFileCalc::Run : ColumnSink {
         QuantLib::ScenarioResultWriter writer;
         QuantLib::npy_info info;
-        std::vector<Array> accumulated;
-        Size column = 0;
 
-        Run(const EvolverFileCalc& e, Size columns) : writer(e.make_writer(e.filename_)) {
+        Run(const EvolverFileCalc& e, Size columns)
+            : ColumnSink(columns, e.timeGrid_.size()), writer(e.make_writer(e.filename_)) {
             writer.stage();
             writer.write_template();
             info = writer.write_data_start();
             e.lay_out();
-            accumulated.assign(columns, Array(e.timeGrid_.size(), 0.0));
         }
-        void put(const QuantLib::Real* values, Size count) override {
+        void write(const QuantLib::Real* values, Size count) override {
             writer.write_data(values, count, info.fp);
-            Array& sum = accumulated[column];
-            for (Size i = 0; i < count; ++i)
-                sum[i] += values[i];
-            column = (column + 1) % accumulated.size();
         }
     };
 
@@ -189,18 +206,14 @@ namespace scenariogenerator {
         Run run(*this, model_->size() + calcValues_.size());
 
         ProgressTicker ticker(progress_, S);
-        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
+        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_, pathConstruction_);
         for (Size s = 0; s < S; ++s) {
             QuantLib::checkInterruption();
             plain_scenario(generator.next_with_rng(*rsg_), run);
             ticker.tick(s + 1);
         }
         run.writer.end_write_data(run.info);
-
-        if (S > 0)
-            for (Array& a : run.accumulated)
-                a /= static_cast<QuantLib::Real>(S);
-        run.writer.write_singlepath_custom_data("average_data", run.accumulated);
+        run.writer.write_singlepath_custom_data("average_data", column_averages(run.sums, S));
         finish(run.writer);
         ticker.finish(S);
     }
@@ -219,7 +232,7 @@ namespace scenariogenerator {
         std::vector<Array> records(M), draws(M);
         // both passes count: the first is as long as the second
         ProgressTicker ticker(progress_, 2 * S);
-        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
+        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_, pathConstruction_);
         for (Size s = 0; s < S; ++s) {
             QuantLib::checkInterruption();
             stage_records(generator.next_with_rng(*rsg_), records);
@@ -255,14 +268,8 @@ namespace scenariogenerator {
             ticker.tick(S + s + 1);
         }
         run.writer.end_write_data(run.info);
-
-        if (S > 0) {
-            const QuantLib::Real w = 1.0 / static_cast<QuantLib::Real>(S);
-            for (Array& a : run.accumulated)
-                a *= w;
-        }
         run.writer.write_singlepath_custom_data("average_data", preMatchingAverage);
-        run.writer.write_singlepath_custom_data("mm_average_data", run.accumulated);
+        run.writer.write_singlepath_custom_data("mm_average_data", column_averages(run.sums, S));
         finish(run.writer);
         ticker.finish(2 * S);
     }

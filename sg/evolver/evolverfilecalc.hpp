@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ql/methods/montecarlo/multipath.hpp>
 #include <ql/shared_ptr.hpp>
+#include <qle/math/exactsums.hpp>
 #include <qle/resultfile/scenarioresultwriter.hpp>
 #include <sg/evolver/evolverbase.hpp>
 #include <sg/processvalue.hpp>
@@ -33,19 +34,24 @@ namespace scenariogenerator {
         /*! \name A run cut into scenario ranges
             Each range may be simulated by another copy of this evolver (another process,
             another machine) built alike; together they give the file generate() writes, byte
-            for byte. The ranges' generators are positioned exactly (IRsgWrapper::seek), and
-            whatever sums over all scenarios is summed by a RangedFileRun in scenario order.
+            for byte. The ranges' generators are positioned exactly (IRsgWrapper::seek); every
+            range sums its columns exactly where it is simulated, and the sums merge into the
+            same bits in any order (QuantLib::ExactSums), as do those of a single run.
         */
         //@{
+        //! what a range hands to the side that owns the file
+        struct RangeResult {
+            std::uint32_t crc;        //!< of the bytes written
+            QuantLib::ExactSums sums; //!< of every column at every grid point
+        };
         /*! Simulates scenarios [first, last) as generate() does, the generator positioned at
             \p first, and writes the bytes generate() writes for them into the existing file
             \p file from \p offset on. A moment-matched run gives \p averages, each model's
             average record over the whole run (RangedFileRun::record_averages), and writes the
-            matched paths. Returns the CRC-32 of the bytes written. */
-        std::uint32_t
-        generate_range(QuantLib::Size first, QuantLib::Size last, const std::string& file,
-                       std::uint64_t offset,
-                       const std::vector<std::vector<QuantLib::Real>>& averages) const;
+            matched paths. */
+        RangeResult generate_range(QuantLib::Size first, QuantLib::Size last,
+                                   const std::string& file, std::uint64_t offset,
+                                   const std::vector<std::vector<QuantLib::Real>>& averages) const;
         /*! The first pass of a moment-matched run over [first, last): every model's record as
             generate() stages it (its path, or its factor paths for a model of several
             factors), model after model, scenario after scenario, written into the existing
@@ -74,13 +80,24 @@ namespace scenariogenerator {
         //! a writer of this run's columns into \p target, every field checked
         QuantLib::ScenarioResultWriter make_writer(const std::string& target) const;
 
-        //! where the columns of one scenario go, models then calculations
-        struct ColumnSink {
+        //! where the columns of one scenario go, models then calculations, and their sums
+        class ColumnSink {
+          public:
+            ColumnSink(QuantLib::Size columns, QuantLib::Size points);
             virtual ~ColumnSink() = default;
-            virtual void put(const QuantLib::Real* values, QuantLib::Size count) = 0;
+            void put(const QuantLib::Real* values, QuantLib::Size count);
+            QuantLib::ExactSums sums;
+
+          private:
+            virtual void write(const QuantLib::Real* values, QuantLib::Size count) = 0;
+            QuantLib::Size column_ = 0, columns_, points_;
         };
         struct Run;
         class RangeOut;
+        class RangeColumns;
+        //! every column's average over \p scenarios from its exact sums
+        std::vector<QuantLib::Array> column_averages(const QuantLib::ExactSums& sums,
+                                                     QuantLib::Size scenarios) const;
         //! the first steps of every range: models set up and laid out, generator positioned
         void begin_range(QuantLib::Size first, QuantLib::Size last) const;
         //! set_array on every model and calculation

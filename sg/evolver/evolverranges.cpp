@@ -7,7 +7,6 @@
 #include <qle/utilities/interruption.hpp>
 #include <sg/evolver/multipathgenerator.hpp>
 #include <sg/evolver/rangedrun.hpp>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace scenariogenerator {
@@ -17,18 +16,18 @@ namespace scenariogenerator {
     using QuantLib::Size;
 
     // Bytes going to their place in an existing file, buffered, with their CRC-32.
-    class EvolverFileCalc::RangeOut : public ColumnSink {
+    class EvolverFileCalc::RangeOut {
       public:
         RangeOut(const std::string& file, std::uint64_t offset) : file_(file), offset_(offset) {
             fd_ = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
             QL_REQUIRE(fd_ >= 0, "cannot open " << file << " : " << std::strerror(errno));
             buffer_.reserve(capacity);
         }
-        ~RangeOut() override { ::close(fd_); }
+        ~RangeOut() { ::close(fd_); }
         RangeOut(const RangeOut&) = delete;
         RangeOut& operator=(const RangeOut&) = delete;
 
-        void put(const Real* values, Size count) override {
+        void write(const Real* values, Size count) {
             const char* p = reinterpret_cast<const char*>(values);
             buffer_.insert(buffer_.end(), p, p + count * sizeof(Real));
             if (buffer_.size() >= capacity)
@@ -61,6 +60,17 @@ namespace scenariogenerator {
         std::uint32_t crc_ = 0;
     };
 
+    // A range's columns: into its place in the file, and into the range's sums.
+    class EvolverFileCalc::RangeColumns : public ColumnSink {
+      public:
+        RangeColumns(Size columns, Size points, RangeOut& out)
+            : ColumnSink(columns, points), out_(out) {}
+
+      private:
+        void write(const Real* values, Size count) override { out_.write(values, count); }
+        RangeOut& out_;
+    };
+
     void EvolverFileCalc::begin_range(Size first, Size last) const {
         QL_REQUIRE(first <= last && last <= simulNum_,
                    "scenario range [" << first << ", " << last << ") is not within the "
@@ -70,7 +80,7 @@ namespace scenariogenerator {
         rsg_->seek(first);
     }
 
-    std::uint32_t
+    EvolverFileCalc::RangeResult
     EvolverFileCalc::generate_range(Size first, Size last, const std::string& file,
                                     std::uint64_t offset,
                                     const std::vector<std::vector<Real>>& averages) const {
@@ -93,23 +103,24 @@ namespace scenariogenerator {
                     f, Array(a.begin() + f * T, a.begin() + (f + 1) * T));
         }
         RangeOut out(file, offset);
+        RangeColumns columns(M + calcValues_.size(), T, out);
         ProgressTicker ticker(progress_, last - first);
-        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
+        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_, pathConstruction_);
         std::vector<Array> records(M);
         for (Size s = first; s < last; ++s) {
             QuantLib::checkInterruption();
             const QuantLib::MultiPath& path = generator.next_with_rng(*rsg_);
             if (isMomentMatching_) {
                 stage_records(path, records);
-                matched_scenario(records, out);
+                matched_scenario(records, columns);
             } else {
-                plain_scenario(path, out);
+                plain_scenario(path, columns);
             }
             ticker.tick(s + 1 - first);
         }
         out.flush();
         ticker.finish(last - first);
-        return out.crc();
+        return {out.crc(), std::move(columns.sums)};
     }
 
     std::vector<Size> EvolverFileCalc::stage_range(Size first, Size last, const std::string& file,
@@ -119,13 +130,13 @@ namespace scenariogenerator {
         const Size M = model_->size();
         RangeOut out(file, offset);
         ProgressTicker ticker(progress_, last - first);
-        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_);
+        MultiPathGeneratorPerformanceNoGSG generator(model_, timeGrid_, pathConstruction_);
         std::vector<Array> records(M);
         for (Size s = first; s < last; ++s) {
             QuantLib::checkInterruption();
             stage_records(generator.next_with_rng(*rsg_), records);
             for (const Array& r : records)
-                out.put(r.begin(), r.size());
+                out.write(r.begin(), r.size());
             ticker.tick(s + 1 - first);
         }
         out.flush();
@@ -177,15 +188,10 @@ namespace scenariogenerator {
         dataOffset_ = writer_.data_offset();
         const Size A = e_->model_->size() + e_->calcValues_.size(), T = e_->timeGrid_.size();
         scenarioBytes_ = std::uint64_t(A) * T * sizeof(Real);
-        accumulated_.assign(A, Array(T, 0.0));
-        readFd_ = ::open(partial_name().c_str(), O_RDONLY | O_CLOEXEC);
-        QL_REQUIRE(readFd_ >= 0, "cannot read " << partial_name() << " : " << std::strerror(errno));
+        sums_ = QuantLib::ExactSums(A * T);
     }
 
-    RangedFileRun::~RangedFileRun() {
-        if (readFd_ >= 0)
-            ::close(readFd_);
-    }
+    RangedFileRun::~RangedFileRun() = default;
 
     const std::string& RangedFileRun::partial_name() const { return writer_.outputName(); }
 
@@ -242,45 +248,23 @@ namespace scenariogenerator {
         return out;
     }
 
-    void RangedFileRun::add_range(Size first, Size last, std::uint32_t crc) {
-        QuantLib::InterruptionGuard guard;
+    void RangedFileRun::add_range(Size first, Size last, std::uint32_t crc,
+                                  const QuantLib::ExactSums& sums) {
         QL_REQUIRE(!committed_, "the run is already committed");
         QL_REQUIRE(first == added_ && first <= last && last <= scenarios(),
                    "scenarios [" << first << ", " << last << ") added after " << added_ << " of "
                                  << scenarios());
-        const Size A = accumulated_.size(), T = e_->timeGrid_.size();
-        // the range is mapped, not copied: reading it is then the only pass over memory
-        const std::uint64_t begin = dataOffset_ + first * scenarioBytes_;
-        const std::uint64_t bytes = std::uint64_t(last - first) * scenarioBytes_;
-        const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
-        const std::uint64_t base = begin / page * page;
-        if (bytes > 0) {
-            void* map = ::mmap(nullptr, bytes + (begin - base), PROT_READ, MAP_SHARED, readFd_,
-                               off_t(base));
-            QL_REQUIRE(map != MAP_FAILED,
-                       "cannot read back " << partial_name() << " : " << std::strerror(errno));
-            ::madvise(map, bytes + (begin - base), MADV_SEQUENTIAL);
-            const Real* v =
-                reinterpret_cast<const Real*>(static_cast<const char*>(map) + (begin - base));
-            try {
-                for (Size s = first; s < last; ++s) {
-                    if ((s & 1023) == 0)
-                        QuantLib::checkInterruption();
-                    for (Size k = 0; k < A; ++k, v += T) {
-                        Real* __restrict sum = accumulated_[k].begin();
-                        const Real* __restrict x = v;
-                        for (Size i = 0; i < T; ++i)
-                            sum[i] += x[i];
-                    }
-                }
-            } catch (...) {
-                ::munmap(map, bytes + (begin - base));
-                throw;
-            }
-            ::munmap(map, bytes + (begin - base));
-        }
+        // the sums are exact: merged in any order they give the bits of a single run
+        sums_.merge(sums);
         writer_.add_written_data(std::uint64_t(last - first) * scenarioBytes_, crc);
         added_ = last;
+    }
+
+    void RangedFileRun::add_range(Size first, Size last, std::uint32_t crc,
+                                  const std::vector<long long>& packedSums) {
+        QuantLib::ExactSums sums(sums_.size());
+        sums.merge_packed(packedSums);
+        add_range(first, last, crc, sums);
     }
 
     void RangedFileRun::commit() {
@@ -290,19 +274,13 @@ namespace scenariogenerator {
         const Size S = scenarios(), T = e_->timeGrid_.size();
         writer_.end_write_data(info_);
         if (!moment_matching()) {
-            if (S > 0)
-                for (Array& a : accumulated_)
-                    a /= static_cast<Real>(S);
-            writer_.write_singlepath_custom_data("average_data", accumulated_);
+            writer_.write_singlepath_custom_data("average_data", e_->column_averages(sums_, S));
         } else {
             std::vector<Array> preMatching;
             for (const std::vector<Real>& a : record_averages())
                 preMatching.push_back(Array(a.begin(), a.begin() + T));
-            const Real w = 1.0 / static_cast<Real>(S);
-            for (Array& a : accumulated_)
-                a *= w;
             writer_.write_singlepath_custom_data("average_data", preMatching);
-            writer_.write_singlepath_custom_data("mm_average_data", accumulated_);
+            writer_.write_singlepath_custom_data("mm_average_data", e_->column_averages(sums_, S));
         }
         e_->finish(writer_);
         committed_ = true;

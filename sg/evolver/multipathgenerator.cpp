@@ -1,3 +1,4 @@
+#include <boost/algorithm/string/case_conv.hpp>
 #include <ql/errors.hpp>
 #include <sg/evolver/esgmodel.hpp>
 #include <sg/evolver/multipathgenerator.hpp>
@@ -42,10 +43,43 @@ namespace scenariogenerator {
         }
     }
 
+    PathConstruction parsePathConstruction(const std::string& name) {
+        const std::string n = boost::algorithm::to_lower_copy(name);
+        if (n == "incremental")
+            return PathConstruction::Incremental;
+        if (n == "brownianbridge")
+            return PathConstruction::BrownianBridge;
+        QL_FAIL("unknown path construction : " << name
+                                               << "\navailable - incremental, brownianbridge");
+    }
+
+    std::string pathConstructionName(PathConstruction p) {
+        return p == PathConstruction::BrownianBridge ? "brownianbridge" : "incremental";
+    }
+
     MultiPathGeneratorPerformanceNoGSG::MultiPathGeneratorPerformanceNoGSG(
-        QuantLib::ext::shared_ptr<EsgModel> model, const QuantLib::DatedTimeGrid& grid)
+        QuantLib::ext::shared_ptr<EsgModel> model, const QuantLib::DatedTimeGrid& grid,
+        PathConstruction construction)
         : model_(std::move(model)), grid_(grid), multipath_(model_->size(), grid),
-          buffer_(model_->factor_size() * (grid.size() - 1), 0.0) {}
+          buffer_(model_->factor_size() * (grid.size() - 1), 0.0) {
+        if (construction == PathConstruction::BrownianBridge && grid.size() > 1) {
+            std::vector<QuantLib::Time> times(grid.begin() + 1, grid.end());
+            bridge_ = QuantLib::ext::make_shared<QuantLib::BrownianBridge>(times);
+            factorIn_.resize(times.size());
+            factorOut_.resize(times.size());
+        }
+    }
+
+    void MultiPathGeneratorPerformanceNoGSG::bridge() {
+        const Size n = factorIn_.size(), F = draws_.size() / n;
+        buffer_.swap(draws_); // the raw sequence, read while draws_ is filled
+        for (Size f = 0; f < F; ++f) {
+            for (Size j = 0; j < n; ++j)
+                factorIn_[j] = buffer_[j * F + f];
+            bridge_->transform(factorIn_.begin(), factorIn_.end(), factorOut_.begin());
+            std::copy(factorOut_.begin(), factorOut_.end(), draws_.begin() + f * n);
+        }
+    }
 
     const QuantLib::MultiPath&
     MultiPathGeneratorPerformanceNoGSG::next_with_rng(QuantLib::IRsgWrapper& rsg) {
@@ -54,6 +88,8 @@ namespace scenariogenerator {
         QL_REQUIRE(draws_.size() == buffer_.size(),
                    "rsg sequence size(" << draws_.size() << ") must be same to (timegrid size - 1) "
                                         << "* total factor_size(" << buffer_.size() << ")");
+        if (bridge_)
+            bridge();
         // a one-point grid has no step to draw for, hence nothing to correlate
         if (nModels == 1 || draws_.empty()) {
             model_->processModel(0)->evolve_all(grid_, draws_, 1, multipath_);

@@ -3,15 +3,31 @@
 #define kestrova_sg_evolver_multipathgenerator_hpp
 
 #include <ql/math/matrix.hpp>
+#include <ql/methods/montecarlo/brownianbridge.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
 #include <ql/shared_ptr.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <qle/time/timegrid.hpp>
+#include <string>
 #include <vector>
 
 namespace scenariogenerator {
 
     class EsgModel;
+
+    /*! How a draw sequence becomes the Brownian increments of every factor.
+
+        Incremental: draw (f, i) at f * n + i is factor f's normalised increment over step i.
+        BrownianBridge: the sequence is dealt to the factors in turn (draw j * F + f goes to
+        factor f), and each factor's n draws build its Brownian path on the grid's times by a
+        Brownian bridge (QuantLib::BrownianBridge): the end point first, then the midpoints.
+        The first dimensions of a low-discrepancy sequence, its best distributed ones, then
+        carry every factor's largest moves. The increments have the same law either way. */
+    enum class PathConstruction { Incremental, BrownianBridge };
+
+    //! "incremental" or "brownianbridge" (any case)
+    PathConstruction parsePathConstruction(const std::string& name);
+    std::string pathConstructionName(PathConstruction p);
 
     /*! Correlates a draw sequence stored factor by factor (draw (f, i) at f * n + i) with the
         lower-triangular matrix \p m: out(r, i) = sum over j <= r of m(r, j) * x(j, i), summed in
@@ -26,8 +42,9 @@ namespace scenariogenerator {
         simulation, so a generation holds one simulation's paths at a time. */
     class MultiPathGeneratorPerformanceNoGSG {
       public:
-        MultiPathGeneratorPerformanceNoGSG(QuantLib::ext::shared_ptr<EsgModel> model,
-                                           const QuantLib::DatedTimeGrid& grid);
+        MultiPathGeneratorPerformanceNoGSG(
+            QuantLib::ext::shared_ptr<EsgModel> model, const QuantLib::DatedTimeGrid& grid,
+            PathConstruction construction = PathConstruction::Incremental);
 
         //! draws the next sequence of \p rsg, correlates it and lets every model evolve its path
         const QuantLib::MultiPath& next_with_rng(QuantLib::IRsgWrapper& rsg);
@@ -45,6 +62,11 @@ namespace scenariogenerator {
         QuantLib::MultiPath multipath_;
         std::vector<QuantLib::Real> buffer_;
         std::vector<QuantLib::Real> draws_;
+        // the bridge on the grid's step times, and one factor's draws and increments
+        QuantLib::ext::shared_ptr<QuantLib::BrownianBridge> bridge_;
+        std::vector<QuantLib::Real> factorIn_, factorOut_;
+        //! replaces draws_ by the bridged increments, factor by factor
+        void bridge();
     };
 
 } // namespace scenariogenerator

@@ -10,10 +10,9 @@ namespace scenariogenerator {
         archive with its header records and the data entry begun; the ranges' bytes are then
         written at their places in the staged file (data_offset() + first * scenario_bytes())
         by whoever simulates them (EvolverFileCalc::generate_range), and are added here in
-        scenario order. Adding a range reads it back to sum the columns scenario after
-        scenario, as a single run does, so that every summary comes out bit for bit the same,
-        and chains its CRC-32 onto the entry's. commit() writes the summaries and publishes
-        the file; a run dropped before removes it.
+        scenario order with the exact sums of their columns, which merge into the bits a
+        single run sums, and their CRC-32, chained onto the entry's. commit() writes the
+        summaries and publishes the file; a run dropped before removes it.
 
         A moment-matched run first adds every range's staged records
         (EvolverFileCalc::stage_range), in order, and hands record_averages() to the ranges
@@ -41,7 +40,11 @@ namespace scenariogenerator {
         //! each model's average record over the whole run, once every record is added
         std::vector<std::vector<QuantLib::Real>> record_averages() const;
         //! scenarios [first, last), in place in the staged file with CRC-32 \p crc
-        void add_range(QuantLib::Size first, QuantLib::Size last, std::uint32_t crc);
+        void add_range(QuantLib::Size first, QuantLib::Size last, std::uint32_t crc,
+                       const QuantLib::ExactSums& sums);
+        //! the same with the sums as ExactSums::packed() gives them
+        void add_range(QuantLib::Size first, QuantLib::Size last, std::uint32_t crc,
+                       const std::vector<long long>& packedSums);
         //! the summaries, then the file takes the target's place
         void commit();
 
@@ -49,9 +52,9 @@ namespace scenariogenerator {
         QuantLib::ext::shared_ptr<const EvolverFileCalc> e_;
         QuantLib::ScenarioResultWriter writer_;
         QuantLib::npy_info info_;
-        int readFd_ = -1;
         std::uint64_t dataOffset_ = 0, scenarioBytes_ = 0;
-        std::vector<QuantLib::Array> accumulated_, recordSums_;
+        QuantLib::ExactSums sums_;
+        std::vector<QuantLib::Array> recordSums_;
         QuantLib::Size added_ = 0, recordsAdded_ = 0;
         bool committed_ = false;
     };

@@ -71,26 +71,35 @@ def test_target_table(tmp_path):
 
 
 def test_stale_partial_files_go_and_live_ones_stay(tmp_path):
+    """A run removes every partial file of its directory that no live run holds, whatever
+    target it was for; held ones and names of another form stay."""
     target = tmp_path / "r.npz"
-    stale = tmp_path / ".r.npz.partial_0123456789abcdef"
-    stale.write_bytes(b"x" * 4096)  # what a killed run left
-    live = tmp_path / ".r.npz.partial_ABCDEFGHIJKLMNOP"
-    live.write_bytes(b"y" * 4096)
-    others = [".r.npz.partial_short", ".q.npz.partial_0123456789abcdef", "r.npz.partial_x"]
+    stale = [tmp_path / ".r.npz.partial_0123456789abcdef",  # what killed runs left
+             tmp_path / ".q.npz.partial_0123456789abcdef",  # into another target
+             tmp_path / ".other name.npz.partial_Z0123456789abcde"]
+    for f in stale:
+        f.write_bytes(b"x" * 4096)
+    live = [tmp_path / ".r.npz.partial_ABCDEFGHIJKLMNOP",
+            tmp_path / ".q.npz.partial_ABCDEFGHIJKLMNOP"]
+    for f in live:
+        f.write_bytes(b"y" * 4096)
+    others = [".r.npz.partial_short", "r.npz.partial_0123456789abcdef", ".partial_0123456789abcdef",
+              "q.npz"]
     for name in others:
         (tmp_path / name).write_bytes(b"z")
     # a run still writing its partial file holds a lock on it
-    with open(live, "rb") as held:
-        fcntl.flock(held, fcntl.LOCK_EX)
+    with open(live[0], "rb") as held_r, open(live[1], "rb") as held_q:
+        fcntl.flock(held_r, fcntl.LOCK_EX)
+        fcntl.flock(held_q, fcntl.LOCK_EX)
         small_generator(target).generate()
-        assert live.exists()
-    assert not stale.exists()
-    assert partials(tmp_path, "r.npz") == [".r.npz.partial_ABCDEFGHIJKLMNOP",
-                                           ".r.npz.partial_short"]
+        assert all(f.exists() for f in live)
+    assert not any(f.exists() for f in stale)
     for name in others:
         assert (tmp_path / name).read_bytes() == b"z"
-    # once nobody holds it, the next run takes it for a leftover
-    small_generator(target).generate()
+    # once nobody holds them, the next run into the directory takes them for leftovers,
+    # whichever target it writes
+    small_generator(tmp_path / "another.npz").generate()
+    assert not any(f.exists() for f in live)
     assert partials(tmp_path, "r.npz") == [".r.npz.partial_short"]
 
 

@@ -229,3 +229,86 @@ def test_killed_run_leaves_the_previous_result_intact(tmp_path, moment_matching)
     assert np.load(f)["data"].shape == (200, 1, 121)
     # the staging file was unlinked as soon as it was created
     assert os.listdir(staging) == []
+
+
+def bridged_run(tmp_path, construction, samples=4096, mm=False, name="pc.npz", pseudo=False):
+    """Hull-White (with its exact discount factor) and two correlated GBMs, Sobol draws (or
+    pseudo-random ones, independent from draw to draw as standard errors assume)."""
+    g = k.core_TimeEqualGrid(TODAY, 2, 12)  # 25 points
+    hw = k.core_HullWhite1FModel("hw", flat(0.03), k.core_DeterministicParameter([1.0], [0.05]),
+                                 k.core_DeterministicParameter([1.0], [0.01]))
+    df = k.core_DiscountFactorCalc("df", hw, exact=True)
+    a, b = gbm("a"), gbm("b", vol=0.3)
+    corr = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.5], [0.0, 0.5, 1.0]]
+    f = str(tmp_path / name)
+    rsg = (k.core_Rsg(samples, 3 * steps(g), 7, 0, False, "pseudo", "mersennetwister",
+                      "invnormal") if pseudo else sobol(samples, 3 * steps(g), 5))
+    gen = k.core_ScenarioGenerator2([hw, a, b], [df], corr, g, rsg, f, mm, "", "{}",
+                                    pathConstruction=construction)
+    gen.generate()
+    return f, g, gen
+
+
+def test_brownian_bridge_keeps_the_law_of_the_increments(tmp_path):
+    f, g, gen = bridged_run(tmp_path, "BrownianBridge", samples=20000, pseudo=True)
+    assert gen.pathConstruction() == "brownianbridge"
+    assert k.core_ScenarioResult(f).pathConstruction() == "brownianbridge"
+    with np.load(f) as z:
+        data = z["data"]
+        assert z["gen_info"]["path_construction"][0] == b"brownianbridge"
+    S = data.shape[0]
+    za, zb = draws_of(data[:, 1], g, 0.2), draws_of(data[:, 2], g, 0.3)
+    se_mean, se_var = 1 / math.sqrt(S), math.sqrt(2 / S)
+    for zz in (za, zb):
+        assert np.all(np.abs(zz.mean(axis=0)) < 3 * se_mean)
+        assert np.all(np.abs(zz.var(axis=0) - 1) < 3 * se_var)
+    rho = np.array([np.corrcoef(za[:, i], zb[:, i])[0, 1] for i in range(za.shape[1])])
+    assert np.all(np.abs(rho - 0.5) < 3 * (1 - 0.25) / math.sqrt(S))
+    # the same draws, another path: not the incremental run's paths
+    f2, _, _ = bridged_run(tmp_path, "incremental", samples=20000, name="inc.npz", pseudo=True)
+    with np.load(f2) as z:
+        assert not np.array_equal(z["data"], data)
+
+
+def test_incremental_construction_is_the_default_and_unsaid(tmp_path):
+    default = str(tmp_path / "default.npz")
+    g = k.core_TimeEqualGrid(TODAY, 2, 12)
+    k.core_ScenarioGenerator([gbm("a")], [[1.0]], g, sobol(64, steps(g)), True, default, False)
+    f, _, gen = bridged_run(tmp_path, "incremental")
+    assert gen.pathConstruction() == "incremental"
+    explicit = str(tmp_path / "explicit.npz")
+    k.core_ScenarioGenerator([gbm("a")], [[1.0]], g, sobol(64, steps(g)), True, explicit, False,
+                             pathConstruction="incremental")
+    assert open(default, "rb").read() == open(explicit, "rb").read()
+    for path in (default, f):
+        assert k.core_ScenarioResult(path).pathConstruction() == "incremental"
+        with np.load(path) as z:
+            assert "path_construction" not in z["gen_info"].dtype.names
+    with pytest.raises(RuntimeError, match="^unknown path construction : bridge\n"
+                                           "available - incremental, brownianbridge$"):
+        bridged_run(tmp_path, "bridge")
+
+
+@pytest.mark.parametrize("mm", [False, True])
+def test_brownian_bridge_paths_price_the_curve_and_stay_martingales(tmp_path, mm):
+    f, g, _ = bridged_run(tmp_path, "brownianbridge", samples=8192, mm=mm)
+    t = np.asarray(g.times())
+    with np.load(f) as z:
+        data = z["data"]
+    S = data.shape[0]
+    curve = flat(0.03)
+    df = data[:, 3]
+    expected = np.array([curve.discount(x) for x in t])
+    se = df.std(axis=0) / math.sqrt(S) + 1e-15
+    assert np.all(np.abs(df.mean(axis=0) - expected) <= 3 * se)
+    # each equity deflated by its own carry is a martingale
+    for col in (1, 2):
+        deflated = data[:, col] * np.exp(-(0.03 - 0.01) * t)
+        se = deflated.std(axis=0) / math.sqrt(S) + 1e-12
+        assert np.all(np.abs(deflated.mean(axis=0) - 100.0) <= 3 * se)
+    if mm:
+        analytic = k.core_ScenarioResult(f)
+        with np.load(f) as z:
+            assert np.allclose(data[:, :3].mean(axis=0), z["analytic_data"], rtol=1e-12,
+                               atol=1e-12)
+        del analytic

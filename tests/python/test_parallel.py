@@ -9,6 +9,7 @@ import threading
 import time
 import zipfile
 
+import numpy as np
 import pytest
 
 import kestrova as k
@@ -17,7 +18,7 @@ from kestrova import parallel
 TODAY = k.Date(15, 1, 2025)
 
 
-def builder(kind="sobol", mm=False, samples=40, rsg_mm=False, skip=3):
+def builder(kind="sobol", mm=False, samples=40, rsg_mm=False, skip=3, construction="incremental"):
     """A build function: Hull-White, GBM and Heston with calculations on a quarterly grid."""
     def build():
         # nothing of the module's types from outside: Dask pickles the function by value
@@ -50,7 +51,7 @@ def builder(kind="sobol", mm=False, samples=40, rsg_mm=False, skip=3):
         else:
             rsg = k.core_Rsg(samples, dim, 7, skip, rsg_mm, kind, "", "invnormal")
         return k.core_ScenarioGenerator2([hw, gbm, heston], calcs, corr, grid, rsg, "unused.npz",
-                                         mm, "hash", '{"a": 1}')
+                                         mm, "hash", '{"a": 1}', pathConstruction=construction)
     return build
 
 
@@ -84,6 +85,31 @@ def test_any_range_split_gives_the_single_run_bytes(tmp_path, kind, mm, rsg_mm):
     # and a standard reader agrees, CRCs included
     with zipfile.ZipFile(out) as z:
         assert z.testzip() is None
+
+
+@pytest.mark.parametrize("mm", [False, True])
+def test_brownian_bridge_runs_split_into_the_single_run_bytes(tmp_path, mm):
+    build = builder("sobol", mm, samples=50, construction="brownianbridge")
+    expected = single(build, str(tmp_path / "single.npz"))
+    for ranges in (2, 7):
+        out = str(tmp_path / f"r{ranges}.npz")
+        parallel.generate(build, out, ranges=ranges)
+        assert open(out, "rb").read() == expected, ranges
+    assert k.core_ScenarioResult(out).pathConstruction() == "brownianbridge"
+
+
+@pytest.mark.parametrize("mm", [False, True])
+def test_column_averages_are_the_correctly_rounded_means(tmp_path, mm):
+    """Every column's average is its exact sum rounded once, then divided by the scenario
+    count: what makes any split of the scenarios give the same bits."""
+    import math
+    path = str(tmp_path / "single.npz")
+    single(builder("pseudo", mm, samples=333), path)
+    with np.load(path) as f:
+        data, averages = f["data"], f["mm_average_data" if mm else "average_data"]
+    S, A, T = data.shape
+    expected = np.array([[math.fsum(data[:, a, t]) / S for t in range(T)] for a in range(A)])
+    assert np.array_equal(averages, expected)
 
 
 @pytest.mark.parametrize("kind, mm", [("sobol", True), ("pseudo", False)])
@@ -230,8 +256,33 @@ def test_ctrl_c_keeps_the_previous_file_and_leaves_no_partial(tmp_path, workers)
     proc.send_signal(signal.SIGINT)
     out, err = proc.communicate(timeout=20)
     assert err.strip().endswith(b"KeyboardInterrupt")
-    line = [l for l in out.split(b"\n") if l.startswith(b"interrupted")]
+    line = [x for x in out.split(b"\n") if x.startswith(b"interrupted")]
     assert line, out
     print("Ctrl-C latency %.3f s" % (float(line[0].split()[1]) - sent))
     assert open(f, "rb").read() == before
     assert os.listdir(tmp_path) == ["result.npz"]
+
+
+def test_workers_end_quietly_with_a_killed_parent(tmp_path):
+    """SIGKILL leaves the workers nobody to report to: they end at once and print nothing,
+    and the next run into the directory removes the partial file left behind."""
+    f = str(tmp_path / "result.npz")
+    proc = subprocess.Popen([sys.executable, "-c", STOP_SCRIPT, f, "5000000", "2"],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    assert proc.stdout.readline().strip() == b"running"
+    time.sleep(0.3)
+    proc.kill()
+    proc.wait(timeout=10)
+    # the workers hold the pipes too: their end is the end of the output
+    done = threading.Event()
+    errors = []
+    def drain():
+        errors.append(proc.stderr.read())
+        done.set()
+    threading.Thread(target=drain, daemon=True).start()
+    assert done.wait(10), "the workers outlived their parent"
+    assert errors[0] == b""
+    assert [n for n in os.listdir(tmp_path) if ".partial_" in n]
+    subprocess.run([sys.executable, "-c", STOP_SCRIPT, str(tmp_path / "other.npz"), "20", "1"],
+                   check=True, capture_output=True)
+    assert sorted(os.listdir(tmp_path)) == ["other.npz"]
