@@ -20,7 +20,7 @@
 #include <qle/instruments/coupons/couponmc.hpp>
 #include <qle/instruments/payoff/payoffmc.hpp>
 #include <qle/instruments/portfolioinstrument.hpp>
-#include <qle/instruments/structuredswap.hpp>
+#include <qle/engines/mcstructuredswapengine.hpp>
 
 namespace kestrova_structured {
     // An additional result as the Python object it stands for.

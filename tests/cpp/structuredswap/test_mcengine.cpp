@@ -2,10 +2,10 @@
 #include <ql/currencies/asia.hpp>
 #include <ql/settings.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
-#include <qle/instruments/mcstructuredengine.hpp>
+#include <qle/engines/mcstructuredengine.hpp>
+#include <qle/engines/mcstructuredswapengine.hpp>
 #include <qle/instruments/payoff/payoffmc.hpp>
 #include <qle/instruments/payoff/scenariocube.hpp>
-#include <qle/instruments/structuredswap.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
 
 #include "structuredswapsupport.hpp"

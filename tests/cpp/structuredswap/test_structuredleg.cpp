@@ -3,9 +3,9 @@
 #include <ql/indexes/indexmanager.hpp>
 #include <ql/settings.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
+#include <qle/engines/mcstructuredswapengine.hpp>
 #include <qle/instruments/coupons/couponmc.hpp>
 #include <qle/instruments/payoff/payoffmc.hpp>
-#include <qle/instruments/structuredswap.hpp>
 
 #include "structuredswapsupport.hpp"
 #include "testsupport.hpp"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ql/errors.hpp>
-#include <qle/instruments/mcstructuredengine.hpp>
+#include <qle/engines/mcstructuredengine.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
 
 namespace QuantLib {
