@@ -89,6 +89,9 @@ namespace scenariogenerator {
                             int flag) const override;
 
         QuantLib::Real x0() const { return x0_; }
+        Curves initialCurves() const override {
+            return {{"discount", riskFreeTS_}, {"dividend", dividendTS_}};
+        }
         const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
             return riskFreeTS_;
         }
@@ -120,6 +123,10 @@ namespace scenariogenerator {
                             int flag) const override;
 
         QuantLib::Real x0() const { return s0_->value(); }
+        Curves initialCurves() const override {
+            return {{"discount", domesticTS_.currentLink()},
+                    {"dividend", foreignTS_.currentLink()}};
+        }
         const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS() const {
             return domesticTS_;
         }
@@ -152,6 +159,10 @@ namespace scenariogenerator {
                             int flag) const override;
 
         QuantLib::Real x0() const { return s0_->value(); }
+        Curves initialCurves() const override {
+            return {{"discount", riskFreeTS_.currentLink()},
+                    {"dividend", dividendTS_.currentLink()}};
+        }
         QuantLib::Real v0() const { return v0_; }
         QuantLib::Real kappa() const { return kappa_; }
         QuantLib::Real theta() const { return theta_; }
