@@ -81,7 +81,7 @@ def test_european_option_results_and_payoff():
                       ("gamma", option.gamma()), ("vega", option.vega()),
                       ("rho", option.rho() / 100), ("divrho", option.dividendRho() / 100),
                       ("theta", option.thetaPerDay())]:
-        assert option.calculateMany("none", "+", [1.0], name)[0] == pytest.approx(own, rel=1e-12)
+        assert option.calculateMany("spot", "*", [1.0], name)[0] == pytest.approx(own, rel=1e-12)
 
 
 BARRIERS = """
@@ -200,16 +200,20 @@ def test_american_call_without_dividends_has_the_european_figures():
 
 
 @pytest.mark.parametrize("operand, expected", [
-    ("+", 110.0), ("-", 90.0), ("*", 1000.0), ("/", 10.0), ("=", 10.0), ("?", 10.0)])
+    ("+", 110.0), ("-", 90.0), ("*", 1000.0), ("/", 10.0), ("=", 10.0)])
 def test_operands(operand, expected):
     option = european()
     got = option.calculateMany("strike", operand, [10.0], "npv")[0]
     assert got == pytest.approx(european(strike=expected).NPV(), rel=1e-12)
 
 
-def test_an_unknown_parameter_leaves_every_point_unshifted():
+def test_an_unknown_parameter_or_operator_is_refused_not_priced_unshifted():
+    # once answered with the unshifted value at every point (and "?" acting as "=")
     option = european()
-    assert option.calculateMany("notAnInput", "*", [0.5, 2.0], "npv") == (option.NPV(),) * 2
+    with pytest.raises(RuntimeError, match="^unknown parameter name : notAnInput\n available - spot, "):
+        option.calculateMany("notAnInput", "*", [0.5, 2.0], "npv")
+    with pytest.raises(RuntimeError, match="^unknown operand : \\?\n available - "):
+        option.calculateMany("strike", "?", [10.0], "npv")
 
 
 def test_date_shifts_move_the_time_to_maturity_for_every_engine():
