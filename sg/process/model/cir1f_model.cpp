@@ -6,6 +6,8 @@
 #include <ql/math/distributions/chisquaredistribution.hpp>
 #include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/processes/squarerootprocess.hpp>
+#include <qle/utilities/inputchecks.hpp>
+#include <string>
 
 using QuantLib::Real;
 using QuantLib::Size;
@@ -35,6 +37,11 @@ namespace scenariogenerator {
                              Real k, Real theta, Real sigma)
         : IR_1FactorModel(name, model_type), QuantLib::OneFactorAffineModel(4), r0_(arguments_[0]),
           k_(arguments_[1]), theta_(arguments_[2]), sigma_(arguments_[3]) {
+        // the constraints below let inf through: every path would be inf or NaN
+        QuantLib::requireFinite(r0, "r0 of model " + name);
+        QuantLib::requireFinite(k, "meanRevertingSpeed of model " + name);
+        QuantLib::requireFinite(theta, "longTermRate of model " + name);
+        QuantLib::requireFinite(sigma, "sigma of model " + name);
         r0_ = QuantLib::ConstantParameter(r0, QuantLib::PositiveConstraint());
         k_ = QuantLib::ConstantParameter(k, QuantLib::PositiveConstraint());
         theta_ = QuantLib::ConstantParameter(theta, QuantLib::PositiveConstraint());

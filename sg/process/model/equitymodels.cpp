@@ -42,7 +42,8 @@ namespace scenariogenerator {
         void requireVolatility(const QuantLib::BlackVolTermStructure& vol, Real x0,
                                const std::string& name) {
             if (const auto* c = dynamic_cast<const QuantLib::BlackConstantVol*>(&vol))
-                QuantLib::requireFinite(c->blackVol(0.0, x0, true), "volatility of model " + name);
+                QuantLib::requireNonNegative(c->blackVol(0.0, x0, true),
+                                             "volatility of model " + name);
         }
 
         template <class T>

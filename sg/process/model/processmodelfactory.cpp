@@ -43,7 +43,7 @@ namespace scenariogenerator {
     ConstantGbmInputs ProcessModelFactory::gbm_const_inputs(Real rf, Real div, Real vol) {
         QuantLib::requireFinite(rf, "rf");
         QuantLib::requireFinite(div, "div");
-        QuantLib::requireFinite(vol, "vol");
+        QuantLib::requireNonNegative(vol, "vol");
         const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
         const QuantLib::Actual365Fixed dc;
         ConstantGbmInputs in;

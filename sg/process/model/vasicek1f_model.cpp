@@ -7,6 +7,8 @@
 #include <ql/processes/ornsteinuhlenbeckprocess.hpp>
 #include <qle/math/oubridge.hpp>
 #include <qle/models/namedparameter.hpp>
+#include <qle/utilities/inputchecks.hpp>
+#include <string>
 
 using QuantLib::Real;
 using QuantLib::Size;
@@ -22,6 +24,11 @@ namespace scenariogenerator {
                                      Real r0, Real k, Real theta, Real sigma)
         : IR_1FactorModel(name, model_type), QuantLib::OneFactorAffineModel(4), r0_(arguments_[0]),
           k_(arguments_[1]), theta_(arguments_[2]), sigma_(arguments_[3]) {
+        // the constraints below let inf through: every path would be inf or NaN
+        QuantLib::requireFinite(r0, "r0 of model " + name);
+        QuantLib::requireFinite(k, "alpha of model " + name);
+        QuantLib::requireFinite(theta, "longterm of model " + name);
+        QuantLib::requireFinite(sigma, "sigma of model " + name);
         const QuantLib::NamedConstraint positive = QuantLib::namedPositiveConstraint();
         r0_ = QuantLib::NamedConstantParameter("R0", r0, positive);
         k_ = QuantLib::NamedConstantParameter("Speed", k, positive);
