@@ -35,9 +35,9 @@ def fan_chart(path, name, times, dates, levels, quantiles):
     q = dict(zip([int(l) for l in levels], quantiles))
     for (low, high), alpha in (((1, 99), 0.15), ((5, 95), 0.25), ((25, 75), 0.4)):
         ax.fill_between(x, q[low], q[high], color="tab:blue", alpha=alpha, linewidth=0,
-                        label="%d-%d %%" % (low, high))
+                        label=f"{low}-{high} %")
     ax.plot(x, q[50], color="tab:blue", linewidth=1.5, label="median")
-    ax.set_title("%s: percentiles over the scenarios" % name)
+    ax.set_title(f"{name}: percentiles over the scenarios")
     _save(plt, fig, ax, label, path)
 
 
@@ -52,13 +52,15 @@ def check_chart(path, result):
     band = result.bound * result.stderr[t]
     fig, ax = plt.subplots(figsize=(8, 4.5))
     ax.fill_between(x, -band, band, color="tab:green", alpha=0.25, linewidth=0,
-                    label="+/- %.2f standard errors" % result.bound)
+                    label=f"+/- {result.bound:.2f} standard errors")
     ax.axhline(0.0, color="black", linewidth=0.8)
     ax.plot(x, diff, color="tab:red" if not result.line_passed else "tab:blue", linewidth=1.5,
             label="Monte Carlo - expected")
     titles = {"martingale": "martingale test of %s (deflated price / start - 1)",
               "zcb": "zero-coupon bonds: mean of %s - P(0, t)",
-              "zcb-bond": "deflated bond prices: mean of %s x deflator - P(0, t + T)"}
+              "zcb-bond": "deflated bond prices: mean of %s x deflator - P(0, t + T)",
+              "fx-bond": "foreign bond in domestic terms: %s (deflated / start - P_f(0, t))",
+              "fx-account": "foreign bank account in domestic terms: %s (deflated / start - 1)"}
     ax.set_title((titles.get(result.kind, result.kind + ": %s") % result.column) +
                  ("" if result.line_passed else "  [FAIL]"))
     _save(plt, fig, ax, label, path)
