@@ -265,12 +265,16 @@ def test_the_command_passes_a_dividend_run_and_lists_what_it_did_not_check(divid
      "no column 'nope' in {joint}; available - hw, kospi, df, df_leftpoint"),
     (("{joint}", "--curve", "{times: 1}"), "--curve is not valid JSON: "),
     (("{joint}", "--bonds", "[1]"), '--bonds must be {"column": maturity in years}'),
+    (("{old}",), "the JSON stored in {old} is not valid JSON ("),
 ])
 def test_user_errors_are_one_line_and_exit_2(dividend_files, tmp_path, args, message):
     joint, _, _, _ = dividend_files
     text = tmp_path / "notes.txt"
     text.write_text("not a result file")
-    names = {"missing": tmp_path / "missing.npz", "text": text, "joint": joint}
+    names = {"missing": tmp_path / "missing.npz", "text": text, "joint": joint,
+             "old": tmp_path / "old.npz"}
+    if "{old}" in args:  # written before the generator checked its JSON
+        _linked_file(names["old"], S=50, stored="{'curve': nan}")
     run = _command(*[a.format(**names) if a.startswith("{") and a.endswith("}") and
                      a[1:-1] in names else a for a in args], "--out", tmp_path / "r",
                    "--no-plots")
@@ -286,7 +290,7 @@ def test_user_errors_are_one_line_and_exit_2(dividend_files, tmp_path, args, mes
 # --- pairings from stored links: an equity on a rate model, an exchange rate between two ------
 # --- simulated currencies (paths written by numpy, rates deterministic) ----------------------
 
-def _linked_file(path, foreign_drift_error=0.0, S=4000):
+def _linked_file(path, foreign_drift_error=0.0, S=4000, stored=None):
     today = k.Date(*TODAY)
     grid = k.core_TimeEqualGrid(today, 2, 12)
     t = np.array(grid.times())
@@ -331,7 +335,7 @@ def _linked_file(path, foreign_drift_error=0.0, S=4000):
                              "dividend": list(np.exp(-q * t)), "links": {"rateModel": "krw"}}},
         "calculations": {"d_krw": {"type": "deflator", "links": {"rateModel": "krw"}},
                          "d_usd": {"type": "deflator", "links": {"rateModel": "usd"}}}}}
-    writer.write_input_json_data("input_json", json.dumps(record))
+    writer.write_input_json_data("input_json", json.dumps(record) if stored is None else stored)
 
 
 def test_stored_links_pair_each_price_with_its_deflator_in_domestic_terms(tmp_path):
