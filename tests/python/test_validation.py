@@ -7,10 +7,10 @@ import sys
 
 import numpy as np
 import pytest
+from support import flat_forward
 
 import kestrova as k
 from kestrova import validation as v
-from support import flat_forward
 
 TODAY = (15, 1, 2025)
 SCENARIOS = 8192
@@ -283,7 +283,7 @@ def test_user_errors_are_one_line_and_exit_2(dividend_files, tmp_path, args, mes
     lines = run.stderr.splitlines()
     assert len(lines) == 1, run.stderr
     for name, value in names.items():
-        message = message.replace("{%s}" % name, str(value))
+        message = message.replace("{" + name + "}", str(value))
     assert lines[0].startswith("python -m kestrova.validation: error: " + message), lines[0]
 
 
