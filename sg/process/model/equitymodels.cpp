@@ -197,6 +197,8 @@ namespace scenariogenerator {
           foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
         if (!s0_.empty())
             requireSpot(s0_->value(), name);
+        if (!blackVolTS_.empty() && !s0_.empty())
+            requireVolatility(**blackVolTS_, s0_->value(), name);
         process2_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
             s0_, foreignTS_, domesticTS_, blackVolTS_,
             boost::make_shared<QuantLib::EulerDiscretization>());
