@@ -359,3 +359,22 @@ def test_stored_links_pair_each_price_with_its_deflator_in_domestic_terms(tmp_pa
     _, results, _ = v.run_checks(str(off))
     flagged = {(r.kind, r.column) for r in results if not r.line_passed}
     assert flagged == {("fx-bond", "usdkrw"), ("fx-account", "usdkrw")}
+
+
+@pytest.mark.parametrize("text, members", [
+    ("", {}),
+    ("{}", {}),
+    (' {"a": [1, {"b": "}"}]} \n', {"a": [1, {"b": "}"}]}),
+])
+def test_the_record_completes_any_json_object(tmp_path, text, members):
+    today = k.Date(*TODAY)
+    k.setEvaluationDate(today)
+    grid = k.core_TimeEqualGrid(today, 1, 4)
+    gbm = k.core_GBMConstModel("e", 100.0, 0.02, 0.0, 0.2)
+    rsg = k.core_Rsg(16, len(grid) - 1, 1, 0, False, "sobol", "jaeckel", "invnormal")
+    path = tmp_path / "x.npz"
+    k.core_ScenarioGenerator2([gbm], [], [[1.0]], grid, rsg, str(path), False, "",
+                              text).generate()
+    stored = json.loads(v.ScenarioFile(path).stored_text())
+    assert set(stored.pop("generator")["models"]) == {"e"}
+    assert stored == members
