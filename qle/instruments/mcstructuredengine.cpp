@@ -1,8 +1,8 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/mcstructuredengine.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <sstream>
 
 namespace QuantLib {

@@ -115,8 +115,8 @@ namespace scenariogenerator {
     }
 
     std::string withRunRecord(const std::string& callerText,
-                              const std::vector<boost::shared_ptr<ProcessModel>>& models,
-                              const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs,
+                              const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                              const std::vector<QuantLib::ext::shared_ptr<AdditionalCalc>>& calcs,
                               const QuantLib::DatedTimeGrid& grid) {
         Json::Value record(Json::objectValue);
         Json::Value& modelRecords = record["models"] = Json::Value(Json::objectValue);

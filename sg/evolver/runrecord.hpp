@@ -3,7 +3,7 @@
 #ifndef kestrova_sg_evolver_runrecord_hpp
 #define kestrova_sg_evolver_runrecord_hpp
 
-#include <boost/shared_ptr.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
 #include <string>
 #include <vector>
@@ -28,8 +28,8 @@ namespace scenariogenerator {
         are listed. The caller's bytes are kept as they are; an empty text becomes an object
         holding the record alone. */
     std::string withRunRecord(const std::string& callerText,
-                              const std::vector<boost::shared_ptr<ProcessModel>>& models,
-                              const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs,
+                              const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                              const std::vector<QuantLib::ext::shared_ptr<AdditionalCalc>>& calcs,
                               const QuantLib::DatedTimeGrid& grid);
 
 } // namespace scenariogenerator

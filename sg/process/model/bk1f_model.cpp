@@ -1,10 +1,10 @@
 #include <sg/process/model/bk1f_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/solvers1d/brent.hpp>
 #include <ql/methods/lattices/trinomialtree.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/processes/ornsteinuhlenbeckprocess2.hpp>
 #include <qle/utilities/inputchecks.hpp>
 #include <string>
@@ -15,17 +15,13 @@ using QuantLib::Time;
 
 namespace scenariogenerator {
 
-    namespace {
-        const Real sqrtEpsilon = 1.4901161193847656e-8;
-    }
-
     //! ln r = x + phi(t) with x an Ornstein-Uhlenbeck factor from 0.
     class BK1F_Model::Dynamics : public QuantLib::OneFactorModel::ShortRateDynamics {
       public:
         Dynamics(QuantLib::Parameter fitting, const QuantLib::Parameter& a,
                  const QuantLib::Parameter& sigma)
-            : ShortRateDynamics(
-                  boost::make_shared<QuantLib::OrnsteinUhlenbeckProcess2>(a, sigma, 0.0, 0.0)),
+            : ShortRateDynamics(QuantLib::ext::make_shared<QuantLib::OrnsteinUhlenbeckProcess2>(
+                  a, sigma, 0.0, 0.0)),
               fitting_(std::move(fitting)) {}
         Real variable(Time t, QuantLib::Rate r) const override { return std::log(r) - fitting_(t); }
         QuantLib::Rate shortRate(Time t, Real x) const override {
@@ -78,19 +74,15 @@ namespace scenariogenerator {
     }
 
     void BK1F_Model::generateArguments() {
-        bk_process_ = boost::make_shared<QuantLib::BK1FactorProcess>(termStructure(), a_, sigma_);
+        bk_process_ =
+            QuantLib::ext::make_shared<QuantLib::BK1FactorProcess>(termStructure(), a_, sigma_);
         process_ = bk_process_;
         fitKey_.clear(); // the new process needs its theta
     }
 
     Real BK1F_Model::A(Time, Time) const { QL_FAIL("not implemeted"); }
 
-    Real BK1F_Model::B(Time t, Time T) const {
-        const Real a = a_(t);
-        if (a < sqrtEpsilon)
-            return T - t;
-        return (1.0 - std::exp(-a * (T - t))) / a;
-    }
+    Real BK1F_Model::B(Time t, Time T) const { return decay_integral(a_(t), T - t); }
 
     Real BK1F_Model::sigma(Time t) const { return sigma_(t); }
 
@@ -102,7 +94,8 @@ namespace scenariogenerator {
         QL_FAIL("not implemented");
     }
 
-    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics> BK1F_Model::dynamics() const {
+    QuantLib::ext::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
+    BK1F_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
 
@@ -110,7 +103,7 @@ namespace scenariogenerator {
     Real BK1F_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real BK1F_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure> BK1F_Model::model_yieldcurve() const {
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> BK1F_Model::model_yieldcurve() const {
         return termStructure().currentLink();
     }
 
@@ -132,13 +125,12 @@ namespace scenariogenerator {
         theta_.assign(n + 1, 0.0);
 
         QuantLib::TermStructureFittingParameter fitting(h);
-        const auto impl =
-            boost::dynamic_pointer_cast<QuantLib::TermStructureFittingParameter::NumericalImpl>(
-                fitting.implementation());
+        const auto impl = QuantLib::ext::dynamic_pointer_cast<
+            QuantLib::TermStructureFittingParameter::NumericalImpl>(fitting.implementation());
         impl->reset();
-        const auto dynamics = boost::make_shared<Dynamics>(fitting, a_, sigma_);
+        const auto dynamics = QuantLib::ext::make_shared<Dynamics>(fitting, a_, sigma_);
         const auto trinomial =
-            boost::make_shared<QuantLib::TrinomialTree>(dynamics->process(), grid);
+            QuantLib::ext::make_shared<QuantLib::TrinomialTree>(dynamics->process(), grid);
         const QuantLib::OneFactorModel::ShortRateTree tree(trinomial, dynamics, grid);
 
         const Real lnr0 = std::log(
@@ -184,29 +176,6 @@ namespace scenariogenerator {
         }
     }
 
-    void BK1F_Model::evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
-                                Size, QuantLib::MultiPath& multipath) const {
-        const Size n = grid.size() - 1;
-        QL_REQUIRE(decay_.size() == n, "model " << name_ << " is set on a grid of "
-                                                << decay_.size() + 1
-                                                << " points, not on this one of " << grid.size());
-        QL_REQUIRE(rnd.size() >= (random_index_ + 1) * n,
-                   "random sequence size(" << rnd.size() << ") is too small for model " << name_
-                                           << " (needs " << (random_index_ + 1) * n << ")");
-        Real* out = &multipath[location_][0];
-        Real* draws = random_arr_.begin();
-        const double* z = rnd.data() + random_index_ * n;
-        Real lnr = phiAt(0);
-        out[0] = std::exp(lnr);
-        draws[0] = 0.0;
-        for (Size i = 0; i < n; ++i) {
-            lnr = decay_[i] * lnr + shift_[i] + stepStdDev_[i] * z[i];
-            out[i + 1] = std::exp(lnr);
-            draws[i + 1] = z[i];
-        }
-        std::copy(out, out + grid.size(), current_path_arr_.begin());
-    }
-
     void BK1F_Model::analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                                     int) const {
         fit(grid);
@@ -230,15 +199,11 @@ namespace scenariogenerator {
         return debug_value_print_termstructure(grid, curve);
     }
 
-    void BK1F_Model::process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                                  Size location, Size randomIndex) {
-        register_process(list, location, randomIndex);
-    }
-
     void BK1F_Model::momentmatching(QuantLib::Array& path) const { scaled_momentmatching(path); }
 
-    Real BK1F_Model::value(const QuantLib::MultiPath& path, Size t) const {
-        return path_value(path, t);
+    void BK1F_Model::to_rates(Real* first, Real* last) const {
+        for (; first != last; ++first)
+            *first = std::exp(*first);
     }
 
 } // namespace scenariogenerator

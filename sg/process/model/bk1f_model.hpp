@@ -1,3 +1,4 @@
+// The Black-Karasinski one-factor short-rate model.
 #ifndef kestrova_sg_process_model_bk1f_model_hpp
 #define kestrova_sg_process_model_bk1f_model_hpp
 
@@ -7,7 +8,7 @@
 #include <ql/option.hpp>
 #include <ql/time/date.hpp>
 #include <qle/processes/bk1factorprocess.hpp>
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/ir1factormodel.hpp>
 #include <string>
 #include <vector>
 
@@ -40,19 +41,16 @@ namespace scenariogenerator {
         QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
                                           QuantLib::Time maturity,
                                           QuantLib::Time bondMaturity) const override;
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         QuantLib::Real rate(QuantLib::Time t) const;
         QuantLib::Real modelCapPrice() const;
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         //! fits phi and theta on the grid and precomputes the steps
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
-        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
-                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
-        using IR_1FactorModel::evolve_all;
         //! the mean of the lognormal short rate at each grid point
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
@@ -60,14 +58,12 @@ namespace scenariogenerator {
         void momentmatching(QuantLib::Array& path) const override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
-        QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
+        using IR_1FactorModel::value;
         using QuantLib::CalibratedModel::value;
 
         const QuantLib::Parameter& alphaParameter() const { return a_; }
         const QuantLib::Parameter& sigmaParameter() const { return sigma_; }
-        const boost::shared_ptr<QuantLib::BK1FactorProcess>& bk_process() const {
+        const QuantLib::ext::shared_ptr<QuantLib::BK1FactorProcess>& bk_process() const {
             return bk_process_;
         }
         const std::vector<QuantLib::Date>& dates() const { return dates_; }
@@ -80,6 +76,14 @@ namespace scenariogenerator {
       protected:
         //! rebuilds the process on the current arguments (called by setParams)
         void generateArguments() override;
+        QuantLib::Size prepared_points() const override { return decay_.size() + 1; }
+        //! the state is ln r, from its fitted mean at 0
+        QuantLib::Real initial_state() const override { return phiAt(0); }
+        //! the exact transition of ln r
+        QuantLib::Real step(QuantLib::Size i, QuantLib::Real lnr, QuantLib::Real z) const override {
+            return decay_[i] * lnr + shift_[i] + stepStdDev_[i] * z;
+        }
+        void to_rates(QuantLib::Real* first, QuantLib::Real* last) const override;
 
       private:
         void fit(const QuantLib::DatedTimeGrid& grid) const;
@@ -90,7 +94,7 @@ namespace scenariogenerator {
         QuantLib::Parameter& sigma_;
         bool forwardMeasure_;
         std::vector<QuantLib::Date> dates_;
-        boost::shared_ptr<QuantLib::BK1FactorProcess> bk_process_;
+        QuantLib::ext::shared_ptr<QuantLib::BK1FactorProcess> bk_process_;
         mutable std::vector<QuantLib::Real> phi_, theta_;
         //! what the last fit depended on: grid times, arguments, curve discounts on the grid
         mutable std::vector<QuantLib::Real> fitKey_;

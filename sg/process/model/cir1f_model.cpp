@@ -1,11 +1,11 @@
 #include <sg/process/model/cir1f_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/distributions/chisquaredistribution.hpp>
 #include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/processes/squarerootprocess.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/utilities/inputchecks.hpp>
 #include <string>
 
@@ -31,12 +31,11 @@ namespace scenariogenerator {
 
     CIR1F_Model::VolatilityConstraint::VolatilityConstraint(const QuantLib::Parameter& k,
                                                             const QuantLib::Parameter& theta)
-        : QuantLib::Constraint(boost::make_shared<Impl>(k, theta)) {}
+        : QuantLib::Constraint(QuantLib::ext::make_shared<Impl>(k, theta)) {}
 
     CIR1F_Model::CIR1F_Model(const std::string& name, const std::string& model_type, Real r0,
                              Real k, Real theta, Real sigma)
-        : IR_1FactorModel(name, model_type), QuantLib::OneFactorAffineModel(4), r0_(arguments_[0]),
-          k_(arguments_[1]), theta_(arguments_[2]), sigma_(arguments_[3]) {
+        : MeanReverting1F_Model(name, model_type) {
         // the constraints below let inf through: every path would be inf or NaN
         QuantLib::requireFinite(r0, "r0 of model " + name);
         QuantLib::requireFinite(k, "meanRevertingSpeed of model " + name);
@@ -50,8 +49,8 @@ namespace scenariogenerator {
     }
 
     void CIR1F_Model::generateArguments() {
-        process_ = boost::make_shared<QuantLib::SquareRootProcess>(longTerm(), speed(),
-                                                                   volatility(), r0());
+        process_ = QuantLib::ext::make_shared<QuantLib::SquareRootProcess>(longTerm(), speed(),
+                                                                           volatility(), r0());
     }
 
     Real CIR1F_Model::A(Time t, Time T) const {
@@ -68,8 +67,6 @@ namespace scenariogenerator {
         const Real temp = std::exp((T - t) * h) - 1.0;
         return 2.0 * temp / (2.0 * h + (k + h) * temp);
     }
-
-    Real CIR1F_Model::sigma(Time) const { return volatility(); }
 
     Real CIR1F_Model::discountBondOption(QuantLib::Option::Type type, Real strike, Time maturity,
                                          Time bondMaturity) const {
@@ -99,18 +96,6 @@ namespace scenariogenerator {
         if (type == QuantLib::Option::Call)
             return call;
         return call - discountS + strike * discountT;
-    }
-
-    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics> CIR1F_Model::dynamics() const {
-        QL_FAIL("not implemented");
-    }
-
-    Real CIR1F_Model::rate(Time) const { QL_FAIL("not implemeted"); }
-    Real CIR1F_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
-    Real CIR1F_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
-
-    boost::shared_ptr<QuantLib::YieldTermStructure> CIR1F_Model::model_yieldcurve() const {
-        return build_model_yieldcurve(*this);
     }
 
     void CIR1F_Model::set_timeGrid(const QuantLib::DatedTimeGrid& grid) const {
@@ -150,49 +135,6 @@ namespace scenariogenerator {
         return std::log((1.0 - p) / tail) / beta;
     }
 
-    void CIR1F_Model::evolve_all(const QuantLib::DatedTimeGrid& grid,
-                                 const std::vector<double>& rnd, Size,
-                                 QuantLib::MultiPath& multipath) const {
-        const Size n = grid.size() - 1;
-        QL_REQUIRE(decay_.size() == n, "model " << name_ << " is set on a grid of "
-                                                << decay_.size() + 1
-                                                << " points, not on this one of " << grid.size());
-        QL_REQUIRE(rnd.size() >= (random_index_ + 1) * n,
-                   "random sequence size(" << rnd.size() << ") is too small for model " << name_
-                                           << " (needs " << (random_index_ + 1) * n << ")");
-        Real* out = &multipath[location_][0];
-        Real* draws = random_arr_.begin();
-        const double* z = rnd.data() + random_index_ * n;
-        Real r = r0();
-        out[0] = r;
-        draws[0] = 0.0;
-        for (Size i = 0; i < n; ++i) {
-            r = step(i, r, z[i]);
-            out[i + 1] = r;
-            draws[i + 1] = z[i];
-        }
-        std::copy(out, out + grid.size(), current_path_arr_.begin());
-    }
-
-    void CIR1F_Model::analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
-                                     int) const {
-        const Real k = speed(), theta = longTerm(), x0 = r0();
-        for (Size i = 0; i < grid.size() && i < out.size(); ++i) {
-            const Real e = std::exp(-k * grid[i]);
-            out[i] = e * x0 + (1.0 - e) * theta;
-        }
-    }
-
-    void
-    CIR1F_Model::process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                              Size location, Size randomIndex) {
-        register_process(list, location, randomIndex);
-    }
-
     void CIR1F_Model::momentmatching(QuantLib::Array& path) const { scaled_momentmatching(path); }
-
-    Real CIR1F_Model::value(const QuantLib::MultiPath& path, Size t) const {
-        return path_value(path, t);
-    }
 
 } // namespace scenariogenerator

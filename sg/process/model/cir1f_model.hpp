@@ -1,12 +1,11 @@
+// The Cox-Ingersoll-Ross one-factor short-rate model.
 #ifndef kestrova_sg_process_model_cir1f_model_hpp
 #define kestrova_sg_process_model_cir1f_model_hpp
 
 #include <ql/math/optimization/constraint.hpp>
-#include <ql/models/model.hpp>
 #include <ql/models/parameter.hpp>
-#include <ql/models/shortrate/onefactormodel.hpp>
 #include <ql/option.hpp>
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/meanreverting1f_model.hpp>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,7 @@ namespace scenariogenerator {
         variance of the exact transition and never leaves r >= 0, where an Euler step would
         take the root of a negative rate. Its coefficients come from the arguments current
         when the grid is set. */
-    class CIR1F_Model : public IR_1FactorModel, public QuantLib::OneFactorAffineModel {
+    class CIR1F_Model : public MeanReverting1F_Model {
       public:
         //! 0 < sigma and sigma^2 < 2 k theta, with k and theta the model's current arguments
         class VolatilityConstraint;
@@ -26,54 +25,28 @@ namespace scenariogenerator {
         CIR1F_Model(const std::string& name, const std::string& model_type, QuantLib::Real r0,
                     QuantLib::Real k, QuantLib::Real theta, QuantLib::Real sigma);
 
-        QuantLib::Real r0() const { return r0_(0.0); }
-        QuantLib::Real speed() const { return k_(0.0); }
-        QuantLib::Real longTerm() const { return theta_(0.0); }
-        QuantLib::Real volatility() const { return sigma_(0.0); }
-
         // affine model
         QuantLib::Real A(QuantLib::Time t, QuantLib::Time T) const override;
         QuantLib::Real B(QuantLib::Time t, QuantLib::Time T) const override;
-        QuantLib::Real sigma(QuantLib::Time t) const override;
-        using QuantLib::OneFactorAffineModel::discountBond;
         //! the noncentral chi-square formula for an option on a zero bond, seen from r0
         QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
                                           QuantLib::Time maturity,
                                           QuantLib::Time bondMaturity) const override;
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
-
-        QuantLib::Real rate(QuantLib::Time t) const;
-        QuantLib::Real modelCapPrice() const;
-        QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
-        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
-                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
-        using IR_1FactorModel::evolve_all;
-        //! e^(-k t) r0 + (1 - e^(-k t)) theta, the mean of the short rate
-        void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
-                            int flag) const override;
         //! scales the path by analytic / average: matched rates stay positive
         void momentmatching(QuantLib::Array& path) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
-        QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
-        using QuantLib::CalibratedModel::value;
 
         //! one step of the scheme from r over the grid step i for the normal draw z
-        QuantLib::Real step(QuantLib::Size i, QuantLib::Real r, QuantLib::Real z) const;
+        QuantLib::Real step(QuantLib::Size i, QuantLib::Real r, QuantLib::Real z) const override;
 
       protected:
         //! rebuilds the process on the current arguments (called by setParams)
         void generateArguments() override;
+        QuantLib::Size prepared_points() const override { return decay_.size() + 1; }
 
       private:
-        QuantLib::Parameter& r0_;
-        QuantLib::Parameter& k_;
-        QuantLib::Parameter& theta_;
-        QuantLib::Parameter& sigma_;
         // per step: e^(-k dt), and the conditional variance s^2 = r varR + varC
         mutable std::vector<QuantLib::Real> decay_, varR_, varC_;
     };

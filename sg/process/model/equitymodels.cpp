@@ -1,6 +1,12 @@
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/quotes/simplequote.hpp>
+#include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <ql/termstructures/yield/flatforward.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/utilities/inputchecks.hpp>
 #include <sg/process/model/equitymodels.hpp>
 
@@ -59,19 +65,13 @@ namespace scenariogenerator {
         : ProcessModel(name, model_type) {}
 
     void Equity_1FactorModel::set_process(
-        const boost::shared_ptr<QuantLib::StochasticProcess1DExt>& process) {
+        const QuantLib::ext::shared_ptr<QuantLib::StochasticProcess1DExt>& process) {
         process1d_ = process;
         process_ = process;
     }
 
     Real Equity_1FactorModel::value(const QuantLib::MultiPath& path, Size t) const {
         return path_value(path, t);
-    }
-
-    void Equity_1FactorModel::process_list(
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
-        Size randomIndex) {
-        register_process(list, location, randomIndex);
     }
 
     void Equity_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
@@ -125,12 +125,6 @@ namespace scenariogenerator {
         random_arr2_ = Array(grid.size(), 0.0);
     }
 
-    void Equity_2FactorModel::process_list(
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
-        Size randomIndex) {
-        register_process(list, location, randomIndex);
-    }
-
     void Equity_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                          Size, QuantLib::MultiPath& path) const {
         checkLayout(name_, grid, path, location_, current_path_arr_, rnd, random_index_ + 1);
@@ -160,9 +154,9 @@ namespace scenariogenerator {
 
     GeneralizedBlackScholes_Model::GeneralizedBlackScholes_Model(
         const std::string& name, const std::string& model_type, Real x0,
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
-        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS)
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
+        const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS)
         : Equity_1FactorModel(name, model_type), x0_(x0), riskFreeTS_(riskFreeTS),
           dividendTS_(dividendTS), blackVolTS_(blackVolTS) {
         QL_REQUIRE(riskFreeTS_, "risk-free curve of model " << name << " is null");
@@ -170,9 +164,9 @@ namespace scenariogenerator {
         QL_REQUIRE(blackVolTS_, "volatility of model " << name << " is null");
         requireSpot(x0, name);
         requireVolatility(*blackVolTS_, x0, name);
-        process3_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess3>(
+        process3_ = QuantLib::ext::make_shared<QuantLib::GeneralizedBlackScholesProcess3>(
             x0, dividendTS_, riskFreeTS_, blackVolTS_,
-            boost::make_shared<QuantLib::EulerDiscretization>());
+            QuantLib::ext::make_shared<QuantLib::EulerDiscretization>());
         set_process(process3_);
     }
 
@@ -199,9 +193,9 @@ namespace scenariogenerator {
             requireSpot(s0_->value(), name);
         if (!blackVolTS_.empty() && !s0_.empty())
             requireVolatility(**blackVolTS_, s0_->value(), name);
-        process2_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
+        process2_ = QuantLib::ext::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
             s0_, foreignTS_, domesticTS_, blackVolTS_,
-            boost::make_shared<QuantLib::EulerDiscretization>());
+            QuantLib::ext::make_shared<QuantLib::EulerDiscretization>());
         set_process(process2_);
     }
 
@@ -239,7 +233,7 @@ namespace scenariogenerator {
         QuantLib::requireFinite(rho, "rho of model " + name);
         QL_REQUIRE(rho >= -1.0 && rho <= 1.0,
                    "rho of model " << name << " is " << rho << "; it must lie in [-1, 1]");
-        heston_ = boost::make_shared<QuantLib::HestonProcessExt>(
+        heston_ = QuantLib::ext::make_shared<QuantLib::HestonProcessExt>(
             riskFreeTS_, dividendTS_, s0_, v0, kappa, theta, sigma, rho,
             QuantLib::HestonProcess::QuadraticExponentialMartingale);
         process_ = heston_;
@@ -272,5 +266,36 @@ namespace scenariogenerator {
                                     const Array& dw, Size index) const {
         return heston_->evolve(t0, x0, dt, dw, index);
     }
+
+    struct GBMConst_Model::FlatInputs {
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> riskFree, dividend;
+        QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure> volatility;
+    };
+
+    GBMConst_Model::FlatInputs GBMConst_Model::flat_inputs(Real rf, Real div, Real vol) {
+        QuantLib::requireFinite(rf, "rf");
+        QuantLib::requireFinite(div, "div");
+        QuantLib::requireNonNegative(vol, "vol");
+        const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
+        const QuantLib::Actual365Fixed dc;
+        FlatInputs in;
+        in.riskFree = QuantLib::ext::make_shared<QuantLib::FlatForward>(
+            ref, rf, dc, QuantLib::Compounded, QuantLib::Annual);
+        in.dividend = QuantLib::ext::make_shared<QuantLib::FlatForward>(
+            ref, div, dc, QuantLib::Compounded, QuantLib::Annual);
+        in.volatility = QuantLib::ext::make_shared<QuantLib::BlackConstantVol>(
+            ref, QuantLib::NullCalendar(),
+            Handle<QuantLib::Quote>(QuantLib::ext::make_shared<QuantLib::SimpleQuote>(vol)), dc);
+        return in;
+    }
+
+    GBMConst_Model::GBMConst_Model(const std::string& name, Real x0, Real rf, Real div, Real vol)
+        : GBMConst_Model(name, x0, rf, div, vol, flat_inputs(rf, div, vol)) {}
+
+    GBMConst_Model::GBMConst_Model(const std::string& name, Real x0, Real rf, Real div, Real vol,
+                                   const FlatInputs& in)
+        : GeneralizedBlackScholes_Model(name, "GBMCONST", x0, in.dividend, in.riskFree,
+                                        in.volatility),
+          rf_(rf), div_(div), vol_(vol) {}
 
 } // namespace scenariogenerator

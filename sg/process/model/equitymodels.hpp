@@ -3,9 +3,9 @@
 #ifndef kestrova_sg_process_model_equitymodels_hpp
 #define kestrova_sg_process_model_equitymodels_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/handle.hpp>
 #include <ql/quote.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <qle/processes/generalizedblackscholesprocess2.hpp>
@@ -19,8 +19,6 @@ namespace scenariogenerator {
       public:
         QuantLib::Size factors() const override { return 1; }
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
         using ProcessModel::evolve_all;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
@@ -28,7 +26,8 @@ namespace scenariogenerator {
       protected:
         Equity_1FactorModel(const std::string& name, const std::string& model_type);
         //! sets process_ and the typed pointer the steps use
-        void set_process(const boost::shared_ptr<QuantLib::StochasticProcess1DExt>& process);
+        void
+        set_process(const QuantLib::ext::shared_ptr<QuantLib::StochasticProcess1DExt>& process);
         /*! out[i] = out[i-1] * exp((f_r - f_q) dt_{i-1}) with the curves' instantaneous
             forwards at t_i in the given compounding */
         static void forward_path(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
@@ -36,7 +35,7 @@ namespace scenariogenerator {
                                  const QuantLib::YieldTermStructure& dividend,
                                  QuantLib::Compounding comp, QuantLib::Frequency freq);
 
-        boost::shared_ptr<QuantLib::StochasticProcess1DExt> process1d_;
+        QuantLib::ext::shared_ptr<QuantLib::StochasticProcess1DExt> process1d_;
     };
 
     //! Two-factor price model (price and a second state, e.g. the variance).
@@ -50,8 +49,6 @@ namespace scenariogenerator {
                                                                QuantLib::Size) const override {
             return {};
         }
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
         using ProcessModel::evolve_all;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
@@ -80,9 +77,9 @@ namespace scenariogenerator {
       public:
         GeneralizedBlackScholes_Model(
             const std::string& name, const std::string& model_type, QuantLib::Real x0,
-            const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
-            const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
-            const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS);
+            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
+            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
+            const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS);
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
@@ -92,21 +89,44 @@ namespace scenariogenerator {
         Curves initialCurves() const override {
             return {{"discount", riskFreeTS_}, {"dividend", dividendTS_}};
         }
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
             return riskFreeTS_;
         }
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS() const {
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& dividendTS() const {
             return dividendTS_;
         }
-        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS() const {
+        const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS() const {
             return blackVolTS_;
         }
 
       private:
         QuantLib::Real x0_;
-        boost::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
-        boost::shared_ptr<QuantLib::BlackVolTermStructure> blackVolTS_;
-        boost::shared_ptr<QuantLib::GeneralizedBlackScholesProcess3> process3_;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
+        QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure> blackVolTS_;
+        QuantLib::ext::shared_ptr<QuantLib::GeneralizedBlackScholesProcess3> process3_;
+    };
+
+    //! GBM on flat curves and a constant volatility ("GBMCONST").
+    /*! The risk-free and dividend curves are flat at \p rf and \p div, annually compounded
+        Actual/365 (Fixed), and the volatility is \p vol on the null calendar, all from the
+        evaluation date. rf(), div() and vol() are the inputs as given: recovering them from
+        the curves would return them only up to rounding. */
+    class GBMConst_Model : public GeneralizedBlackScholes_Model {
+      public:
+        GBMConst_Model(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
+                       QuantLib::Real div, QuantLib::Real vol);
+
+        QuantLib::Real rf() const { return rf_; }
+        QuantLib::Real div() const { return div_; }
+        QuantLib::Real vol() const { return vol_; }
+
+      private:
+        struct FlatInputs;
+        static FlatInputs flat_inputs(QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol);
+        GBMConst_Model(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
+                       QuantLib::Real div, QuantLib::Real vol, const FlatInputs& in);
+
+        QuantLib::Real rf_, div_, vol_;
     };
 
     //! Exchange rate under Garman-Kohlhagen: the foreign curve plays the dividend role.
@@ -141,7 +161,7 @@ namespace scenariogenerator {
         QuantLib::Handle<QuantLib::Quote> s0_;
         QuantLib::Handle<QuantLib::YieldTermStructure> domesticTS_, foreignTS_;
         QuantLib::Handle<QuantLib::BlackVolTermStructure> blackVolTS_;
-        boost::shared_ptr<QuantLib::GeneralizedBlackScholesProcess2> process2_;
+        QuantLib::ext::shared_ptr<QuantLib::GeneralizedBlackScholesProcess2> process2_;
     };
 
     //! Equity under Heston stochastic variance; the path holds the price only.
@@ -168,13 +188,13 @@ namespace scenariogenerator {
         QuantLib::Real theta() const { return theta_; }
         QuantLib::Real sigma() const { return sigma_; }
         QuantLib::Real rho() const { return rho_; }
-        boost::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS() const {
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS() const {
             return riskFreeTS_.currentLink();
         }
-        boost::shared_ptr<QuantLib::YieldTermStructure> dividendTS() const {
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> dividendTS() const {
             return dividendTS_.currentLink();
         }
-        const boost::shared_ptr<QuantLib::HestonProcessExt>& hestonProcess() const {
+        const QuantLib::ext::shared_ptr<QuantLib::HestonProcessExt>& hestonProcess() const {
             return heston_;
         }
 
@@ -186,7 +206,7 @@ namespace scenariogenerator {
         QuantLib::Handle<QuantLib::Quote> s0_;
         QuantLib::Handle<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
         QuantLib::Real v0_, kappa_, theta_, sigma_, rho_;
-        boost::shared_ptr<QuantLib::HestonProcessExt> heston_;
+        QuantLib::ext::shared_ptr<QuantLib::HestonProcessExt> heston_;
     };
 
 } // namespace scenariogenerator

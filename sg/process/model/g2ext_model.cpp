@@ -1,10 +1,10 @@
 #include <sg/process/model/g2ext_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/optimization/constraint.hpp>
 #include <ql/pricingengines/blackformula.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/utilities/inputchecks.hpp>
 #include <string>
 
@@ -50,7 +50,7 @@ namespace scenariogenerator {
         const QuantLib::Parameter& a, const QuantLib::Parameter& sigma,
         const QuantLib::Parameter& b, const QuantLib::Parameter& eta, Real rho)
         : QuantLib::TermStructureFittingParameter(
-              boost::make_shared<Impl>(termStructure, a, sigma, b, eta, rho)) {}
+              QuantLib::ext::make_shared<Impl>(termStructure, a, sigma, b, eta, rho)) {}
 
     // ------------------------------------------------------------------ model
 
@@ -78,9 +78,9 @@ namespace scenariogenerator {
         process_ = g2_process_;
     }
 
-    boost::shared_ptr<QuantLib::G2ExtProcess> G2Ext_Model::make_process() const {
-        return boost::make_shared<QuantLib::G2ExtProcess>(termStructure(), a_, sigma_, b_, eta_,
-                                                          rho_);
+    QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> G2Ext_Model::make_process() const {
+        return QuantLib::ext::make_shared<QuantLib::G2ExtProcess>(termStructure(), a_, sigma_, b_,
+                                                                  eta_, rho_);
     }
 
     void G2Ext_Model::generateArguments() {
@@ -140,7 +140,8 @@ namespace scenariogenerator {
         return QuantLib::blackFormula(type, k, f, v, 1.0, 0.0);
     }
 
-    boost::shared_ptr<QuantLib::TwoFactorModel::ShortRateDynamics> G2Ext_Model::dynamics() const {
+    QuantLib::ext::shared_ptr<QuantLib::TwoFactorModel::ShortRateDynamics>
+    G2Ext_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
 
@@ -148,7 +149,7 @@ namespace scenariogenerator {
     Real G2Ext_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real G2Ext_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure> G2Ext_Model::model_yieldcurve() const {
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> G2Ext_Model::model_yieldcurve() const {
         return termStructure().currentLink();
     }
 
@@ -173,13 +174,8 @@ namespace scenariogenerator {
 
     void G2Ext_Model::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd, Size,
                                  QuantLib::MultiPath& multipath) const {
+        check_evolve(grid, phiGrid_.size(), rnd);
         const Size n = grid.size() - 1;
-        QL_REQUIRE(phiGrid_.size() == grid.size(),
-                   "model " << name_ << " is set on a grid of " << phiGrid_.size()
-                            << " points, not on this one of " << grid.size());
-        QL_REQUIRE(rnd.size() >= (random_index_ + 2) * n,
-                   "random sequence size(" << rnd.size() << ") is too small for model " << name_
-                                           << " (needs " << (random_index_ + 2) * n << ")");
         Real* out = &multipath[location_][0];
         Real *xs = x_path_arr_.begin(), *ys = y_path_arr_.begin();
         Real *z1s = random_arr_.begin(), *z2s = random_arr2_.begin();
@@ -227,12 +223,6 @@ namespace scenariogenerator {
 
     Real G2Ext_Model::value(const QuantLib::MultiPath& path, Size t) const {
         return path_value(path, t);
-    }
-
-    void
-    G2Ext_Model::process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                              Size location, Size randomIndex) {
-        register_process(list, location, randomIndex);
     }
 
     std::vector<DebugPrintInfo> G2Ext_Model::debug_value_print(const DatedTimeGrid& grid) const {

@@ -1,3 +1,4 @@
+// The extended G2 two-factor Gaussian short-rate model.
 #ifndef kestrova_sg_process_model_g2ext_model_hpp
 #define kestrova_sg_process_model_g2ext_model_hpp
 
@@ -8,7 +9,7 @@
 #include <ql/time/date.hpp>
 #include <qle/models/twofactoraffinemodel.hpp>
 #include <qle/processes/g2extprocess.hpp>
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/ir2factormodel.hpp>
 #include <string>
 #include <vector>
 
@@ -62,14 +63,14 @@ namespace scenariogenerator {
                                 QuantLib::Rate fixedRate, QuantLib::Real range,
                                 QuantLib::Size intervals) const override;
         //! tree-based engines cannot use the model
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         QuantLib::Real rate(QuantLib::Time t) const;
         QuantLib::Real modelCapPrice() const;
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
@@ -83,8 +84,6 @@ namespace scenariogenerator {
                              QuantLib::Time time) const override;
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         using QuantLib::CalibratedModel::value;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
 
@@ -161,7 +160,9 @@ namespace scenariogenerator {
         std::vector<PreCalc>
         preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const override;
 
-        const boost::shared_ptr<QuantLib::G2ExtProcess>& g2_process() const { return g2_process_; }
+        const QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess>& g2_process() const {
+            return g2_process_;
+        }
         const std::vector<QuantLib::Date>& dates() const { return dates_; }
         const std::vector<QuantLib::Real>& phiGrid() const { return phiGrid_; }
         const std::vector<QuantLib::Real>& decayX() const { return decayX_; }
@@ -180,7 +181,7 @@ namespace scenariogenerator {
         PreCalc bond_coefficients(const QuantLib::DatedTimeGrid& grid, Maturity maturity) const;
         //! the bond price at grid point i of the current simulation
         QuantLib::Real bond(const PreCalc& c, QuantLib::Size i) const;
-        boost::shared_ptr<QuantLib::G2ExtProcess> make_process() const;
+        QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> make_process() const;
 
         QuantLib::Parameter& a_;
         QuantLib::Parameter& sigma_;
@@ -189,7 +190,7 @@ namespace scenariogenerator {
         QuantLib::Real rho_;
         QuantLib::Parameter phi_;
         std::vector<QuantLib::Date> dates_;
-        boost::shared_ptr<QuantLib::G2ExtProcess> g2_process_;
+        QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> g2_process_;
         mutable std::vector<QuantLib::Real> phiGrid_, decayX_, decayY_, stdXX_, stdYX_, stdYY_;
     };
 

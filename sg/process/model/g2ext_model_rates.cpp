@@ -158,17 +158,9 @@ namespace scenariogenerator {
         const DatedTimeGrid& grid, const QuantLib::Period&, const QuantLib::Period&,
         const std::vector<Real>& accruals, const std::vector<Real>& paymentTimes, Real finalTime,
         const QuantLib::Calendar&, const QuantLib::DayCounter&) const {
-        QL_REQUIRE(paymentTimes.size() >= accruals.size(),
-                   "payment times(" << paymentTimes.size() << ") must cover the accruals("
-                                    << accruals.size() << ")");
-        std::vector<PreCalc> c;
-        c.reserve(accruals.size() + 1);
-        c.push_back(bond_coefficients(grid, [finalTime](Size, Time t) { return t + finalTime; }));
-        for (Size k = 0; k < accruals.size(); ++k) {
-            const Time p = paymentTimes[k];
-            c.push_back(bond_coefficients(grid, [p](Size, Time t) { return t + p; }));
-        }
-        return c;
+        return swap_coefficients(accruals, paymentTimes, finalTime, [&](Time tenor) {
+            return bond_coefficients(grid, [tenor](Size, Time t) { return t + tenor; });
+        });
     }
 
     void G2Ext_Model::swap_calc(const DatedTimeGrid& grid, const Array&, Array& out,

@@ -1,10 +1,10 @@
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/integrals/gaussianquadratures.hpp>
 #include <ql/pricingengines/blackformula.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/math/oubridge.hpp>
 #include <qle/models/piecewiseconstantparameter2.hpp>
 #include <qle/utilities/inputchecks.hpp>
@@ -14,10 +14,6 @@ using QuantLib::Size;
 using QuantLib::Time;
 
 namespace scenariogenerator {
-
-    namespace {
-        const Real sqrtEpsilon = 1.4901161193847656e-8;
-    }
 
     HullWhite1Factor_Model::HullWhite1Factor_Model(
         const std::string& name, const std::string& model_type,
@@ -49,17 +45,12 @@ namespace scenariogenerator {
     void HullWhite1Factor_Model::generateArguments() {
         // a calibration changes the arguments only: the process, which keeps copies of them,
         // is rebuilt so that the steps use what the model prices with
-        hw_process_ =
-            boost::make_shared<QuantLib::HullWhite1FactorProcess>(termStructure(), a_, sigma_);
+        hw_process_ = QuantLib::ext::make_shared<QuantLib::HullWhite1FactorProcess>(termStructure(),
+                                                                                    a_, sigma_);
         process_ = hw_process_;
     }
 
-    Real HullWhite1Factor_Model::B(Time t, Time T) const {
-        const Real a = a_(t);
-        if (a < sqrtEpsilon)
-            return T - t;
-        return (1.0 - std::exp(-a * (T - t))) / a;
-    }
+    Real HullWhite1Factor_Model::B(Time t, Time T) const { return decay_integral(a_(t), T - t); }
 
     Real HullWhite1Factor_Model::A(Time t, Time T) const {
         const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
@@ -110,7 +101,7 @@ namespace scenariogenerator {
         return QuantLib::blackFormula(type, k, f, v, 1.0, 0.0);
     }
 
-    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
+    QuantLib::ext::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
     HullWhite1Factor_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
@@ -119,7 +110,7 @@ namespace scenariogenerator {
     Real HullWhite1Factor_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real HullWhite1Factor_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure>
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
     HullWhite1Factor_Model::model_yieldcurve() const {
         return termStructure().currentLink();
     }
@@ -172,34 +163,6 @@ namespace scenariogenerator {
         return {start, end};
     }
 
-    void HullWhite1Factor_Model::evolve_all(const QuantLib::DatedTimeGrid& grid,
-                                            const std::vector<double>& rnd, Size,
-                                            QuantLib::MultiPath& multipath) const {
-        const Size n = grid.size() - 1;
-        QL_REQUIRE(decay_.size() == grid.size(),
-                   "model " << name_ << " is set on a grid of " << decay_.size()
-                            << " points, not on this one of " << grid.size());
-        QL_REQUIRE(rnd.size() >= (random_index_ + 1) * n,
-                   "random sequence size(" << rnd.size() << ") is too small for model " << name_
-                                           << " (needs " << (random_index_ + 1) * n << ")");
-        QuantLib::Path& path = multipath[location_];
-        Real* out = &path[0];
-        Real* current = current_path_arr_.begin();
-        Real* draws = random_arr_.begin();
-        const double* z = rnd.data() + random_index_ * n;
-        const Real* decay = decay_.data();
-        const Real* shift = shift_.data();
-        const Real* stdDev = stepStdDev_.data();
-        Real r = r0_;
-        out[0] = r;
-        for (Size i = 0; i < n; ++i) {
-            r = decay[i] * r + shift[i] + stdDev[i] * z[i];
-            out[i + 1] = r;
-            draws[i + 1] = z[i];
-        }
-        std::copy(out, out + grid.size(), current);
-    }
-
     void HullWhite1Factor_Model::analytic_value(QuantLib::Array& out,
                                                 const QuantLib::DatedTimeGrid& grid, int) const {
         for (Size i = 0; i < grid.size() && i < out.size(); ++i)
@@ -209,16 +172,6 @@ namespace scenariogenerator {
     std::vector<DebugPrintInfo>
     HullWhite1Factor_Model::debug_value_print(const QuantLib::DatedTimeGrid& grid) const {
         return debug_value_print_termstructure(grid, hw_process_->precalculatedCurve());
-    }
-
-    void HullWhite1Factor_Model::process_list(
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, Size location,
-        Size randomIndex) {
-        register_process(list, location, randomIndex);
-    }
-
-    Real HullWhite1Factor_Model::value(const QuantLib::MultiPath& path, Size t) const {
-        return path_value(path, t);
     }
 
 } // namespace scenariogenerator

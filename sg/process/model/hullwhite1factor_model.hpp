@@ -1,3 +1,4 @@
+// The Hull-White one-factor short-rate model fitted to a curve.
 #ifndef kestrova_sg_process_model_hullwhite1factor_model_hpp
 #define kestrova_sg_process_model_hullwhite1factor_model_hpp
 
@@ -7,7 +8,7 @@
 #include <ql/option.hpp>
 #include <ql/time/date.hpp>
 #include <qle/processes/hullwhite1factorprocess.hpp>
-#include <sg/process/model/irmodel.hpp>
+#include <sg/process/model/ir1factormodel.hpp>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ namespace scenariogenerator {
                                           QuantLib::Time maturity, QuantLib::Time bondStart,
                                           QuantLib::Time bondMaturity) const override;
         //! tree-based engines cannot use the model
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         /*! per step, r = alpha + x with x the Gaussian factor: the integral of alpha from the
             curve's discounts plus the convexity term, and the factor's bridge */
@@ -52,25 +53,20 @@ namespace scenariogenerator {
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
-        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
-                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
-        using IR_1FactorModel::evolve_all;
         //! alpha(t_i), the mean of the short rate
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
         std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const override;
-        void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                          QuantLib::Size location, QuantLib::Size randomIndex) override;
-        QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
+        using IR_1FactorModel::value;
         using QuantLib::CalibratedModel::value;
         void save_calibrated_parameter(const std::string& filename) const override {}
 
         const QuantLib::Parameter& alphaParameter() const { return a_; }
         const QuantLib::Parameter& sigmaParameter() const { return sigma_; }
-        const boost::shared_ptr<QuantLib::HullWhite1FactorProcess>& hw_process() const {
+        const QuantLib::ext::shared_ptr<QuantLib::HullWhite1FactorProcess>& hw_process() const {
             return hw_process_;
         }
         QuantLib::Real r0() const { return r0_; }
@@ -82,13 +78,19 @@ namespace scenariogenerator {
       protected:
         //! rebuilds the process on the current arguments (called by setParams)
         void generateArguments() override;
+        QuantLib::Size prepared_points() const override { return decay_.size(); }
+        QuantLib::Real initial_state() const override { return r0_; }
+        //! the exact transition of the Gaussian factor on the coefficients of the grid
+        QuantLib::Real step(QuantLib::Size i, QuantLib::Real r, QuantLib::Real z) const override {
+            return decay_[i] * r + shift_[i] + stepStdDev_[i] * z;
+        }
 
       private:
         QuantLib::Real r0_;
         QuantLib::Parameter& a_;
         QuantLib::Parameter& sigma_;
         std::vector<QuantLib::Date> dates_;
-        boost::shared_ptr<QuantLib::HullWhite1FactorProcess> hw_process_;
+        QuantLib::ext::shared_ptr<QuantLib::HullWhite1FactorProcess> hw_process_;
         mutable std::vector<QuantLib::Real> decay_, shift_, stepStdDev_;
     };
 

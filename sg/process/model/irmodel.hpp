@@ -1,11 +1,11 @@
+// The interest-rate model base: rate operations, fixings and the pre-calculated swap values.
 #ifndef kestrova_sg_process_model_irmodel_hpp
 #define kestrova_sg_process_model_irmodel_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/errors.hpp>
 #include <ql/handle.hpp>
-#include <ql/models/shortrate/onefactormodel.hpp>
 #include <ql/pricingengine.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <ql/time/businessdayconvention.hpp>
 #include <ql/time/calendar.hpp>
@@ -23,7 +23,7 @@ namespace scenariogenerator {
         simulation only combines them with the short rate. Copies share the arrays. */
     class PreCalculatedValues_IRModel {
       public:
-        typedef boost::shared_ptr<std::vector<double>> shared_array;
+        typedef QuantLib::ext::shared_ptr<std::vector<double>> shared_array;
 
         PreCalculatedValues_IRModel() : PreCalculatedValues_IRModel(0, 1) {}
         PreCalculatedValues_IRModel(QuantLib::Size n, QuantLib::Size factors);
@@ -64,7 +64,7 @@ namespace scenariogenerator {
         typedef PreCalculatedValues_IRModel PreCalc;
         typedef std::vector<PreCalc> PreCalcs;
 
-        virtual boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
+        virtual QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
         Curves initialCurves() const override { return {{"discount", model_yieldcurve()}}; }
 
         //! out(i) = -ln P(t_i, t_i + T) / T
@@ -172,7 +172,7 @@ namespace scenariogenerator {
         virtual PreCalcs
         preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const;
 
-        virtual boost::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
+        virtual QuantLib::ext::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
 
         /*! The coefficients `precalculate` builds, for a caller that asked for `operation`: a
             model that does not provide them fails naming `operation`. */
@@ -196,177 +196,32 @@ namespace scenariogenerator {
                                           const std::string& pathName = "path");
         //! fixings given for the first points; returns how many were copied
         static QuantLib::Size copy_fixings(const QuantLib::Array& fixings, QuantLib::Array& out);
+        /*! before a path: the model's step tables were built on `preparedPoints` grid points,
+            which must be this grid's, and the sequence holds the draws of all its factors */
+        void check_evolve(const QuantLib::DatedTimeGrid& grid, QuantLib::Size preparedPoints,
+                          const std::vector<double>& rnd) const;
+        /*! a swap's coefficients: the bond maturing at the final time, then one per payment;
+            `bonds(tenor)` gives those of the bonds maturing tenor after each grid time */
+        template <class Bonds>
+        static PreCalcs swap_coefficients(const std::vector<QuantLib::Real>& accruals,
+                                          const std::vector<QuantLib::Real>& paymentTimes,
+                                          QuantLib::Real finalTime, Bonds bonds) {
+            QL_REQUIRE(paymentTimes.size() >= accruals.size(),
+                       "payment times(" << paymentTimes.size() << ") must cover the accruals("
+                                        << accruals.size() << ")");
+            PreCalcs c;
+            c.reserve(accruals.size() + 1);
+            c.push_back(bonds(finalTime));
+            for (QuantLib::Size k = 0; k < accruals.size(); ++k)
+                c.push_back(bonds(paymentTimes[k]));
+            return c;
+        }
+        //! the curve's series the debug list asks for, under the given names
+        void append_fitting_series(const QuantLib::DatedTimeGrid& grid,
+                                   const QuantLib::PrecalculatedCurve& curve,
+                                   const std::string (&names)[3],
+                                   std::vector<DebugPrintInfo>& out) const;
     };
-
-    /*! One-factor affine models: every rate operation from A(t, T), B(t, T) and sigma(t),
-        evaluated in the coefficient builders; applying them is linear in the short rate
-        or one exponential per point and bond. */
-    class IR_1FactorModel : public IR_ProcessModel {
-      public:
-        QuantLib::Size factors() const override { return 1; }
-        void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override {}
-        //! the generic one-factor path through the process's indexed evolve
-        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
-                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
-        using ProcessModel::evolve_all;
-
-        //! P(t, T) = A(t, T) exp(-B(t, T) r(t))
-        virtual QuantLib::Real A(QuantLib::Time t, QuantLib::Time T) const = 0;
-        virtual QuantLib::Real B(QuantLib::Time t, QuantLib::Time T) const = 0;
-        //! the short-rate volatility at t
-        virtual QuantLib::Real sigma(QuantLib::Time t) const = 0;
-
-        QuantLib::Real onefactor_discountBond(QuantLib::Time t, QuantLib::Time T,
-                                              QuantLib::Real r) const;
-        QuantLib::Real onefactor_spot(QuantLib::Time t, QuantLib::Time tau, QuantLib::Real r) const;
-        QuantLib::Real onefactor_forward(QuantLib::Time t, QuantLib::Time s, QuantLib::Time tau,
-                                         QuantLib::Real r) const;
-
-        using IR_ProcessModel::discountBond_calc;
-        using IR_ProcessModel::discountBondReturn_calc;
-        using IR_ProcessModel::discountBondReturnConstMaturity_calc;
-        using IR_ProcessModel::discountFactor_calc;
-        using IR_ProcessModel::forward_calc;
-        using IR_ProcessModel::libor_calc;
-        using IR_ProcessModel::spot_calc;
-        using IR_ProcessModel::swap_calc;
-
-        void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                       QuantLib::Array& out, QuantLib::Real T,
-                       const PreCalc& coefficients) const override;
-        PreCalc preCalculatedValues_spot_calc(const QuantLib::DatedTimeGrid& grid,
-                                              QuantLib::Real T) const override;
-
-        void forward_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                          QuantLib::Array& out, QuantLib::Real s, QuantLib::Real tau,
-                          const PreCalcs& coefficients) const override;
-        PreCalcs preCalculatedValues_forward_calc(const QuantLib::DatedTimeGrid& grid,
-                                                  QuantLib::Real s,
-                                                  QuantLib::Real tau) const override;
-
-        void discountBond_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                               QuantLib::Array& out, QuantLib::Real T,
-                               const PreCalc& coefficients) const override;
-        PreCalc preCalculatedValues_discountBond_calc(const QuantLib::DatedTimeGrid& grid,
-                                                      QuantLib::Real T) const override;
-
-        void discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
-                                     const QuantLib::Array& path, QuantLib::Array& out,
-                                     QuantLib::Real T, const PreCalc& coefficients) const override;
-        PreCalc preCalculatedValues_discountBondReturn_calc(const QuantLib::DatedTimeGrid& grid,
-                                                            QuantLib::Real T) const override;
-
-        void discountBondReturnConstMaturity_calc(const QuantLib::DatedTimeGrid& grid,
-                                                  const QuantLib::Array& path, QuantLib::Array& out,
-                                                  QuantLib::Real T,
-                                                  const PreCalc& coefficients) const override;
-        PreCalc preCalculatedValues_discountBondReturnConstMaturity_calc(
-            const QuantLib::DatedTimeGrid& grid, QuantLib::Real T) const override;
-
-        void libor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                        QuantLib::Array& out, const QuantLib::Array& fixings,
-                        const QuantLib::Period& tenor, const QuantLib::Calendar& calendar,
-                        const QuantLib::DayCounter& dayCounter,
-                        QuantLib::BusinessDayConvention convention, bool endOfMonth,
-                        const PreCalc& coefficients) const override;
-        PreCalc preCalculatedValues_libor_calc(const QuantLib::DatedTimeGrid& grid,
-                                               const QuantLib::Period& tenor,
-                                               const QuantLib::Calendar& calendar,
-                                               const QuantLib::DayCounter& dayCounter,
-                                               QuantLib::BusinessDayConvention convention,
-                                               bool endOfMonth) const override;
-
-        void swap_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                       QuantLib::Array& out, const QuantLib::Array& fixings,
-                       const QuantLib::Period& couponTenor, const QuantLib::Period& maturityTenor,
-                       const std::vector<QuantLib::Real>& accruals,
-                       const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
-                       const QuantLib::Calendar& calendar, const QuantLib::DayCounter& dayCounter,
-                       const PreCalcs& coefficients) const override;
-        PreCalcs preCalculatedValues_swap_calc(
-            const QuantLib::DatedTimeGrid& grid, const QuantLib::Period& couponTenor,
-            const QuantLib::Period& maturityTenor, const std::vector<QuantLib::Real>& accruals,
-            const std::vector<QuantLib::Real>& paymentTimes, QuantLib::Real finalTime,
-            const QuantLib::Calendar& calendar,
-            const QuantLib::DayCounter& dayCounter) const override;
-
-        //! the short rate is the state: both loadings apply to the path itself
-        void discountFactor_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
-                                 QuantLib::Array& out, const PreCalcs& coefficients) const override;
-
-        /*! The curve a one-factor model without a fitting curve reproduces: continuous zero
-            rates of P(0, t) at r0 every three months for 100 years from the evaluation date,
-            linearly interpolated. */
-        boost::shared_ptr<QuantLib::YieldTermStructure>
-        build_model_yieldcurve(const QuantLib::OneFactorAffineModel& model) const;
-        //! the model's own diagnostics, then FITTINGSPOT, FITTINGFORWARD, FITTINGDISCOUNT
-        std::vector<DebugPrintInfo>
-        debug_value_print_termstructure(const QuantLib::DatedTimeGrid& grid,
-                                        const QuantLib::PrecalculatedCurve& curve) const;
-
-      protected:
-        IR_1FactorModel(const std::string& name, const std::string& model_type);
-        //! the coefficients of bonds maturing at maturity(i, t_i), A, ln A and B
-        template <class Maturity>
-        PreCalc bond_coefficients(const QuantLib::DatedTimeGrid& grid, Maturity maturity) const;
-        /*! Moment matching for a model whose rates stay positive: each point is scaled by
-            analytic / average instead of shifted by their difference, so the matched mean is
-            the analytic one and no matched rate changes sign. */
-        void scaled_momentmatching(QuantLib::Array& path) const;
-    };
-
-    //! Two-factor models: per-factor paths, accumulations and averages.
-    class IR_2FactorModel : public IR_ProcessModel {
-      public:
-        QuantLib::Size factors() const override { return 2; }
-        void set_array(const QuantLib::DatedTimeGrid& grid) override;
-        void accumulate_current_path_arr() const override;
-        void calculate_factor_aver_path_arr() const override;
-        //! factor 1 is x, factor 2 is y, anything else the model's own path
-        const QuantLib::Array& accumulated_path_arr(QuantLib::Size factor) const override;
-        const QuantLib::Array& aver_path_arr(QuantLib::Size factor) const override;
-        void set_aver_path_arr(QuantLib::Size factor, const QuantLib::Array& arr) const override;
-        //! the model's path, then x, then y
-        QuantLib::Array current_factor_arr() const override;
-        //! the generic two-factor path through the process's indexed evolve
-        void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
-                        QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
-        using ProcessModel::evolve_all;
-
-        //! maps a process state (x, y) at grid index t and time to the path value
-        virtual QuantLib::Real value(const QuantLib::Array& state, QuantLib::Size t,
-                                     QuantLib::Time time) const;
-        using ProcessModel::value;
-
-        //! FittingSpot, FittingForward, FittingDiscount (no process-model entries)
-        std::vector<DebugPrintInfo>
-        debug_value_print_termstructure(const QuantLib::DatedTimeGrid& grid,
-                                        const QuantLib::PrecalculatedCurve& curve) const;
-
-        const QuantLib::Array& x_path_arr() const { return x_path_arr_; }
-        const QuantLib::Array& y_path_arr() const { return y_path_arr_; }
-        const QuantLib::Array& random_arr2() const { return random_arr2_; }
-
-      protected:
-        IR_2FactorModel(const std::string& name, const std::string& model_type);
-        std::vector<QuantLib::Array*> draw_arrays() const override;
-        mutable QuantLib::Array x_path_arr_, y_path_arr_;
-        mutable QuantLib::Array x_accumulated_path_arr_, y_accumulated_path_arr_;
-        mutable QuantLib::Array x_aver_path_arr_, y_aver_path_arr_;
-        mutable QuantLib::Array random_arr2_;
-    };
-
-    /*! Bond prices and rates of a one-factor affine model from a short rate; any other value
-        fails with "not support function". */
-    QuantLib::Real model_discount(const ProcessValue& pv, QuantLib::Time t);
-    QuantLib::Real model_discountBond(const ProcessValue& pv, QuantLib::Time now,
-                                      QuantLib::Time maturity, QuantLib::Real rate);
-    //! zero rate from now over spot_maturity_t
-    QuantLib::Real model_spot(const ProcessValue& pv, QuantLib::Time now,
-                              QuantLib::Time spot_maturity_t, QuantLib::Real rate);
-    //! forward rate from now + start_t over forward_period_t
-    QuantLib::Real model_forward(const ProcessValue& pv, QuantLib::Time now, QuantLib::Time start_t,
-                                 QuantLib::Time forward_period_t, QuantLib::Real rate);
 
 } // namespace scenariogenerator
 
