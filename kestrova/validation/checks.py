@@ -11,16 +11,17 @@ from __future__ import annotations
 
 import math
 import os
-from collections.abc import Mapping
+from collections.abc import Iterator, Mapping
 from typing import Any
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from .pairing import CurveLike, Planner
 from .stream import ScenarioFile
 
 
-def _normal_quantile(p):
+def _normal_quantile(p: float) -> float:
     # Acklam's rational approximation refined by one Newton step: about 1e-15 relative
     a = (-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
          1.383577518672690e+02, -3.066479806614716e+01, 2.506628277459239e+00)
@@ -45,7 +46,7 @@ def _normal_quantile(p):
     return x - e * math.sqrt(2 * math.pi) * math.exp(x * x / 2)
 
 
-def critical_z(level, points=1):
+def critical_z(level: float, points: int = 1) -> float:
     """The two-sided |z| bound at `level` for the largest of `points` z-scores."""
     return _normal_quantile(1 - level / (2 * max(points, 1)))
 
@@ -54,7 +55,9 @@ class CheckResult:
     """One check line: per grid point the Monte Carlo value, the expected value, the standard
     error and the z-score; `passed` per point at `level`, `line_passed` for the whole line."""
 
-    def __init__(self, kind, column, times, dates, value, expected, stderr, level, skip_first):
+    def __init__(self, kind: str, column: str, times: ArrayLike, dates: np.ndarray | None,
+                 value: ArrayLike, expected: ArrayLike, stderr: ArrayLike, level: float,
+                 skip_first: bool) -> None:
         self.kind, self.column, self.level = kind, column, level
         #: what the line averages against what, in words (set by run_checks)
         self.pairing = ""
@@ -76,21 +79,21 @@ class CheckResult:
         self.bound = critical_z(level, int(self.tested.sum()))
 
     @property
-    def max_abs_z(self):
+    def max_abs_z(self) -> float:
         return float(np.max(np.abs(self.z[self.tested]))) if self.tested.any() else 0.0
 
     @property
-    def line_passed(self):
+    def line_passed(self) -> bool:
         return self.max_abs_z <= self.bound
 
-    def rows(self):
+    def rows(self) -> Iterator[tuple[str, float, float, float, float, float, bool]]:
         """(date, time, value, expected, stderr, z, passed) per tested point."""
         for i in np.nonzero(self.tested)[0]:
             yield (str(self.dates[i]) if self.dates is not None else "", float(self.times[i]),
                    float(self.value[i]), float(self.expected[i]), float(self.stderr[i]),
                    float(self.z[i]), bool(self.passed[i]))
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return "CheckResult({} {}: max |z| {:.2f}, bound {:.2f}, {})".format(
             self.kind, self.column, self.max_abs_z, self.bound,
             "pass" if self.line_passed else "FAIL")
@@ -100,25 +103,26 @@ class Moments:
     """Sums and sums of squares per grid point of quantities formed from the columns of each
     block; fed by `Accumulator.run` in one pass over the file."""
 
-    def __init__(self, points):
+    def __init__(self, points: int) -> None:
         self.n = 0
         self.sum = np.zeros(points)
         self.sumsq = np.zeros(points)
 
-    def add(self, values):
+    def add(self, values: np.ndarray) -> None:
         self.n += values.shape[0]
         self.sum += values.sum(axis=0)
         self.sumsq += np.einsum("ij,ij->j", values, values)
 
-    def mean(self):
+    def mean(self) -> np.ndarray:
         return self.sum / max(self.n, 1)
 
-    def stderr(self):
+    def stderr(self) -> np.ndarray:
         if self.n < 2:
             return np.zeros_like(self.sum)
         m = self.mean()
         var = np.maximum(self.sumsq / self.n - m * m, 0.0) * self.n / (self.n - 1)
-        return np.sqrt(var / self.n)
+        out: np.ndarray = np.sqrt(var / self.n)
+        return out
 
 
 def run_checks(path: str | os.PathLike[str], curve: CurveLike = None,
@@ -204,8 +208,9 @@ def run_checks(path: str | os.PathLike[str], curve: CurveLike = None,
     return f, results, fans
 
 
-def expectation_check(kind, column, samples, deflator, expected, level=0.01, times=None,
-                      dates=None):
+def expectation_check(kind: str, column: str, samples: ArrayLike, deflator: ArrayLike,
+                      expected: ArrayLike, level: float = 0.01, times: ArrayLike | None = None,
+                      dates: np.ndarray | None = None) -> CheckResult:
     """A generic deflated-payoff check, e.g. a swaption: mean(samples * deflator) against the
     model price. samples and deflator: arrays of shape (scenarios,) or (scenarios, points)."""
     x = np.asarray(samples, "f8") * np.asarray(deflator, "f8")

@@ -83,7 +83,8 @@ def curve_discounts(curve: CurveLike, times: np.ndarray) -> np.ndarray | None:
     if times.size and (times.min() < ts.min() - 1e-12 or times.max() > ts.max() + 1e-12):
         raise ValueError(f"the curve's discount factors cover times {ts.min():g} to "
                          f"{ts.max():g}, not {times.min():g} to {times.max():g}")
-    return np.exp(np.interp(times, ts, np.log(dfs)))
+    out: np.ndarray = np.exp(np.interp(times, ts, np.log(dfs)))
+    return out
 
 
 def _on_grid(values: Any, points: int) -> np.ndarray | None:

@@ -1,9 +1,16 @@
 """PNG plots of a validation run: fan charts of columns and the check lines with their error
 bands. Needs matplotlib (the optional "plots" extra); drawn without a display."""
+from __future__ import annotations
+
+from typing import TYPE_CHECKING, Any
+
 import numpy as np
 
+if TYPE_CHECKING:
+    from .checks import CheckResult
 
-def _pyplot():
+
+def _pyplot() -> Any:
     try:
         import matplotlib
     except ImportError as e:  # pragma: no cover - depends on the installation
@@ -13,12 +20,12 @@ def _pyplot():
     return plt
 
 
-def _axis(dates, times):
+def _axis(dates: np.ndarray | None, times: np.ndarray) -> tuple[Any, str]:
     return (dates.astype("datetime64[D]").astype(object), "date") if dates is not None \
         else (times, "time (years)")
 
 
-def _save(plt, fig, ax, label, path):
+def _save(plt: Any, fig: Any, ax: Any, label: str, path: str) -> None:
     ax.set_xlabel(label)
     ax.legend(loc="best", fontsize=8)
     ax.grid(alpha=0.3)
@@ -27,12 +34,13 @@ def _save(plt, fig, ax, label, path):
     plt.close(fig)
 
 
-def fan_chart(path, name, times, dates, levels, quantiles):
+def fan_chart(path: str, name: str, times: np.ndarray, dates: np.ndarray | None,
+              levels: np.ndarray, quantiles: np.ndarray) -> None:
     """Percentile bands of one column over the grid: 1-99, 5-95 and 25-75 %, and the median."""
     plt = _pyplot()
     x, label = _axis(dates, times)
     fig, ax = plt.subplots(figsize=(8, 4.5))
-    q = dict(zip([int(l) for l in levels], quantiles))
+    q = dict(zip([int(p) for p in levels], quantiles))
     for (low, high), alpha in (((1, 99), 0.15), ((5, 95), 0.25), ((25, 75), 0.4)):
         ax.fill_between(x, q[low], q[high], color="tab:blue", alpha=alpha, linewidth=0,
                         label=f"{low}-{high} %")
@@ -41,7 +49,7 @@ def fan_chart(path, name, times, dates, levels, quantiles):
     _save(plt, fig, ax, label, path)
 
 
-def check_chart(path, result):
+def check_chart(path: str, result: CheckResult) -> None:
     """A check line: Monte Carlo value minus expected, in the units of the check, with the
     band of the line's bound in standard errors around zero."""
     plt = _pyplot()

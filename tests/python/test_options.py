@@ -211,7 +211,8 @@ def test_operands(operand, expected):
 def test_an_unknown_parameter_or_operator_is_refused_not_priced_unshifted():
     # once answered with the unshifted value at every point (and "?" acting as "=")
     option = european()
-    with pytest.raises(RuntimeError, match="^unknown parameter name : notAnInput\n available - spot, "):
+    with pytest.raises(RuntimeError,
+                       match="^unknown parameter name : notAnInput\n available - spot, "):
         option.calculateMany("notAnInput", "*", [0.5, 2.0], "npv")
     with pytest.raises(RuntimeError, match="^unknown operand : \\?\n available - "):
         option.calculateMany("strike", "?", [10.0], "npv")

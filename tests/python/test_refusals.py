@@ -5,9 +5,9 @@ import math
 import shutil
 
 import pytest
-from support import flat_forward
 
 import kestrova as k
+from support import flat_forward
 
 TODAY = k.Date(15, 1, 2025)
 MATURITY = k.Date(15, 1, 2026)

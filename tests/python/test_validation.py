@@ -7,10 +7,10 @@ import sys
 
 import numpy as np
 import pytest
-from support import flat_forward
 
 import kestrova as k
 from kestrova import validation as v
+from support import flat_forward
 
 TODAY = (15, 1, 2025)
 SCENARIOS = 8192
