@@ -239,8 +239,8 @@ def test_american_and_bermudan_prices_within_five_basis_points_of_leisen_reimer(
 def test_spot_ladder_from_one_solve_is_the_point_by_point_solve(build):
     option = build()
     spots = [0.5 + 0.02 * i for i in range(51)]
-    # two names make the batch value point by point: the reference
-    points = {f: option.calculateMany(["spot", "unused"], ["*", "+"],
+    # two names (the second a shift by 0) make the batch value point by point: the reference
+    points = {f: option.calculateMany(["spot", "vol"], ["*", "+"],
                                       [spots, [0.0] * len(spots)], f)
               for f in ("npv", "delta", "gamma", "theta")}
     for f in ("npv", "delta", "gamma", "theta"):
