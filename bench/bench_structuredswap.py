@@ -27,9 +27,11 @@ NOMINAL = 100.0
 def write(path):
     grid = k.core_TimeEqualGrid(REF, 5, 12)
     assert len(grid) == T
-    names = [["CD", "hw1f"], ["EQ", "gbm"], ["DF", "hw1f"], ["R", "hw1f"]]
+    # the discount factors are a discount-factor calculation on the short rate R
+    names = [["CD", "hw1f"], ["EQ", "gbm"], ["R", "hw1f"]]
+    calcs = [["DF", "hw1f", "discountfactor", "R"]]
     w = k.core_ScenarioResultWriter(path, names, "pseudo", "invnormal", False, 1, 0, S, grid,
-                                    False, "bench", [])
+                                    False, "bench", calcs)
     w.write_template()
     w.write_data_start()
     rng = np.random.default_rng(1)
@@ -39,7 +41,7 @@ def write(path):
         r = 0.03 + np.cumsum(rng.normal(0.0, 0.002, (n, T)), axis=1)
         cd = r + 0.002 + rng.normal(0.0, 0.001, (n, T))
         eq = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.05, (n, T)), axis=1))
-        block = np.stack([cd, eq, np.exp(-r * t), r], axis=1)
+        block = np.stack([cd, eq, r, np.exp(-r * t)], axis=1)
         for s in range(n):
             for a in range(4):
                 w.write_data(block[s, a])
@@ -72,7 +74,7 @@ def peak_anon_during(f):
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else "/tmp/bench_structuredswap.npz"
+    path = sys.argv[1] if len(sys.argv) > 1 else "/tmp/bench_structuredswap_df.npz"
     if not os.path.exists(path):
         write(path)
     k.setEvaluationDate(REF)
@@ -104,7 +106,7 @@ def main():
     idx = [3 * q for q in range(21)]
 
     def with_numpy():
-        cd, eq, df = cube[:, 0, :], cube[:, 1, :], cube[:, 2, :]
+        cd, eq, df = cube[:, 0, :], cube[:, 1, :], cube[:, 3, :]
         tau = np.array([(e.serialNumber() - s.serialNumber()) / 365.0 for s, e in periods])
         ok = ((cd >= 0.0) & (cd <= 0.04)) * 0.045
         rec = np.stack([ok[:, idx[q]:idx[q + 1] + 1].mean(axis=1) for q in range(20)], axis=1)

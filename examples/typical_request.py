@@ -8,7 +8,6 @@ left-point sum of the short rate, kept beside it, drifts off the curve on a mont
 
     python3 examples/typical_request.py [output.npz]
 """
-import json
 import math
 import os
 import sys
@@ -43,11 +42,10 @@ samples, dimension = 10000, len(grid) - 1
 rsg = k.core_Rsg(samples, dimension, 1, 0, False, "sobol", "jaeckel", "invnormal")
 
 path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(), "typical.npz")
-# The curve on the grid travels with the results, for the validation report.
-times = list(grid.times())
-stored = {"curve": {"times": times, "discounts": [curve.discount(t) for t in times]}}
+# The run stores the model's curve on the grid with the results (the JSON's "generator"
+# record), which the validation report reads: nothing to pass by hand.
 generator = k.core_ScenarioGenerator2([hw], [spot, discount, leftpoint], k.IdentityMatrix(1),
-                                      grid, rsg, path, False, "", json.dumps(stored))
+                                      grid, rsg, path, False, "", "")
 start = time.perf_counter()
 generator.generate()
 elapsed = time.perf_counter() - start

@@ -100,7 +100,6 @@ to_date() returns the datetime.date; Date.todaysDate() is today.";
     class Date {
       public:
         Date();
-        Date(Day d, Month m, Year y);
         Date(const Date& other);
         Date(Day d, Month m, Year y, Hour hours, Minute minutes, Second seconds,
              Millisecond millisec = 0, Microsecond microsec = 0);
@@ -120,6 +119,14 @@ to_date() returns the datetime.date; Date.todaysDate() is today.";
         static Date nextWeekday(const Date& d, Weekday w);
         static Date nthWeekday(Size n, Weekday w, Month m, Year y);
         %extend {
+            // Date(2025, 1, 15) reads 2025 as the day: say which order the numbers go in.
+            Date(QuantLib::Day d, QuantLib::Month m, QuantLib::Year y) {
+                try {
+                    return new QuantLib::Date(d, m, y);
+                } catch (QuantLib::Error& e) {
+                    QL_FAIL(e.what() << " (Date takes day, month, year: Date(15, 1, 2025))");
+                }
+            }
             Date(const std::string& text) {
                 return new QuantLib::Date(QuantLibExt::DateParser::parseISO(text));
             }

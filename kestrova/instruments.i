@@ -69,7 +69,8 @@ results : \" and the name. Anything but a Portfolio fails with \"portfolio type 
 %feature("docstring") QuantLib::PortfolioInstrument "
 Portfolio(multiples, instruments)
 
-Instruments held in the given multiples (one multiple weights them all). NPV() and batches
+Instruments held in the given multiples: one per instrument, or one that weights them all
+(any other count fails). NPV() and batches
 (calculateMany) are the weighted sums of the instruments'.
 ";
 %feature("docstring") QuantLib::PortfolioInstrument::multiples "multiples() -> tuple of float: the multiple of each instrument.";

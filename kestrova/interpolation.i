@@ -100,7 +100,7 @@ namespace QuantLib {
             return boost::make_shared<FlatSpotExtrapolation>();
         if (t == "FORWARD")
             return boost::make_shared<FlatForwardExtrapolation>();
-        QL_FAIL("unknown rate type");
+        QL_FAIL("unknown rate type : " << rateType << "\navailable - spot, forward");
     }
 }
 %}

@@ -7,14 +7,21 @@ those of independent draws; for low-discrepancy (Sobol) sets they are conservati
 many points passes when its largest |z| stays within the two-sided quantile at the level
 divided by the number of points (Bonferroni), so that a sound file fails a line with
 probability about `level`."""
+from __future__ import annotations
+
 import math
+import os
+from collections.abc import Iterator, Mapping
+from typing import Any
 
 import numpy as np
+from numpy.typing import ArrayLike
 
+from .pairing import CurveLike, Planner
 from .stream import ScenarioFile
 
 
-def _normal_quantile(p):
+def _normal_quantile(p: float) -> float:
     # Acklam's rational approximation refined by one Newton step: about 1e-15 relative
     a = (-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
          1.383577518672690e+02, -3.066479806614716e+01, 2.506628277459239e+00)
@@ -39,7 +46,7 @@ def _normal_quantile(p):
     return x - e * math.sqrt(2 * math.pi) * math.exp(x * x / 2)
 
 
-def critical_z(level, points=1):
+def critical_z(level: float, points: int = 1) -> float:
     """The two-sided |z| bound at `level` for the largest of `points` z-scores."""
     return _normal_quantile(1 - level / (2 * max(points, 1)))
 
@@ -48,8 +55,12 @@ class CheckResult:
     """One check line: per grid point the Monte Carlo value, the expected value, the standard
     error and the z-score; `passed` per point at `level`, `line_passed` for the whole line."""
 
-    def __init__(self, kind, column, times, dates, value, expected, stderr, level, skip_first):
+    def __init__(self, kind: str, column: str, times: ArrayLike, dates: np.ndarray | None,
+                 value: ArrayLike, expected: ArrayLike, stderr: ArrayLike, level: float,
+                 skip_first: bool) -> None:
         self.kind, self.column, self.level = kind, column, level
+        #: what the line averages against what, in words (set by run_checks)
+        self.pairing = ""
         self.times, self.dates = np.asarray(times), dates
         self.value, self.expected = np.asarray(value, "f8"), np.asarray(expected, "f8")
         self.stderr = np.asarray(stderr, "f8")
@@ -68,115 +79,92 @@ class CheckResult:
         self.bound = critical_z(level, int(self.tested.sum()))
 
     @property
-    def max_abs_z(self):
+    def max_abs_z(self) -> float:
         return float(np.max(np.abs(self.z[self.tested]))) if self.tested.any() else 0.0
 
     @property
-    def line_passed(self):
+    def line_passed(self) -> bool:
         return self.max_abs_z <= self.bound
 
-    def rows(self):
+    def rows(self) -> Iterator[tuple[str, float, float, float, float, float, bool]]:
         """(date, time, value, expected, stderr, z, passed) per tested point."""
         for i in np.nonzero(self.tested)[0]:
             yield (str(self.dates[i]) if self.dates is not None else "", float(self.times[i]),
                    float(self.value[i]), float(self.expected[i]), float(self.stderr[i]),
                    float(self.z[i]), bool(self.passed[i]))
 
-    def __repr__(self):
-        return "CheckResult(%s %s: max |z| %.2f, bound %.2f, %s)" % (
+    def __repr__(self) -> str:
+        return "CheckResult({} {}: max |z| {:.2f}, bound {:.2f}, {})".format(
             self.kind, self.column, self.max_abs_z, self.bound,
             "pass" if self.line_passed else "FAIL")
-
-
-def _curve_discounts(curve, times):
-    """P(0, t) at the given times from a curve: an object with discount(t), a callable, or a
-    pair (times, discount factors) interpolated log-linearly."""
-    times = np.asarray(times, "f8")
-    if curve is None:
-        return None
-    if hasattr(curve, "discount"):
-        return np.array([curve.discount(float(t)) for t in times])
-    if callable(curve):
-        return np.array([curve(float(t)) for t in times])
-    ts, dfs = (np.asarray(x, "f8") for x in curve)
-    if times.size and (times.min() < ts.min() - 1e-12 or times.max() > ts.max() + 1e-12):
-        raise ValueError("the curve's discount factors cover times %g to %g, not %g to %g" % (
-            ts.min(), ts.max(), times.min(), times.max()))
-    return np.exp(np.interp(times, ts, np.log(dfs)))
 
 
 class Moments:
     """Sums and sums of squares per grid point of quantities formed from the columns of each
     block; fed by `Accumulator.run` in one pass over the file."""
 
-    def __init__(self, points):
+    def __init__(self, points: int) -> None:
         self.n = 0
         self.sum = np.zeros(points)
         self.sumsq = np.zeros(points)
 
-    def add(self, values):
+    def add(self, values: np.ndarray) -> None:
         self.n += values.shape[0]
         self.sum += values.sum(axis=0)
         self.sumsq += np.einsum("ij,ij->j", values, values)
 
-    def mean(self):
+    def mean(self) -> np.ndarray:
         return self.sum / max(self.n, 1)
 
-    def stderr(self):
+    def stderr(self) -> np.ndarray:
         if self.n < 2:
             return np.zeros_like(self.sum)
         m = self.mean()
         var = np.maximum(self.sumsq / self.n - m * m, 0.0) * self.n / (self.n - 1)
-        return np.sqrt(var / self.n)
+        out: np.ndarray = np.sqrt(var / self.n)
+        return out
 
 
-def _deflator_index(f, deflator):
-    if deflator is not None:
-        return f.column(deflator).index
-    candidates = [c for c in f.columns if c.is_deflator]
-    if not candidates:
-        raise ValueError("no discount-factor column in %s: name one with deflator=" % f.path)
-    return candidates[0].index
-
-
-def run_checks(path, curve=None, deflator=None, prices=None, bonds=None, level=0.01,
-               fan_columns=None, bins=1000, dividends=None):
+def run_checks(path: str | os.PathLike[str], curve: CurveLike = None,
+               deflator: str | None = None, prices: list[str] | None = None,
+               bonds: Mapping[str, float] | None = None, level: float = 0.01,
+               fan_columns: list[str] | None = None, bins: int = 1000,
+               dividends: Mapping[str, Any] | None = None,
+               ) -> tuple[ScenarioFile, list[CheckResult], dict[str, Any]]:
     """All checks on one result file in two streaming passes (moments, then the histograms of
-    the fan charts). `deflator`: the discount-factor column (default: the first); `prices`:
-    the columns to test as martingales (default: every equity/FX model column); `bonds`:
-    {column: residual maturity in years} of zero-coupon bond columns; `curve`: the initial
-    curve (object with discount(t), callable, or (times, discounts)), default the file's
-    input JSON {"curve": {"times": [...], "discounts": [...]}}; `dividends`: {column: yield
-    curve or continuous rate} of the price columns that pay one (FX: the foreign curve), whose
-    deflated price is then expected at start x Q(0, t), default the input JSON's "dividends"
-    {column: rate}. Returns (results, fans): the
-    CheckResult list and {column: (percent levels, quantiles per level and point)}."""
+    the fan charts). What each check averages comes from the record the generator stores in
+    the file (see kestrova.validation.pairing): nothing needs to be given for a file of this
+    version. The arguments override it: `deflator` a discount-factor column used for every
+    line; `prices` the columns to test as martingales (default: every equity/FX model
+    column); `bonds` {column: residual maturity in years} of zero-coupon bond columns;
+    `curve` the initial curve of the deflator (object with discount(t), callable, or
+    (times, discounts)); `dividends` {column: yield curve or continuous rate}. Unknown
+    column names and a deflator that is not a discount-factor column fail with
+    ValidationInputError. Returns (file, results, fans): the CheckResult list (each with its
+    `pairing`; the checks not made are in `file.skipped`, a list of Skip) and {column:
+    (percent levels, quantiles per level and point)}."""
     f = ScenarioFile(path)
-    stored_input = f.input_json()
-    if curve is None and stored_input.get("curve"):
-        curve = (stored_input["curve"]["times"], stored_input["curve"]["discounts"])
-    if dividends is None:
-        dividends = stored_input.get("dividends", {})
-    dividends = {f.column(name).index: q for name, q in dividends.items()}
-    d = _deflator_index(f, deflator)
-    price_cols = [f.column(p).index for p in prices] if prices is not None else \
-        [c.index for c in f.columns if c.is_price]
-    bond_cols = {f.column(b).index: float(T) for b, T in (bonds or {}).items()}
+    lines, skips = Planner(f, curve=curve, deflator=deflator, prices=prices, bonds=bonds,
+                           dividends=dividends).plan()
+    f.skipped = skips
     fan_cols = [f.column(c).index for c in fan_columns] if fan_columns is not None else \
         list(range(f.n_columns))
     T = f.n_points
-    deflator_moments = Moments(T)
-    price_moments = {c: Moments(T) for c in price_cols}
-    bond_moments = {c: Moments(T) for c in bond_cols}
+    moments = [Moments(T) for _ in lines]
     lo = np.full((f.n_columns, T), np.inf)
     hi = np.full((f.n_columns, T), -np.inf)
     for _, block in f.blocks():
-        D = np.asarray(block[:, d, :])
-        deflator_moments.add(D)
-        for c in price_cols:
-            price_moments[c].add(np.asarray(block[:, c, :]) * D)
-        for c in bond_cols:
-            bond_moments[c].add(np.asarray(block[:, c, :]) * D)
+        for line, m in zip(lines, moments):
+            x: np.ndarray | None = None
+            for c, power in line.factors:
+                v = np.asarray(block[:, c, :])
+                if power < 0:
+                    v = 1.0 / v
+                x = v if x is None else x * v
+            assert x is not None
+            if line.weight is not None:
+                x = x * line.weight
+            m.add(x)
         lo = np.minimum(lo, np.nanmin(block, axis=0))
         hi = np.maximum(hi, np.nanmax(block, axis=0))
 
@@ -207,35 +195,22 @@ def run_checks(path, curve=None, deflator=None, prices=None, bonds=None, level=0
         fans[f.columns[c].name] = (levels, q)
 
     results = []
-    times, dates = f.times, f.dates
-    P = _curve_discounts(curve, times)
-    dname = f.columns[d].name
-    if P is not None:
-        results.append(CheckResult("zcb", dname, times, dates, deflator_moments.mean(), P,
-                                   deflator_moments.stderr(), level, skip_first=True))
-        for c, maturity in bond_cols.items():
-            expected = _curve_discounts(curve, times + maturity)
-            results.append(CheckResult("zcb-bond", f.columns[c].name, times, dates,
-                                       bond_moments[c].mean(), expected,
-                                       bond_moments[c].stderr(), level, skip_first=False))
-    start = {}
-    for _, block in f.blocks(block=1):
-        start = {c: float(block[0, c, 0]) for c in price_cols}
-        break
-    for c in price_cols:
-        x0 = start[c]
-        m = price_moments[c]
-        q = dividends.get(c)
-        expected = np.ones(T) if q is None else (
-            np.exp(-float(q) * times) if np.isscalar(q) else _curve_discounts(q, times))
-        results.append(CheckResult("martingale", f.columns[c].name, times, dates,
-                                   m.mean() / x0, expected, m.stderr() / abs(x0), level,
-                                   skip_first=True))
+    start = f.first_values(sorted({c for line in lines for c in line.normalise}))
+    for line, m in zip(lines, moments):
+        scale = 1.0
+        for c in line.normalise:
+            scale *= start[c]
+        r = CheckResult(line.kind, line.column, f.times, f.dates, m.mean() / scale,
+                        line.expected, m.stderr() / abs(scale), level,
+                        skip_first=line.skip_first)
+        r.pairing = line.pairing
+        results.append(r)
     return f, results, fans
 
 
-def expectation_check(kind, column, samples, deflator, expected, level=0.01, times=None,
-                      dates=None):
+def expectation_check(kind: str, column: str, samples: ArrayLike, deflator: ArrayLike,
+                      expected: ArrayLike, level: float = 0.01, times: ArrayLike | None = None,
+                      dates: np.ndarray | None = None) -> CheckResult:
     """A generic deflated-payoff check, e.g. a swaption: mean(samples * deflator) against the
     model price. samples and deflator: arrays of shape (scenarios,) or (scenarios, points)."""
     x = np.asarray(samples, "f8") * np.asarray(deflator, "f8")

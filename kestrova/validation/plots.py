@@ -1,9 +1,16 @@
 """PNG plots of a validation run: fan charts of columns and the check lines with their error
 bands. Needs matplotlib (the optional "plots" extra); drawn without a display."""
+from __future__ import annotations
+
+from typing import TYPE_CHECKING, Any
+
 import numpy as np
 
+if TYPE_CHECKING:
+    from .checks import CheckResult
 
-def _pyplot():
+
+def _pyplot() -> Any:
     try:
         import matplotlib
     except ImportError as e:  # pragma: no cover - depends on the installation
@@ -13,12 +20,12 @@ def _pyplot():
     return plt
 
 
-def _axis(dates, times):
+def _axis(dates: np.ndarray | None, times: np.ndarray) -> tuple[Any, str]:
     return (dates.astype("datetime64[D]").astype(object), "date") if dates is not None \
         else (times, "time (years)")
 
 
-def _save(plt, fig, ax, label, path):
+def _save(plt: Any, fig: Any, ax: Any, label: str, path: str) -> None:
     ax.set_xlabel(label)
     ax.legend(loc="best", fontsize=8)
     ax.grid(alpha=0.3)
@@ -27,7 +34,8 @@ def _save(plt, fig, ax, label, path):
     plt.close(fig)
 
 
-def fan_chart(path, name, times, dates, levels, quantiles):
+def fan_chart(path: str, name: str, times: np.ndarray, dates: np.ndarray | None,
+              levels: np.ndarray, quantiles: np.ndarray) -> None:
     """Percentile bands of one column over the grid: 1-99, 5-95 and 25-75 %, and the median."""
     plt = _pyplot()
     x, label = _axis(dates, times)
@@ -35,13 +43,13 @@ def fan_chart(path, name, times, dates, levels, quantiles):
     q = dict(zip([int(level) for level in levels], quantiles))
     for (low, high), alpha in (((1, 99), 0.15), ((5, 95), 0.25), ((25, 75), 0.4)):
         ax.fill_between(x, q[low], q[high], color="tab:blue", alpha=alpha, linewidth=0,
-                        label="%d-%d %%" % (low, high))
+                        label=f"{low}-{high} %")
     ax.plot(x, q[50], color="tab:blue", linewidth=1.5, label="median")
-    ax.set_title("%s: percentiles over the scenarios" % name)
+    ax.set_title(f"{name}: percentiles over the scenarios")
     _save(plt, fig, ax, label, path)
 
 
-def check_chart(path, result):
+def check_chart(path: str, result: CheckResult) -> None:
     """A check line: Monte Carlo value minus expected, in the units of the check, with the
     band of the line's bound in standard errors around zero."""
     plt = _pyplot()
@@ -52,13 +60,15 @@ def check_chart(path, result):
     band = result.bound * result.stderr[t]
     fig, ax = plt.subplots(figsize=(8, 4.5))
     ax.fill_between(x, -band, band, color="tab:green", alpha=0.25, linewidth=0,
-                    label="+/- %.2f standard errors" % result.bound)
+                    label=f"+/- {result.bound:.2f} standard errors")
     ax.axhline(0.0, color="black", linewidth=0.8)
     ax.plot(x, diff, color="tab:red" if not result.line_passed else "tab:blue", linewidth=1.5,
             label="Monte Carlo - expected")
     titles = {"martingale": "martingale test of %s (deflated price / start - 1)",
               "zcb": "zero-coupon bonds: mean of %s - P(0, t)",
-              "zcb-bond": "deflated bond prices: mean of %s x deflator - P(0, t + T)"}
+              "zcb-bond": "deflated bond prices: mean of %s x deflator - P(0, t + T)",
+              "fx-bond": "foreign bond in domestic terms: %s (deflated / start - P_f(0, t))",
+              "fx-account": "foreign bank account in domestic terms: %s (deflated / start - 1)"}
     ax.set_title((titles.get(result.kind, result.kind + ": %s") % result.column) +
                  ("" if result.line_passed else "  [FAIL]"))
     _save(plt, fig, ax, label, path)

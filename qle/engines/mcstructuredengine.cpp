@@ -1,10 +1,24 @@
 #include <algorithm>
+#include <boost/algorithm/string/case_conv.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <qle/engines/mcstructuredengine.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
+#include <sstream>
 
 namespace QuantLib {
+
+    namespace {
+
+        // the columns that hold discount factors: a rate model's discount-factor calculation
+        // or its deflator
+        bool isDiscountColumn(const ScenarioResultReader& reader, Size k) {
+            const std::string output = boost::algorithm::to_lower_copy(reader.outputType(k));
+            const std::string model = boost::algorithm::to_lower_copy(reader.modelType(k));
+            return output == "discountfactor" || output == "deflator" || model == "deflatorcalc";
+        }
+
+    } // namespace
 
     Real MCLegAmounts::discountFactor(const ScenarioPath& path, Size discountColumn,
                                       Size rateColumn, const DateMCHelper& h) {
@@ -127,6 +141,20 @@ namespace QuantLib {
         const Size r = helper.location(source);
         QL_REQUIRE(r != Null<Size>(), "rate column '" << source << "' of discount item " << name
                                                       << " for " << which << " is not found");
+        // any other column (an equity, a rate) would price plausibly and wrongly
+        if (!isDiscountColumn(reader, d)) {
+            std::ostringstream found;
+            const std::vector<std::string> names = reader.assetNames();
+            for (Size k = 0; k < names.size(); ++k)
+                if (isDiscountColumn(reader, k))
+                    found << (found.tellp() > 0 ? ", " : "") << names[k];
+            QL_FAIL("discount item for "
+                    << which << " - " << name << " is not a discount-factor column (its type is "
+                    << reader.outputType(d) << ", model type " << reader.modelType(d)
+                    << "); discount with the discount-factor calculation of a rate model "
+                       "(core_DiscountFactorCalc)\navailable - "
+                    << (found.tellp() > 0 ? found.str() : std::string("none in this file")));
+        }
         D = d;
         R = r;
     }

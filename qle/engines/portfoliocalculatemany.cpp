@@ -68,7 +68,9 @@ namespace QuantLib {
             return MaturityDate;
         if (n == "evaldate")
             return EvalDate;
-        return None;
+        QL_FAIL("unknown parameter name : " << name << "\n"
+                                            << " available - spot, rf, div, vol, strike, "
+                                               "maturitytime, maturitydate, evaldate");
     }
 
     void OneAssetOptionPortfolioCalculateMany::Parameter::shift(Field f, const std::string& op,
@@ -101,7 +103,9 @@ namespace QuantLib {
             maturity_t_ = dayCounter_.yearFraction(evalDate_, maturity_d_);
             break;
         case EvalDate:
-            evalDate_ = dateFromSerial(value);
+            // as for the maturity date: "+" 30 is thirty days later, "=" names the serial
+            evalDate_ = dateFromSerial(
+                calc_operand(op, static_cast<Real>(evalDate_.serialNumber()), value));
             maturity_t_ = dayCounter_.yearFraction(evalDate_, maturity_d_);
             break;
         case None:
@@ -119,6 +123,9 @@ namespace QuantLib {
             return base / value;
         if (op == "*")
             return base * value;
+        if (op == "=")
+            return value;
+        CalculateManyParameter::requireOperand(op);
         return value;
     }
 

@@ -38,7 +38,7 @@ namespace QuantLib {
             Parameter clone(const std::vector<std::string>& names,
                             const std::vector<std::string>& operands,
                             const std::vector<Real>& values) const;
-            //! the input a (case-insensitive) name selects; None for any other name
+            //! the input a (case-insensitive) name selects; fails naming the accepted names
             static Field field(const std::string& name);
             //! replaces one input in place
             void shift(Field field, const std::string& op, Real value);
@@ -49,7 +49,7 @@ namespace QuantLib {
         //! fails naming the accepted result names
         static Figure figure(const std::string& resultName);
 
-        //! base + v, base - v, base * v, base / v; v for "=" and any other operator
+        //! base + v, base - v, base * v, base / v; v for "="; fails for any other operator
         static Real calc_operand(const std::string& op, Real base, Real value);
 
         Matrix calculateMany(const ext::shared_ptr<Instrument>& instrument,

@@ -19,6 +19,15 @@ namespace QuantLib {
                                           << ")");
         QL_REQUIRE(!resultName_.empty(), "resultName is empty");
         QL_REQUIRE(dimension_ == 1 || dimension_ == 2, "dimension is only 1 or 2");
+        // an operator read as "=" would price every point at the bare value
+        for (const auto& op : operands_)
+            requireOperand(op);
+    }
+
+    void CalculateManyParameter::requireOperand(const std::string& op) {
+        QL_REQUIRE(op == "+" || op == "-" || op == "*" || op == "/" || op == "=",
+                   "unknown operand : " << op << "\n"
+                                        << " available - +, -, *, /, =");
     }
 
     void CalculateManyParameter::checkShape() const {

@@ -34,6 +34,8 @@ namespace QuantLib {
             all as long, for a one-dimensional request; two parameters and two lists for a
             grid */
         void checkShape() const;
+        //! fails unless \p op is one of "+", "-", "*", "/", "=", naming the accepted ones
+        static void requireOperand(const std::string& op);
         //! 1 for a one-dimensional request, the second list's length for a grid
         Size results_columns() const;
 

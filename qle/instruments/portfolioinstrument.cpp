@@ -17,7 +17,11 @@ namespace QuantLib {
         QL_REQUIRE(multiples_.size() >= n, "not enough multiples (instruments - "
                                                << n << ", multiples - " << multiples_.size()
                                                << ")");
-        multiples_.resize(n);
+        // a multiple without its instrument is a position the caller believes is held
+        QL_REQUIRE(multiples_.size() == n,
+                   "too many multiples (instruments - "
+                       << n << ", multiples - " << multiples_.size()
+                       << "): give one multiple per instrument, or one for all");
         for (Size i = 0; i < n; ++i) {
             QL_REQUIRE(instruments_[i], "instrument " << i << " is null");
             registerWith(instruments_[i]);

@@ -11,7 +11,7 @@
 namespace QuantLib {
 
     /*! Its NPV is the sum of multiple times NPV over its instruments. A single multiple
-        weights every instrument; extra multiples are ignored. */
+        weights every instrument; any other count than one or one per instrument fails. */
     class PortfolioInstrument : public Instrument {
       public:
         PortfolioInstrument(std::vector<Real> multiples,

@@ -67,7 +67,10 @@ namespace QuantLib {
     }
 
     namespace {
+        // fewer flags than values leave the rest free; more name values that do not exist
         std::vector<bool> padded(std::vector<bool> flags, Size n) {
+            QL_REQUIRE(flags.size() <= n,
+                       "fixParameters has " << flags.size() << " flags for " << n << " values");
             if (flags.size() < n)
                 flags.resize(n, false);
             return flags;

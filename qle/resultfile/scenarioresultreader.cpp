@@ -332,6 +332,18 @@ namespace QuantLib {
         return -1;
     }
 
+    std::string ScenarioResultReader::modelType(Size column) const {
+        QL_REQUIRE(column < models_.size(),
+                   "column " << column << " out of range (" << models_.size() << " columns)");
+        return fieldText(models_[column].model_type);
+    }
+
+    std::string ScenarioResultReader::outputType(Size column) const {
+        QL_REQUIRE(column < models_.size(),
+                   "column " << column << " out of range (" << models_.size() << " columns)");
+        return fieldText(models_[column].output_type);
+    }
+
     std::string ScenarioResultReader::getSourceName(const std::string& name) const {
         for (const model_item& m : models_)
             if (fieldText(m.name) == name)

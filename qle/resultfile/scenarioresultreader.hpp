@@ -58,6 +58,9 @@ namespace QuantLib {
         std::map<std::string, Size> location_map() const;
         long getAssetCount(const std::string& name) const;
         std::string getSourceName(const std::string& name) const;
+        //! the model type and the output type ("model" for a model) of column k
+        std::string modelType(Size column) const;
+        std::string outputType(Size column) const;
 
         const DatedTimeGrid& timeGrid() const { return tImeGrid_; }
         const std::vector<Date>& dates() const { return tImeGrid_.dates(); }

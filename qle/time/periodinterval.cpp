@@ -1,4 +1,5 @@
 #include <ostream>
+#include <ql/errors.hpp>
 #include <qle/time/periodinterval.hpp>
 #include <qle/utilities/dataparsers.hpp>
 
@@ -25,7 +26,20 @@ namespace QuantLib {
     PeriodInterval::PeriodInterval(const Period& startPeriod, const Period& endPeriod,
                                    bool includeStartPeriod, bool includeEndPeriod)
         : startPeriod_(startPeriod), endPeriod_(endPeriod), includeStartPeriod_(includeStartPeriod),
-          includeEndPeriod_(includeEndPeriod) {}
+          includeEndPeriod_(includeEndPeriod) {
+        // an interval that holds no tenor shocks nothing, and nothing would say so
+        bool reversed = false, empty = false;
+        try {
+            reversed = endPeriod_ < startPeriod_;
+            empty = !reversed && !(startPeriod_ < endPeriod_) &&
+                    !(includeStartPeriod_ && includeEndPeriod_);
+        } catch (Error&) {
+            // QuantLib cannot order 30D and 1M: such bounds are taken as given
+        }
+        QL_REQUIRE(!reversed, "startPeriod " << startPeriod_ << " comes after endPeriod "
+                                             << endPeriod_ << ": the interval holds no tenor");
+        QL_REQUIRE(!empty, "the interval " << to_string() << " holds no tenor");
+    }
 
     PeriodInterval::PeriodInterval(const std::string& startPeriod, const std::string& endPeriod,
                                    bool includeStartPeriod, bool includeEndPeriod)

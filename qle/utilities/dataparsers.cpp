@@ -290,6 +290,16 @@ namespace QuantLibExt {
     }
 
     Period PeriodParser::parse(const std::string& str) {
+        try {
+            return parseText(str);
+        } catch (QuantLib::Error& e) {
+            // the pinned texts say what is wrong, not what would be right
+            QL_FAIL(e.what() << "\navailable - a count and a unit letter D, W, M or Y "
+                                "(3M, 10Y), several in a row (1Y6M) or two joined by _ (1Y_6M)");
+        }
+    }
+
+    Period PeriodParser::parseText(const std::string& str) {
         if (str.find('_') != std::string::npos) {
             std::pair<Period, Period> p = parsePair(str);
             return p.first + p.second;
@@ -313,7 +323,7 @@ namespace QuantLibExt {
     std::pair<Period, Period> PeriodParser::parsePair(const std::string& str) {
         std::vector<std::string> pieces = splitOn(str, '_');
         QL_REQUIRE(pieces.size() >= 2, "period pair '" << str << "' needs two pieces");
-        return {parse(pieces[0]), parse(pieces[1])};
+        return {parseText(pieces[0]), parseText(pieces[1])};
     }
 
     Real PeriodParser::parse_yearfrac(const std::string& str) {

@@ -74,6 +74,8 @@ namespace QuantLibExt {
 
       private:
         static QuantLib::Period parseOnePeriod(const std::string& str);
+        //! parse without the hint of the accepted forms
+        static QuantLib::Period parseText(const std::string& str);
     };
 
     class DateParser {

@@ -20,6 +20,11 @@ namespace QuantLib {
         QL_REQUIRE(x > 0.0, argument << " must be positive, not " << x);
     }
 
+    void requireNonNegative(Real x, const std::string& argument) {
+        requireFinite(x, argument);
+        QL_REQUIRE(x >= 0.0, argument << " must not be negative, not " << x);
+    }
+
     void requireCorrelationMatrix(const Matrix& m, const std::string& argument) {
         QL_REQUIRE(m.rows() == m.columns(),
                    argument << " must be square, not " << m.rows() << " x " << m.columns());

@@ -20,6 +20,9 @@ namespace QuantLib {
     //! Fails unless `x` is finite and strictly positive.
     void requirePositive(Real x, const std::string& argument);
 
+    //! Fails unless `x` is finite and not negative.
+    void requireNonNegative(Real x, const std::string& argument);
+
     /*! Fails unless `m` is a correlation matrix: square, finite, a unit diagonal, symmetric
         within 1e-12 and off-diagonal entries in [-1, 1]. The first offending entry (in row
         order) is named. Positive definiteness is left to the decomposition that needs it. */

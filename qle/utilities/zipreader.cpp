@@ -27,6 +27,19 @@ namespace QuantLib {
                 return s.str();
             }
 
+            // A name as text a message can carry: control bytes written as \xNN.
+            std::string printableName(const std::string& name) {
+                std::ostringstream s;
+                for (unsigned char c : name) {
+                    if (c < 0x20 || c == 0x7f)
+                        s << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int(c)
+                          << std::dec;
+                    else
+                        s << char(c);
+                }
+                return s.str();
+            }
+
             // Where the end record sits and what it says; nothing past it but its comment.
             bool findEndRecord(const InputFile& file, std::uint64_t& at, unsigned char rec[22]) {
                 if (file.size() < endRecordSize)
@@ -216,6 +229,12 @@ namespace QuantLib {
                                           << " runs past its end");
                 Listed l;
                 l.rawName.assign(reinterpret_cast<const char*>(r) + 46, n);
+                // numpy cuts such a name at the NUL and finds another entry than we would
+                const std::size_t nul = l.rawName.find('\0');
+                QL_REQUIRE(nul == std::string::npos,
+                           "entry '" << printableName(l.rawName) << "' of result file " << fn
+                                     << " has a NUL byte in its name (at position " << nul
+                                     << "): the file is damaged");
                 const std::uint16_t method = get16(r + 10);
                 QL_REQUIRE(method == 0, "entry '" << l.rawName << "' of result file " << fn
                                                   << " is compressed (method " << method

@@ -2,6 +2,7 @@
 #ifndef kestrova_sg_calculations_additionalcalc_hpp
 #define kestrova_sg_calculations_additionalcalc_hpp
 
+#include <map>
 #include <ql/math/array.hpp>
 #include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
@@ -17,6 +18,9 @@ namespace scenariogenerator {
     class AdditionalCalc : public ProcessValue {
       public:
         explicit AdditionalCalc(const std::string& name);
+        /*! The models of the run this calculation stands for, by role (a deflator's
+            "rateModel") to model name; none by default. */
+        virtual std::map<std::string, std::string> linkedModels() const { return {}; }
     };
 
     //! A calculation built on something else (process values or a curve).

@@ -1,5 +1,6 @@
 #include <ctime>
 #include <sg/evolver/evolverbase.hpp>
+#include <sg/evolver/runrecord.hpp>
 
 namespace scenariogenerator {
 
@@ -10,6 +11,11 @@ namespace scenariogenerator {
           timeGridSize_(timeGrid_.size()), modelNum_(model_->size()),
           simulNum_(static_cast<QuantLib::Size>(rsg_->sampleNum())) {
         model_->set_timeGrid(timeGrid_);
+    }
+
+    void IEvolverBase::setJsonInput(const std::string& jsonInput) {
+        requireInputJson(jsonInput);
+        jsonInput_ = jsonInput;
     }
 
     IEvolverBase::ProgressTicker::ProgressTicker(const Progress& progress, QuantLib::Size total)

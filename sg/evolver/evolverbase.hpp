@@ -49,7 +49,10 @@ namespace scenariogenerator {
         void setProgress(Progress progress) { progress_ = std::move(progress); }
 
         void setHashCode(const std::string& hashCode) { hashCode_ = hashCode; }
-        void setJsonInput(const std::string& jsonInput) { jsonInput_ = jsonInput; }
+        /*! The caller's JSON text kept in the result file: empty or one JSON object, which
+            the run completes with its own record (see runrecord.hpp); anything else fails
+            here, not when the file is read. */
+        void setJsonInput(const std::string& jsonInput);
         //! how draws become Brownian increments (incremental unless set)
         void setPathConstruction(PathConstruction p) { pathConstruction_ = p; }
         PathConstruction pathConstruction() const { return pathConstruction_; }

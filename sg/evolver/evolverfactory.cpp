@@ -17,6 +17,10 @@ namespace scenariogenerator {
 
     namespace {
 
+        // the historical text names a method that does not exist; the hint names the real one
+        const char* const duplicateHint =
+            " (names are compared trimmed and upper-cased; rename one with setName)";
+
         std::string nameKey(const std::string& name) {
             return boost::algorithm::to_upper_copy(boost::algorithm::trim_copy(name));
         }
@@ -48,7 +52,8 @@ namespace scenariogenerator {
             auto m = QuantLib::ext::dynamic_pointer_cast<ProcessModel>(pv);
             QL_REQUIRE(m, "process model type convert error : " << nameOf(pv));
             QL_REQUIRE(seen.insert(nameKey(m->name())).second,
-                       "name duplicated : " << m->name() << " use withName method for name change");
+                       "name duplicated : " << m->name() << " use withName method for name change"
+                                            << duplicateHint);
             processModels.push_back(m);
         }
 
@@ -57,7 +62,8 @@ namespace scenariogenerator {
             auto c = QuantLib::ext::dynamic_pointer_cast<AdditionalCalc>(pv);
             QL_REQUIRE(c, "additional calc type conv error : " << nameOf(pv));
             QL_REQUIRE(seen.insert(nameKey(c->name())).second,
-                       "name duplicated : " << c->name() << " use withName method for name change");
+                       "name duplicated : " << c->name() << " use withName method for name change"
+                                            << duplicateHint);
             additionalCalcs.push_back(c);
         }
 

@@ -7,6 +7,7 @@
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/evolver/evolverfilecalc.hpp>
 #include <sg/evolver/multipathgenerator.hpp>
+#include <sg/evolver/runrecord.hpp>
 
 namespace scenariogenerator {
 
@@ -27,7 +28,7 @@ namespace scenariogenerator {
             return info;
         }
 
-        // the last rows of a run: analytic paths, correlations and the caller's JSON
+        // the last rows of a run: analytic paths, correlations and the stored JSON
         void writeTrailer(QuantLib::ScenarioResultWriter& writer, const EsgModel& model,
                           const QuantLib::DatedTimeGrid& grid, const std::string& json) {
             std::vector<Array> analytic;
@@ -195,7 +196,8 @@ namespace scenariogenerator {
     }
 
     void EvolverFileCalc::finish(QuantLib::ScenarioResultWriter& writer) const {
-        writeTrailer(writer, *model_, timeGrid_, jsonInput_);
+        writeTrailer(writer, *model_, timeGrid_,
+                     withRunRecord(jsonInput_, model_->models(), calcs_, timeGrid_));
         writer.commit();
         mark_generated();
     }

@@ -20,9 +20,10 @@ RESULT_MODELS = [("no", "<i4"), ("name", "S200"), ("model_type", "S30"),
                  ("output_type", "S30"), ("source", "S200")]
 
 
-def write_result_npz(path, data, names, grid, sources=None):
+def write_result_npz(path, data, names, grid, sources=None, output_types=None):
     """A scenario result file in the stored layout, written by numpy alone: data of shape
-    (scenarios, columns, grid points), one name (and source column name) per column."""
+    (scenarios, columns, grid points), one name (and source column name, and output type:
+    "model" by default, "discountfactor" for a discount column) per column."""
     import numpy as np
     s, a, t = data.shape
     sources = names if sources is None else sources
@@ -36,7 +37,8 @@ def write_result_npz(path, data, names, grid, sources=None):
     tg["time"] = grid.times()
     tg["dt"][1:] = np.diff(tg["time"])
     models = np.zeros(a, RESULT_MODELS)
-    for i, (n, src) in enumerate(zip(names, sources)):
-        models[i] = (i, n.encode(), b"model", b"model", src.encode())
+    types = ["model"] * len(names) if output_types is None else output_types
+    for i, (n, src, out) in enumerate(zip(names, sources, types)):
+        models[i] = (i, n.encode(), b"model", out.encode(), src.encode())
     np.savez(path, gen_info=gen, timegrid=tg, models=models, data=data,
              average_data=data.mean(axis=0), analytic_data=data.mean(axis=0))

@@ -71,13 +71,15 @@ def test_validation_messages(grid, tmp_path):
         (lambda: k.core_ScenarioGenerator2([a, beta], [k.core_IdentityWrapperCalc("ALPHA", a)],
                                            [[1, 0], [0, 1]], grid, sobol(16, 2 * n), f, False,
                                            "", ""),
-         "name duplicated : ALPHA use withName method for name change"),
+         "name duplicated : ALPHA use withName method for name change"
+         " (names are compared trimmed and upper-cased; rename one with setName)"),
         (lambda: k.core_ScenarioGenerator2([a, beta], [on_outsider], [[1, 0], [0, 1]], grid,
                                            sobol(16, 2 * n), f, False, "", ""),
          "source_model(Gamma) of calc(Beta+ Gamma ) must be contained in models[Alpha, Beta]"),
         (lambda: k.core_ScenarioGenerator2([a, b], [], [[1, 0], [0, 1]], grid, sobol(16, 2 * n),
                                            f, False, "", ""),
-         "name duplicated :   alPHA  use withName method for name change"),
+         "name duplicated :   alPHA  use withName method for name change"
+         " (names are compared trimmed and upper-cased; rename one with setName)"),
         (lambda: k.core_ScenarioGenerator2([], [], [[1]], grid, sobol(16, n), f, False, "", ""),
          "model is empty"),
         (lambda: k.core_ScenarioGenerator2([a], [], [[1, 0], [0, 1]], grid, sobol(16, n), f,
@@ -139,7 +141,12 @@ def test_file_contents_through_numpy(grid, tmp_path):
     factor_corr = np.array([[1, 0.4, 0], [0.4, 1, 0], [0, 0, 1]])
     np.testing.assert_allclose(z["correlation_chol"], np.linalg.cholesky(factor_corr),
                                atol=1e-15)
-    assert json.loads(z["input_json"]["contents"][0]) == json.loads(payload)
+    # the caller's JSON as given, completed with the run's own record of its models
+    text = z["input_json"]["contents"][0].decode()
+    assert text.startswith(payload[:-1] + ', "generator": ')
+    stored = json.loads(text)
+    assert set(stored.pop("generator")["models"]) == {"eq1", "eq2"}
+    assert stored == json.loads(payload)
     assert z["gen_info"]["hashcode"][0] == b"abc123"
     assert z["gen_info"]["skip"][0] == 2
     np.testing.assert_array_equal(z["data"][:, :, 0], [[100.0, 50.0]] * S)

@@ -35,7 +35,10 @@ def test_names_parse_case_insensitively(parse, text, expected):
             "logparabolic, monotonicparabolic, monotoniclogparabolic",
         ),
         (lambda: k.interpolator1DToString(17), "unknown Interpolator1D (17)"),
-        (lambda: k.FlatExtrapolation("zero"), "unknown rate type"),
+        (
+            lambda: k.FlatExtrapolation("zero"),
+            "unknown rate type : zero\navailable - spot, forward",
+        ),
         (
             lambda: k.Interpolation1D(k.Interpolator1D_Linear, [1, 2], [1]),
             "unmatched size between x (2) and y(1)",

@@ -82,7 +82,7 @@ def test_european_option_results_and_payoff():
                       ("gamma", option.gamma()), ("vega", option.vega()),
                       ("rho", option.rho() / 100), ("divrho", option.dividendRho() / 100),
                       ("theta", option.thetaPerDay())]:
-        assert option.calculateMany("none", "+", [1.0], name)[0] == pytest.approx(own, rel=1e-12)
+        assert option.calculateMany("spot", "*", [1.0], name)[0] == pytest.approx(own, rel=1e-12)
 
 
 BARRIERS = """
@@ -239,8 +239,8 @@ def test_american_and_bermudan_prices_within_five_basis_points_of_leisen_reimer(
 def test_spot_ladder_from_one_solve_is_the_point_by_point_solve(build):
     option = build()
     spots = [0.5 + 0.02 * i for i in range(51)]
-    # two names make the batch value point by point: the reference
-    points = {f: option.calculateMany(["spot", "unused"], ["*", "+"],
+    # two names (the second a shift by 0) make the batch value point by point: the reference
+    points = {f: option.calculateMany(["spot", "vol"], ["*", "+"],
                                       [spots, [0.0] * len(spots)], f)
               for f in ("npv", "delta", "gamma", "theta")}
     for f in ("npv", "delta", "gamma", "theta"):
@@ -269,16 +269,21 @@ def test_american_call_without_dividends_has_the_european_figures():
 
 
 @pytest.mark.parametrize("operand, expected", [
-    ("+", 110.0), ("-", 90.0), ("*", 1000.0), ("/", 10.0), ("=", 10.0), ("?", 10.0)])
+    ("+", 110.0), ("-", 90.0), ("*", 1000.0), ("/", 10.0), ("=", 10.0)])
 def test_operands(operand, expected):
     option = european()
     got = option.calculateMany("strike", operand, [10.0], "npv")[0]
     assert got == pytest.approx(european(strike=expected).NPV(), rel=1e-12)
 
 
-def test_an_unknown_parameter_leaves_every_point_unshifted():
+def test_an_unknown_parameter_or_operator_is_refused_not_priced_unshifted():
+    # once answered with the unshifted value at every point (and "?" acting as "=")
     option = european()
-    assert option.calculateMany("notAnInput", "*", [0.5, 2.0], "npv") == (option.NPV(),) * 2
+    with pytest.raises(RuntimeError,
+                       match="^unknown parameter name : notAnInput\n available - spot, "):
+        option.calculateMany("notAnInput", "*", [0.5, 2.0], "npv")
+    with pytest.raises(RuntimeError, match="^unknown operand : \\?\n available - "):
+        option.calculateMany("strike", "?", [10.0], "npv")
 
 
 def test_date_shifts_move_the_time_to_maturity_for_every_engine():

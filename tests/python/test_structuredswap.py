@@ -12,6 +12,7 @@ from support import write_result_npz
 REF = k.Date(15, 1, 2025)
 NAMES = ["CD", "EQ", "DF", "R"]
 SOURCES = ["hw", "EQ", "R", "R"]  # the discount factors were derived from the short rate
+TYPES = ["model", "model", "discountfactor", "model"]
 NOMINAL = 100.0
 RANGE = (0.02, 0.04)
 
@@ -37,7 +38,7 @@ def make_data(grid, s, rng=None):
 
 def write(tmp_path, name, grid, data):
     path = str(tmp_path / name)
-    write_result_npz(path, data, NAMES, grid, SOURCES)
+    write_result_npz(path, data, NAMES, grid, SOURCES, TYPES)
     return path
 
 

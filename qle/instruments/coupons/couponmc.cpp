@@ -7,6 +7,7 @@
 #include <qle/instruments/coupons/couponmc.hpp>
 #include <qle/instruments/payoff/indexmc.hpp>
 #include <qle/instruments/payoff/payoffmc.hpp>
+#include <qle/utilities/inputchecks.hpp>
 
 namespace QuantLib {
 
@@ -25,6 +26,8 @@ namespace QuantLib {
           accrualEndDate_(accrualEndDate), dayCounter_(dayCounter),
           fraction_from_evaluationDate_(
               ActualActual(ActualActual::ISDA).yearFraction(evaluationDate(), paymentDate)) {
+        // a NaN nominal passes every pinned check and prices to a NaN NPV
+        requireFinite(nominal, "nominal");
         accumulate_amounts_.reserve(10000);
         accumulate_discounts_.reserve(10000);
     }
@@ -109,6 +112,8 @@ namespace QuantLib {
             index_ = ip->index();
         QL_REQUIRE(index_, "indexMC is null");
         QL_REQUIRE(gearing_ != 0.0, "Null gearing not allowed - " << gearing_);
+        requireFinite(gearing_, "gearing");
+        requireFinite(spread_, "spread");
         QL_REQUIRE(nominal_ != 0.0, "negative notional is not allowed - " << nominal_);
         checkDates(paymentDate, startDate, endDate);
         bps_ = nominal_ * dayCounter_.yearFraction(startDate, endDate);

@@ -18,6 +18,9 @@
 #include <qle/termstructures/yield/piecewiseyieldcurveext.hpp>
 #include <qle/time/scheduleext.hpp>
 #include <qle/utilities/dataparsers.hpp>
+#include <qle/utilities/inputchecks.hpp>
+#include <sstream>
+#include <string>
 
 namespace QuantLib {
 
@@ -134,6 +137,20 @@ namespace QuantLib {
             }
         }
 
+        // A quote of 3.0 meant as 3% makes the solver's failure ("root not bracketed") the
+        // only sign; the hint names the first quote that looks like a percentage.
+        std::string percentageHint(const std::vector<Period>& periods,
+                                   const std::vector<Rate>& quotes) {
+            for (Size i = 0; i < quotes.size(); ++i)
+                if (std::fabs(quotes[i]) >= 1.0) {
+                    std::ostringstream out;
+                    out << "\nthe quote " << quotes[i] << " of " << periods[i]
+                        << " looks like a percentage: quotes are decimal (0.03 for 3%)";
+                    return out.str();
+                }
+            return std::string();
+        }
+
     } // namespace
 
     ext::shared_ptr<YieldCurveExt> YieldCurveExt::bootstrapping(
@@ -168,8 +185,12 @@ namespace QuantLib {
         nodeDates.reserve(nodes.size());
         for (const Period& p : nodes)
             nodeDates.push_back(calendar.advance(refDate, p, bdc));
-        std::vector<Rate> rates =
-            bootstrappedZeroRates(refDate, helpers, dc, interpolator, nodeDates);
+        std::vector<Rate> rates;
+        try {
+            rates = bootstrappedZeroRates(refDate, helpers, dc, interpolator, nodeDates);
+        } catch (Error& e) {
+            QL_FAIL(e.what() << percentageHint(periods, quotes));
+        }
 
         if (onOutput)
             return ext::make_shared<ZeroYieldCurveExt>(refDate, nodes, rates, interpolator,
@@ -220,6 +241,16 @@ namespace QuantLib {
             pillarTimes.push_back(dc.yearFraction(from, calendar.advance(from, lastTenor, mf)));
             quotes.push_back(r.rate);
         }
+        for (Size i = 0; i < rates.size(); ++i)
+            QuantLib::requireFinite(rates[i].rate, "quote " + std::to_string(i) + " (" +
+                                                       rates[i].tenor + ") of the ccp bootstrap");
+        // the quote between two pillars is interpolated: a repeated tenor has no single quote
+        for (Size i = 1; i < pillarTimes.size(); ++i)
+            QL_REQUIRE(pillarTimes[i] > pillarTimes[i - 1],
+                       "tenor " << rates[i].tenor << " (quote " << i
+                                << ") of the ccp bootstrap does not come after "
+                                << rates[i - 1].tenor << " (quote " << i - 1
+                                << "): tenors must increase");
         LinearInterpolation quote(pillarTimes.begin(), pillarTimes.end(), quotes.begin());
 
         const Size n = 4 * lastTenor.length();
@@ -235,6 +266,14 @@ namespace QuantLib {
             const Time tau = T - previous;
             const Rate s = k == 1 ? rates[1].rate : quote(T);
             const DiscountFactor P = (1.0 - s * annuity) / (1.0 + s * tau);
+            if (!(P > 0.0)) {
+                std::vector<Period> tenorsGiven;
+                for (const MarketCurveRate& r : rates)
+                    tenorsGiven.push_back(QuantLibExt::PeriodParser::parse(r.tenor));
+                QL_FAIL("the ccp bootstrap gives the discount factor "
+                        << P << " at " << tenor << " (quote " << s << ")"
+                        << percentageHint(tenorsGiven, quotes));
+            }
             annuity += tau * P;
             previous = T;
             tenors.push_back(tenor);

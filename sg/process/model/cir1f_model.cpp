@@ -6,6 +6,8 @@
 #include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/processes/squarerootprocess.hpp>
 #include <ql/shared_ptr.hpp>
+#include <qle/utilities/inputchecks.hpp>
+#include <string>
 
 using QuantLib::Real;
 using QuantLib::Size;
@@ -34,6 +36,11 @@ namespace scenariogenerator {
     CIR1F_Model::CIR1F_Model(const std::string& name, const std::string& model_type, Real r0,
                              Real k, Real theta, Real sigma)
         : MeanReverting1F_Model(name, model_type) {
+        // the constraints below let inf through: every path would be inf or NaN
+        QuantLib::requireFinite(r0, "r0 of model " + name);
+        QuantLib::requireFinite(k, "meanRevertingSpeed of model " + name);
+        QuantLib::requireFinite(theta, "longTermRate of model " + name);
+        QuantLib::requireFinite(sigma, "sigma of model " + name);
         r0_ = QuantLib::ConstantParameter(r0, QuantLib::PositiveConstraint());
         k_ = QuantLib::ConstantParameter(k, QuantLib::PositiveConstraint());
         theta_ = QuantLib::ConstantParameter(theta, QuantLib::PositiveConstraint());

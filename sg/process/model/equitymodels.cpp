@@ -48,7 +48,8 @@ namespace scenariogenerator {
         void requireVolatility(const QuantLib::BlackVolTermStructure& vol, Real x0,
                                const std::string& name) {
             if (const auto* c = dynamic_cast<const QuantLib::BlackConstantVol*>(&vol))
-                QuantLib::requireFinite(c->blackVol(0.0, x0, true), "volatility of model " + name);
+                QuantLib::requireNonNegative(c->blackVol(0.0, x0, true),
+                                             "volatility of model " + name);
         }
 
         template <class T>
@@ -190,6 +191,8 @@ namespace scenariogenerator {
           foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
         if (!s0_.empty())
             requireSpot(s0_->value(), name);
+        if (!blackVolTS_.empty() && !s0_.empty())
+            requireVolatility(**blackVolTS_, s0_->value(), name);
         process2_ = QuantLib::ext::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
             s0_, foreignTS_, domesticTS_, blackVolTS_,
             QuantLib::ext::make_shared<QuantLib::EulerDiscretization>());
@@ -272,7 +275,7 @@ namespace scenariogenerator {
     GBMConst_Model::FlatInputs GBMConst_Model::flat_inputs(Real rf, Real div, Real vol) {
         QuantLib::requireFinite(rf, "rf");
         QuantLib::requireFinite(div, "div");
-        QuantLib::requireFinite(vol, "vol");
+        QuantLib::requireNonNegative(vol, "vol");
         const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
         const QuantLib::Actual365Fixed dc;
         FlatInputs in;

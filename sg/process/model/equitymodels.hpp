@@ -86,6 +86,9 @@ namespace scenariogenerator {
                             int flag) const override;
 
         QuantLib::Real x0() const { return x0_; }
+        Curves initialCurves() const override {
+            return {{"discount", riskFreeTS_}, {"dividend", dividendTS_}};
+        }
         const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
             return riskFreeTS_;
         }
@@ -140,6 +143,10 @@ namespace scenariogenerator {
                             int flag) const override;
 
         QuantLib::Real x0() const { return s0_->value(); }
+        Curves initialCurves() const override {
+            return {{"discount", domesticTS_.currentLink()},
+                    {"dividend", foreignTS_.currentLink()}};
+        }
         const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS() const {
             return domesticTS_;
         }
@@ -172,6 +179,10 @@ namespace scenariogenerator {
                             int flag) const override;
 
         QuantLib::Real x0() const { return s0_->value(); }
+        Curves initialCurves() const override {
+            return {{"discount", riskFreeTS_.currentLink()},
+                    {"dividend", dividendTS_.currentLink()}};
+        }
         QuantLib::Real v0() const { return v0_; }
         QuantLib::Real kappa() const { return kappa_; }
         QuantLib::Real theta() const { return theta_; }

@@ -5,6 +5,8 @@
 #include <ql/math/optimization/constraint.hpp>
 #include <ql/pricingengines/blackformula.hpp>
 #include <ql/shared_ptr.hpp>
+#include <qle/utilities/inputchecks.hpp>
+#include <string>
 
 using QuantLib::Array;
 using QuantLib::DatedTimeGrid;
@@ -96,6 +98,11 @@ namespace scenariogenerator {
           QuantLib::TermStructureConsistentModel(fittingCurve), a_(arguments_[0]),
           sigma_(arguments_[1]), b_(arguments_[2]), eta_(arguments_[3]), rho_(arguments_[4]),
           dates_(std::move(dates)) {
+        // the constraints below let inf through: every path would be inf or NaN
+        QuantLib::requireFinite(a, "alpha1 of model " + name);
+        QuantLib::requireFinite(sigma, "sigma1 of model " + name);
+        QuantLib::requireFinite(b, "alpha2 of model " + name);
+        QuantLib::requireFinite(eta, "sigma2 of model " + name);
         QL_REQUIRE(rho >= -1.0 && rho <= 1.0,
                    "correlation(" << rho << ") of model " << name << " must be in [-1, 1]");
         a_ = QuantLib::ConstantParameter(a, QuantLib::PositiveConstraint());

@@ -65,6 +65,7 @@ namespace scenariogenerator {
         typedef std::vector<PreCalc> PreCalcs;
 
         virtual QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
+        Curves initialCurves() const override { return {{"discount", model_yieldcurve()}}; }
 
         //! out(i) = -ln P(t_i, t_i + T) / T
         void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,

@@ -2,10 +2,12 @@
 #ifndef kestrova_sg_process_model_processmodel_hpp
 #define kestrova_sg_process_model_processmodel_hpp
 
+#include <map>
 #include <ql/math/array.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/stochasticprocess.hpp>
+#include <ql/termstructures/yieldtermstructure.hpp>
 #include <qle/time/timegrid.hpp>
 #include <set>
 #include <sg/processvalue.hpp>
@@ -39,7 +41,17 @@ namespace scenariogenerator {
         QuantLib::Size source_num() const override { return 0; }
         void set_array(const QuantLib::DatedTimeGrid& grid) override;
 
+        //! the initial curves by role, as a market-consistency check reads them
+        typedef std::map<std::string, QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>> Curves;
+
         virtual QuantLib::Size factors() const = 0;
+        /*! The models of the same run this one drifts on, by role ("rateModel",
+            "domesticRateModel", "foreignRateModel") to model name; none by default. */
+        virtual std::map<std::string, std::string> linkedModels() const { return {}; }
+        /*! The initial curves the model is priced against: "discount" (P(0, t) of the
+            model's own currency) and, for a traded price, "dividend" (the dividend curve;
+            the foreign curve of an exchange rate). None by default. */
+        virtual Curves initialCurves() const { return {}; }
         //! this model's value at grid index t of the multipath
         virtual QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const = 0;
         //! per-grid precomputation before a generation

@@ -7,6 +7,8 @@
 #include <ql/shared_ptr.hpp>
 #include <qle/math/oubridge.hpp>
 #include <qle/models/namedparameter.hpp>
+#include <qle/utilities/inputchecks.hpp>
+#include <string>
 
 using QuantLib::Real;
 using QuantLib::Size;
@@ -17,6 +19,11 @@ namespace scenariogenerator {
     Vasicek1F_Model::Vasicek1F_Model(const std::string& name, const std::string& model_type,
                                      Real r0, Real k, Real theta, Real sigma)
         : MeanReverting1F_Model(name, model_type) {
+        // the constraints below let inf through: every path would be inf or NaN
+        QuantLib::requireFinite(r0, "r0 of model " + name);
+        QuantLib::requireFinite(k, "alpha of model " + name);
+        QuantLib::requireFinite(theta, "longterm of model " + name);
+        QuantLib::requireFinite(sigma, "sigma of model " + name);
         const QuantLib::NamedConstraint positive = QuantLib::namedPositiveConstraint();
         r0_ = QuantLib::NamedConstantParameter("R0", r0, positive);
         k_ = QuantLib::NamedConstantParameter("Speed", k, positive);

@@ -97,6 +97,14 @@ TEST_F(BadInputTest, RefusedWithTheArgumentAndTheValue) {
          "vol must be a finite number, not nan"},
         {"infinite rate", [&] { ProcessModelFactory::gbm_const("eq", 100, infinite, 0.01, 0.2); },
          "rf must be a finite number, not inf"},
+        {"negative GK volatility",
+         [&] {
+             GarmanKohlagen_Model(
+                 "fx", "GK", Handle<Quote>(boost::make_shared<SimpleQuote>(1300.0)),
+                 Handle<YieldTermStructure>(flat(0.04)), Handle<YieldTermStructure>(flat(0.03)),
+                 Handle<BlackVolTermStructure>(vol(-0.1)));
+         },
+         "volatility of model fx must not be negative, not -0.1"},
         // Heston parameters
         {"Heston rho -1.7", [&] { heston(100, 0.04, 1.5, 0.04, 0.3, -1.7); },
          "rho of model h is -1.7; it must lie in [-1, 1]"},

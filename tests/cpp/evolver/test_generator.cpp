@@ -175,7 +175,8 @@ TEST_F(GeneratorTest, ValidationMessagesInOrder) {
         {[&] {
              EvolverFactory::scenario_generator2({a, aCase}, {}, corr2(0), grid_, rsg2, f, false);
          },
-         "name duplicated :   alPHA  use withName method for name change"},
+         "name duplicated :   alPHA  use withName method for name change"
+         " (names are compared trimmed and upper-cased; rename one with setName)"},
         {[&] {
              EvolverFactory::scenario_generator2({a, b}, {a}, corr2(0), grid_, rsg2, f, false);
          },
@@ -184,7 +185,8 @@ TEST_F(GeneratorTest, ValidationMessagesInOrder) {
              EvolverFactory::scenario_generator2({a, b}, {calcNamedBeta}, corr2(0), grid_, rsg2, f,
                                                  false);
          },
-         "name duplicated : BETA use withName method for name change"},
+         "name duplicated : BETA use withName method for name change"
+         " (names are compared trimmed and upper-cased; rename one with setName)"},
         {[&] {
              EvolverFactory::scenario_generator2({a, b}, {calcOnA, calcOnOutsider}, corr2(0), grid_,
                                                  rsg2, f, false);

@@ -75,12 +75,15 @@ TEST_F(CalculateManyTest, RequestIsCheckedInOrder) {
 }
 
 TEST_F(CalculateManyTest, OperandsAndShiftedFields) {
-    const std::vector<std::pair<std::string, Real>> ops = {{"+", 12.0}, {"-", 8.0}, {"*", 20.0},
-                                                           {"/", 5.0},  {"=", 2.0}, {"max", 2.0}};
+    const std::vector<std::pair<std::string, Real>> ops = {
+        {"+", 12.0}, {"-", 8.0}, {"*", 20.0}, {"/", 5.0}, {"=", 2.0}};
     for (const auto& op : ops)
         EXPECT_EQ(OneAssetOptionPortfolioCalculateMany::calc_operand(op.first, 10.0, 2.0),
                   op.second)
             << op.first;
+    // any other operator once acted as "=": refused
+    EXPECT_EQ(errorOf([] { OneAssetOptionPortfolioCalculateMany::calc_operand("max", 10.0, 2.0); }),
+              "unknown operand : max\n available - +, -, *, /, =");
 
     Point base;
     base.spot_ = 100.0;
@@ -110,9 +113,13 @@ TEST_F(CalculateManyTest, OperandsAndShiftedFields) {
     const Point byEval = shifted("evaldate", "=", (today + 73).serialNumber());
     EXPECT_EQ(byEval.evalDate_, today + 73);
     EXPECT_DOUBLE_EQ(byEval.maturity_t_, 292.0 / 365.0);
-    const Point none = shifted("volatility", "*", 3.0);
-    EXPECT_EQ(none.vol_, base.vol_);
-    EXPECT_EQ(none.spot_, base.spot_);
+    // as "maturitydate", "+" and "-" move the evaluation date by days
+    EXPECT_EQ(shifted("evaldate", "+", 73.0).evalDate_, today + 73);
+    EXPECT_EQ(shifted("evaldate", "-", 5.0).evalDate_, today - 5);
+    // an unknown name once left the point unshifted: refused
+    EXPECT_EQ(errorOf([&] { shifted("volatility", "*", 3.0); }),
+              "unknown parameter name : volatility\n available - spot, rf, div, vol, strike, "
+              "maturitytime, maturitydate, evaldate");
     // several names apply in order
     const Point both = base.clone({"spot", "spot"}, {"+", "*"}, {10.0, 2.0});
     EXPECT_EQ(both.spot_, 220.0);

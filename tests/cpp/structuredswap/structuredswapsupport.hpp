@@ -115,8 +115,11 @@ namespace coupon_test {
             stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++) + ".npz";
         std::vector<QuantLib::ScenarioColumnInfo> models = {{layout.names[0], "gbm", "", ""}},
                                                   calcs;
+        // the discount column of these files is the one named DF
         for (Size k = 1; k < layout.names.size(); ++k)
-            calcs.push_back({layout.names[k], "calc", "calc", layout.sources[k]});
+            calcs.push_back({layout.names[k], "calc",
+                             layout.names[k] == "DF" ? "discountfactor" : "calc",
+                             layout.sources[k]});
         QuantLib::ScenarioRandomInfo rsg;
         rsg.type = "Sobol";
         rsg.subtype = "InvNormal";

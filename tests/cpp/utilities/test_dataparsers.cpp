@@ -110,6 +110,8 @@ TEST(ParsersTest, KeywordTables) {
 }
 
 TEST(ParsersTest, FailureMessages) {
+    const std::string periodForms = "\navailable - a count and a unit letter D, W, M or Y (3M, "
+                                    "10Y), several in a row (1Y6M) or two joined by _ (1Y_6M)";
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
         {[] { CompoundingParser::parse("annual"); },
          "unknown compounding name\navailable - simple, compounded, continuous, "
@@ -129,10 +131,12 @@ TEST(ParsersTest, FailureMessages) {
          "unknown businessDayConvension : modified-following\navailable - modifiedfollowing, "
          "following, modifiedpreceding, preceding, unadjusted"},
         {[] { io::to_boolean("yes"); }, "unknown boolean name\navailable - true, t, false, f"},
-        {[] { PeriodParser::parse("1"); }, "period string length must be at least 2"},
-        {[] { PeriodParser::parse("1Y_"); }, "period string length must be at least 2"},
-        {[] { PeriodParser::parse("10Q"); }, "unknown '10Q' unit"},
-        {[] { PeriodParser::parse("xY"); }, "no numbers of Years provided"},
+        {[] { PeriodParser::parse("1"); }, "period string length must be at least 2" + periodForms},
+        {[] { PeriodParser::parse("1Y_"); },
+         "period string length must be at least 2" + periodForms},
+        {[] { PeriodParser::parse("10Q"); }, "unknown '10Q' unit" + periodForms},
+        {[] { PeriodParser::parse("3 months"); }, "unknown '3 months' unit" + periodForms},
+        {[] { PeriodParser::parse("xY"); }, "no numbers of Years provided" + periodForms},
         {[] { PeriodParser::parse_yearfrac("1Y6M"); }, "unknown 'M' unit"},
         {[] { PeriodParser::conv_to_month(Period(3, Days)); },
          "convert to month period is not supported"},
