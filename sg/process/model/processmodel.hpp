@@ -42,7 +42,8 @@ namespace scenariogenerator {
         void set_array(const QuantLib::DatedTimeGrid& grid) override;
 
         //! the initial curves by role, as a market-consistency check reads them
-        typedef std::map<std::string, QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>> Curves;
+        typedef std::map<std::string, QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>>
+            Curves;
 
         virtual QuantLib::Size factors() const = 0;
         /*! The models of the same run this one drifts on, by role ("rateModel",
