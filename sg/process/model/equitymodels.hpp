@@ -10,9 +10,44 @@
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <qle/processes/generalizedblackscholesprocess2.hpp>
 #include <qle/processes/hestonprocessext.hpp>
+#include <sg/process/model/irmodel.hpp>
 #include <sg/process/model/processmodel.hpp>
 
 namespace scenariogenerator {
+
+    /*! Where a price takes the rate of one currency over a step from: the integral a rate
+        model of the same run simulates with its path, or without a model the curve's own
+        ln(P(t_i) / P(t_(i+1))). */
+    class StepRate {
+      public:
+        explicit StepRate(std::string role) : role_(std::move(role)) {}
+        /*! the price `owner` drifts on the model's simulated rate from now on (null: on the
+            curve); the model simulates its integral */
+        void set_model(const boost::shared_ptr<ProcessModel>& model, const std::string& owner);
+        //! the curve's per-step discrete forwards times the step
+        void set_grid(const QuantLib::DatedTimeGrid& grid,
+                      const QuantLib::YieldTermStructure& curve) const;
+        //! fails unless the model simulated a path of this grid before the price
+        void check_path(QuantLib::Size points, const std::string& owner) const;
+        //! the integral of the rate over step i of the current path
+        QuantLib::Real operator()(QuantLib::Size i) const {
+            return integrals_ != nullptr ? integrals_[i + 1] : curveSteps_[i];
+        }
+        //! the model must come before the price `owner` (index self) in the run
+        void check_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+                       QuantLib::Size self, const std::string& owner) const;
+        void add_link(std::map<std::string, std::string>& links) const;
+
+        const boost::shared_ptr<IR_ProcessModel>& model() const { return model_; }
+        const std::string& role() const { return role_; }
+
+      private:
+        std::string role_;
+        boost::shared_ptr<IR_ProcessModel> model_;
+        // set per generation and per path by the const steps of the price
+        mutable std::vector<QuantLib::Real> curveSteps_;
+        mutable const QuantLib::Real* integrals_ = nullptr;
+    };
 
     //! One-factor price model driven by a one-dimensional process of the engine.
     class Equity_1FactorModel : public ProcessModel {
@@ -20,21 +55,40 @@ namespace scenariogenerator {
         QuantLib::Size factors() const override { return 1; }
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         using ProcessModel::evolve_all;
+        /*! On the curves, the process's step. On a simulated rate: ln x moves over each step by
+            the risk-free rate's integral less the dividend (foreign) rate's, less sigma^2 dt / 2,
+            plus sigma sqrt(dt) z; the same integrals deflate the run, so x deflated is a
+            martingale on any grid. */
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
+        std::map<std::string, std::string> linkedModels() const override;
+        void link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+                      const QuantLib::Matrix& correlation) override;
+        //! the volatility of each step; the volatility must not depend on the price
+        std::vector<QuantLib::Real>
+        step_volatilities(const QuantLib::DatedTimeGrid& grid) const override;
+        //! true when a simulated short rate replaces a curve in the drift
+        bool on_simulated_rates() const { return riskFree_.model() || dividend_.model(); }
 
-      protected:
-        Equity_1FactorModel(const std::string& name, const std::string& model_type);
-        //! sets process_ and the typed pointer the steps use
-        void set_process(const boost::shared_ptr<QuantLib::StochasticProcess1DExt>& process);
-        /*! out[i] = out[i-1] * exp((f_r - f_q) dt_{i-1}) with the curves' instantaneous
-            forwards at t_i in the given compounding */
+        //! out[i] = x0 Q(t_i) / P(t_i), the forward of the price on the two curves
         static void forward_path(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                                  QuantLib::Real x0, const QuantLib::YieldTermStructure& riskFree,
-                                 const QuantLib::YieldTermStructure& dividend,
-                                 QuantLib::Compounding comp, QuantLib::Frequency freq);
+                                 const QuantLib::YieldTermStructure& dividend);
 
-        boost::shared_ptr<QuantLib::StochasticProcess1DExt> process1d_;
+      protected:
+        Equity_1FactorModel(const std::string& name, const std::string& model_type,
+                            std::string riskFreeRole, std::string dividendRole);
+        //! sets process_ and the typed pointer the steps use
+        void set_process(const boost::shared_ptr<QuantLib::BlackScholesGridProcess>& process);
+        //! the per-step rates of the curves and volatilities, for the steps on simulated rates
+        void set_step_rates(const QuantLib::DatedTimeGrid& grid,
+                            const QuantLib::YieldTermStructure& riskFree,
+                            const QuantLib::YieldTermStructure& dividend) const;
+
+        boost::shared_ptr<QuantLib::BlackScholesGridProcess> process1d_;
+        StepRate riskFree_, dividend_;
+        //! sigma per step when it does not depend on the price, else empty
+        mutable std::vector<QuantLib::Real> stepSigma_;
     };
 
     //! Two-factor price model (price and a second state, e.g. the variance).
@@ -78,13 +132,16 @@ namespace scenariogenerator {
             const std::string& name, const std::string& model_type, QuantLib::Real x0,
             const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
             const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
-            const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS);
+            const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS,
+            const boost::shared_ptr<ProcessModel>& rateModel = boost::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
 
         QuantLib::Real x0() const { return x0_; }
+        //! the short-rate model the price drifts on; null when it drifts on its curve
+        const boost::shared_ptr<IR_ProcessModel>& rateModel() const { return riskFree_.model(); }
         const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
             return riskFreeTS_;
         }
@@ -109,13 +166,26 @@ namespace scenariogenerator {
                              const QuantLib::Handle<QuantLib::Quote>& s0,
                              const QuantLib::Handle<QuantLib::YieldTermStructure>& foreignTS,
                              const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS,
-                             const QuantLib::Handle<QuantLib::BlackVolTermStructure>& blackVolTS);
+                             const QuantLib::Handle<QuantLib::BlackVolTermStructure>& blackVolTS,
+                             const boost::shared_ptr<ProcessModel>& domesticRateModel =
+                                 boost::shared_ptr<ProcessModel>(),
+                             const boost::shared_ptr<ProcessModel>& foreignRateModel =
+                                 boost::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
 
         QuantLib::Real x0() const { return s0_->value(); }
+        //! the domestic short-rate model the rate drifts on; null on the domestic curve
+        const boost::shared_ptr<IR_ProcessModel>& domesticRateModel() const {
+            return riskFree_.model();
+        }
+        /*! the foreign short-rate model, simulated under the domestic measure (the quanto drift)
+            when it drives the rate; null on the foreign curve */
+        const boost::shared_ptr<IR_ProcessModel>& foreignRateModel() const {
+            return dividend_.model();
+        }
         const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS() const {
             return domesticTS_;
         }
@@ -136,14 +206,20 @@ namespace scenariogenerator {
     //! Equity under Heston stochastic variance; the path holds the price only.
     class Heston_Model : public Equity_2FactorModel {
       public:
-        Heston_Model(const std::string& name, const std::string& model_type,
-                     const QuantLib::Handle<QuantLib::Quote>& s0,
-                     const QuantLib::Handle<QuantLib::YieldTermStructure>& riskFreeTS,
-                     const QuantLib::Handle<QuantLib::YieldTermStructure>& dividendTS,
-                     QuantLib::Real v0, QuantLib::Real kappa, QuantLib::Real theta,
-                     QuantLib::Real sigma, QuantLib::Real rho);
+        Heston_Model(
+            const std::string& name, const std::string& model_type,
+            const QuantLib::Handle<QuantLib::Quote>& s0,
+            const QuantLib::Handle<QuantLib::YieldTermStructure>& riskFreeTS,
+            const QuantLib::Handle<QuantLib::YieldTermStructure>& dividendTS, QuantLib::Real v0,
+            QuantLib::Real kappa, QuantLib::Real theta, QuantLib::Real sigma, QuantLib::Real rho,
+            const boost::shared_ptr<ProcessModel>& rateModel = boost::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        std::map<std::string, std::string> linkedModels() const override;
+        void link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+                      const QuantLib::Matrix& correlation) override;
+        //! the short-rate model the price drifts on; null when it drifts on its curve
+        const boost::shared_ptr<IR_ProcessModel>& rateModel() const { return riskFree_.model(); }
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
 
@@ -171,6 +247,7 @@ namespace scenariogenerator {
         QuantLib::Handle<QuantLib::Quote> s0_;
         QuantLib::Handle<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
         QuantLib::Real v0_, kappa_, theta_, sigma_, rho_;
+        StepRate riskFree_, dividend_;
         boost::shared_ptr<QuantLib::HestonProcessExt> heston_;
     };
 

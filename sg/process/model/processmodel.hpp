@@ -2,7 +2,9 @@
 #define kestrova_sg_process_model_processmodel_hpp
 
 #include <boost/shared_ptr.hpp>
+#include <map>
 #include <ql/math/array.hpp>
+#include <ql/math/matrix.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
 #include <ql/stochasticprocess.hpp>
 #include <qle/time/timegrid.hpp>
@@ -81,6 +83,18 @@ namespace scenariogenerator {
         virtual void evolve_all(const QuantLib::DatedTimeGrid& grid,
                                 std::vector<std::vector<double>>& rnd, QuantLib::Size nModels,
                                 QuantLib::MultiPath& path) const;
+
+        /*! The other models this one is driven by, by role ("rateModel", "domesticRateModel",
+            "foreignRateModel") and model name; none by default. */
+        virtual std::map<std::string, std::string> linkedModels() const { return {}; }
+        /*! Called with the models of a run, in order, and the correlation of their first
+            factors when the run is set up: a model that reads another checks it is there. */
+        virtual void link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+                              const QuantLib::Matrix& correlation) {}
+        /*! sigma of the price over each step of the grid (entry i: the step from t_i), for a
+            model that drifts under this price's measure; fails for a model without one */
+        virtual std::vector<QuantLib::Real>
+        step_volatilities(const QuantLib::DatedTimeGrid& grid) const;
 
         void add_debug_print_list(const std::string& name) { debug_print_list_.insert(name); }
 
