@@ -7,6 +7,7 @@
 #include <sg/evolver/multipathgenerator.hpp>
 #include <sg/process/model/equitymodels.hpp>
 #include <sg/process/model/processmodelfactory.hpp>
+#include <sg/process/model/vasicek1f_model.hpp>
 
 #include <gtest/gtest.h>
 #include <ql/math/distributions/normaldistribution.hpp>
@@ -215,29 +216,68 @@ TEST_F(HybridTest, LogPriceAndRateIntegralHaveTheirJointLaw) {
     }
 }
 
-TEST_F(HybridTest, EquityOnG2IsAMartingaleUnderTheRunsDeflator) {
+TEST_F(HybridTest, EquityOnG2AndVasicekIsAMartingaleUnderTheRunsDeflator) {
+    const auto curve = sloped(0.01, 0.03, 0.05), dividend = flat(0.01);
+    auto vasicek = boost::make_shared<Vasicek1F_Model>("v", "Vasicek1F", 0.02, 0.3, 0.04, 0.01);
+    struct Case {
+        boost::shared_ptr<ProcessModel> model;
+        Size factors;
+        std::function<Real(Time)> bond;
+    };
+    const std::vector<Case> cases = {
+        {ProcessModelFactory::g2ext("g2", curve, 0.1, 0.01, 0.3, 0.008, -0.6), 4,
+         [&](Time t) { return curve->discount(t); }},
+        {vasicek, 3, [&](Time t) { return vasicek->discountBond(0.0, t, vasicek->r0()); }}};
+    for (const Case& c : cases) {
+        for (Size perYear : {1, 12}) {
+            const DatedTimeGrid grid = TimeEqualGrid(ref_, 10, perYear);
+            auto eq = boost::make_shared<GeneralizedBlackScholes_Model>(
+                "eq", "GBM", 100.0, dividend, curve, vol(0.2), c.model);
+            auto deflator = boost::make_shared<DeflatorCalc>("d", c.model);
+            EXPECT_EQ(c.model->factors(), c.factors);
+            std::vector<Sample> ds(3), d(3);
+            const std::vector<Size> years = {1, 5, 10};
+            run({c.model, eq}, correlation(2, {{{0, 1}, 0.5}}), grid, 50000, {deflator}, [&] {
+                for (Size j = 0; j < years.size(); ++j) {
+                    const Size i = years[j] * perYear;
+                    const Real D = deflator->current_path_arr()[i];
+                    ds[j].add(D * eq->current_path_arr()[i] / 100.0);
+                    d[j].add(D);
+                }
+            });
+            for (Size j = 0; j < years.size(); ++j) {
+                const Time t = grid[years[j] * perYear];
+                EXPECT_NEAR(ds[j].mean(), dividend->discount(t), 3.0 * ds[j].error())
+                    << c.model->name() << " " << years[j] << "Y, " << perYear;
+                EXPECT_NEAR(d[j].mean(), c.bond(t), 3.0 * d[j].error())
+                    << c.model->name() << " " << years[j] << "Y, " << perYear;
+            }
+        }
+    }
+}
+
+TEST_F(HybridTest, HestonOnHullWhiteIsAMartingaleUnderTheRunsDeflator) {
     const auto curve = sloped(0.01, 0.03, 0.05), dividend = flat(0.01);
     for (Size perYear : {1, 12}) {
         const DatedTimeGrid grid = TimeEqualGrid(ref_, 10, perYear);
-        auto g2 = ProcessModelFactory::g2ext("g2", curve, 0.1, 0.01, 0.3, 0.008, -0.6);
-        auto eq = boost::make_shared<GeneralizedBlackScholes_Model>("eq", "GBM", 100.0, dividend,
-                                                                    curve, vol(0.2), g2);
-        auto deflator = boost::make_shared<DeflatorCalc>("d", g2);
-        EXPECT_EQ(g2->factors(), 4u);
-        std::vector<Sample> ds(3), d(3);
+        auto hw = hullWhite("hw", curve, 0.05, 0.01);
+        auto heston = boost::make_shared<Heston_Model>(
+            "h", "Heston", Handle<Quote>(boost::make_shared<SimpleQuote>(100.0)),
+            Handle<YieldTermStructure>(curve), Handle<YieldTermStructure>(dividend), 0.04, 1.5,
+            0.04, 0.3, -0.6, hw);
+        auto deflator = boost::make_shared<DeflatorCalc>("d", hw);
+        std::vector<Sample> ds(3);
         const std::vector<Size> years = {1, 5, 10};
-        run({g2, eq}, correlation(2, {{{0, 1}, 0.5}}), grid, 50000, {deflator}, [&] {
+        run({hw, heston}, correlation(2, {{{0, 1}, 0.5}}), grid, 50000, {deflator}, [&] {
             for (Size j = 0; j < years.size(); ++j) {
                 const Size i = years[j] * perYear;
-                const Real D = deflator->current_path_arr()[i];
-                ds[j].add(D * eq->current_path_arr()[i] / 100.0);
-                d[j].add(D);
+                ds[j].add(deflator->current_path_arr()[i] * heston->current_path_arr()[i] / 100.0);
             }
         });
         for (Size j = 0; j < years.size(); ++j) {
             const Time t = grid[years[j] * perYear];
-            EXPECT_NEAR(ds[j].mean(), dividend->discount(t), 3.0 * ds[j].error()) << years[j];
-            EXPECT_NEAR(d[j].mean(), curve->discount(t), 3.0 * d[j].error()) << years[j];
+            EXPECT_NEAR(ds[j].mean(), dividend->discount(t), 3.0 * ds[j].error())
+                << years[j] << "Y, " << perYear;
         }
     }
 }
