@@ -10,8 +10,9 @@ G2 is timed on our side only, with its repricing errors. Each figure is the best
 """
 import time
 
-import kestrova as k
 import QuantLib as ql
+
+import kestrova as k
 
 TODAY = (15, 1, 2025)
 EXPIRIES = ["1Y", "2Y", "3Y", "5Y", "7Y"]

@@ -9,12 +9,12 @@
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdio>
 #include <ql/math/randomnumbers/boxmullergaussianrng.hpp>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <vector>
@@ -26,14 +26,14 @@ int main() {
     const Date today(15, January, 2025);
     Settings::instance().evaluationDate() = today;
     const Handle<YieldTermStructure> curve(
-        boost::make_shared<FlatForward>(today, 0.03, Actual365Fixed(), Continuous));
-    auto model = boost::make_shared<HullWhite1Factor_Model>(
+        QuantLib::ext::make_shared<FlatForward>(today, 0.03, Actual365Fixed(), Continuous));
+    auto model = QuantLib::ext::make_shared<HullWhite1Factor_Model>(
         "hw", "HullWhite1F", curve, PiecewiseConstantParameter2(std::vector<Time>{1.0}, {0.05}),
         PiecewiseConstantParameter2(std::vector<Time>{1.0}, {0.012}), std::vector<Date>());
-    auto sum = boost::make_shared<DiscountFactorCalc>("sum", model);
-    auto exact = boost::make_shared<DiscountFactorCalc>("exact", model, true);
+    auto sum = QuantLib::ext::make_shared<DiscountFactorCalc>("sum", model);
+    auto exact = QuantLib::ext::make_shared<DiscountFactorCalc>("exact", model, true);
     const DatedTimeGrid grid = class_util::build_timeGrid(today, 10, 12, "custom", 1, 1);
-    std::vector<boost::shared_ptr<StochasticProcess>> processes;
+    std::vector<QuantLib::ext::shared_ptr<StochasticProcess>> processes;
     model->process_list(processes, 0, 0);
     model->set_timeGrid(grid);
     model->set_array(grid);
@@ -47,7 +47,7 @@ int main() {
         z = rng.next().value;
     MultiPath multipath(1, grid);
     double checksum = 0.0, best[2] = {1e300, 1e300};
-    const boost::shared_ptr<DiscountFactorCalc> calcs[2] = {sum, exact};
+    const QuantLib::ext::shared_ptr<DiscountFactorCalc> calcs[2] = {sum, exact};
     for (std::size_t r = 0; r < rounds; ++r) {
         // both calculations on each simulated path, one after the other: a load that comes and
         // goes hits the two alike

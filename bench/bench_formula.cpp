@@ -8,9 +8,9 @@
 #include <sg/calculations/wrappers/mathexprfunctionwrapper.hpp>
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdio>
+#include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
 #include <random>
 #include <string>
@@ -21,7 +21,7 @@ using scenariogenerator::ConstantArrayCalc;
 using scenariogenerator::ConstantValueCalc;
 using scenariogenerator::MathExprFunctionWrapperCalc;
 using scenariogenerator::ProcessValue;
-typedef boost::shared_ptr<ProcessValue> PV;
+typedef QuantLib::ext::shared_ptr<ProcessValue> PV;
 
 namespace {
 
@@ -31,7 +31,7 @@ namespace {
         std::vector<double> v(n);
         for (double& x : v)
             x = u(rng);
-        return boost::make_shared<ConstantArrayCalc>(name, v);
+        return QuantLib::ext::make_shared<ConstantArrayCalc>(name, v);
     }
 
     // nanoseconds per grid point of one run of sims simulations
@@ -71,14 +71,14 @@ int main() {
         {"(x1 - x2) * x3 + 0.5", (a - b) * c + 0.5},
         {"x1 / x2 - x3 * 2", a / b - c * 2.0},
         {"max(x1 - x2, 0) * x3",
-         boost::make_shared<BinaryFunctionWrapperCalc>(
-             "m", a - b, boost::make_shared<ConstantValueCalc>("zero", 0.0), "max") *
+         QuantLib::ext::make_shared<BinaryFunctionWrapperCalc>(
+             "m", a - b, QuantLib::ext::make_shared<ConstantValueCalc>("zero", 0.0), "max") *
              c},
     };
     double checksum = 0.0;
     std::printf("%-26s %12s %12s %8s\n", "formula", "formula ns", "wrappers ns", "ratio");
     for (const Case& k : cases) {
-        const PV formula = boost::make_shared<MathExprFunctionWrapperCalc>(
+        const PV formula = QuantLib::ext::make_shared<MathExprFunctionWrapperCalc>(
             "f", std::vector<PV>{a, b, c}, k.formula);
         formula->set_array(grid);
         k.wrappers->set_array(grid);

@@ -14,13 +14,13 @@
 #include <sg/evolver/evolverfactory.hpp>
 #include <sg/process/model/g2ext_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ql/math/matrix.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
@@ -53,7 +53,7 @@ namespace {
         return usage.ru_maxrss;
     }
 
-    boost::shared_ptr<IRsgWrapper> sobol(Size samples, Size dim) {
+    QuantLib::ext::shared_ptr<IRsgWrapper> sobol(Size samples, Size dim) {
         return RsgFactory::rsg(long(samples), long(dim), 1, 0, false, "sobol", "jaeckel",
                                "invnormal");
     }
@@ -65,7 +65,7 @@ namespace {
 
         void run(Size samples, const TimeGrid& grid, const std::string& file) {
             const Size n = grid.size() - 1;
-            boost::shared_ptr<IRsgWrapper> rsg = sobol(samples, 2 * n);
+            QuantLib::ext::shared_ptr<IRsgWrapper> rsg = sobol(samples, 2 * n);
             std::FILE* fp = std::fopen(file.c_str(), "wb");
             std::vector<double> row(2 * grid.size());
             uLong crc = crc32(0L, Z_NULL, 0);
@@ -115,12 +115,13 @@ int main(int argc, char** argv) {
         dates.push_back(NullCalendar().advance(today, QuantLibExt::PeriodParser::parse(tenors[i])));
         zeros.push_back(rates[i]);
     }
-    auto curve = boost::make_shared<ZeroCurve>(dates, zeros, Actual365Fixed(), NullCalendar(),
-                                               Linear(), Continuous);
+    auto curve = QuantLib::ext::make_shared<ZeroCurve>(dates, zeros, Actual365Fixed(),
+                                                       NullCalendar(), Linear(), Continuous);
     curve->enableExtrapolation();
-    auto g2 = boost::make_shared<G2Ext_Model>("g2", "G2EXT", Handle<YieldTermStructure>(curve), 0.1,
-                                              0.01, 0.3, 0.008, -0.6, std::vector<Date>());
-    auto spot = boost::make_shared<SpotRateCalc>("spot3y", g2, spotT, Continuous);
+    auto g2 =
+        QuantLib::ext::make_shared<G2Ext_Model>("g2", "G2EXT", Handle<YieldTermStructure>(curve),
+                                                0.1, 0.01, 0.3, 0.008, -0.6, std::vector<Date>());
+    auto spot = QuantLib::ext::make_shared<SpotRateCalc>("spot3y", g2, spotT, Continuous);
     const DatedTimeGrid grid = TimeEqualGrid(today, 10, 12);
 
     // the fused loop's coefficients: the model's own exact-step coefficients and A, B
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
                 "peak RSS MB");
     for (Size samples : sizes) {
         const double ours = best_of(3, [&] {
-            boost::shared_ptr<IEvolverBase> g = EvolverFactory::scenario_generator2(
+            QuantLib::ext::shared_ptr<IEvolverBase> g = EvolverFactory::scenario_generator2(
                 {g2}, {spot}, Matrix(1, 1, 1.0), grid, sobol(samples, 2 * (grid.size() - 1)),
                 dir + "/bench_g2_kestrova.npz", false);
             g->generate();

@@ -4,9 +4,9 @@
 //
 //   bench_generator time [scenarios...]   timing (default 10000 100000)
 //   bench_generator mem N [mm]            one run of N scenarios, then the peak resident size
-#include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/factories/rsgfactory.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/evolver/esgmodel.hpp>
 #include <sg/evolver/evolverbase.hpp>
@@ -20,13 +20,13 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ql/shared_ptr.hpp>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -41,26 +41,27 @@ namespace {
     const Real rho = 0.5, r = 0.03, q1 = 0.01, q2 = 0.0, vol1 = 0.2, vol2 = 0.3;
     const Real x01 = 100.0, x02 = 50.0;
 
-    boost::shared_ptr<YieldTermStructure> flat(Real rate) {
-        return boost::make_shared<FlatForward>(ref, rate, Actual365Fixed(), Continuous);
+    QuantLib::ext::shared_ptr<YieldTermStructure> flat(Real rate) {
+        return QuantLib::ext::make_shared<FlatForward>(ref, rate, Actual365Fixed(), Continuous);
     }
-    boost::shared_ptr<BlackVolTermStructure> vol(Real v) {
-        return boost::make_shared<BlackConstantVol>(ref, NullCalendar(), v, Actual365Fixed());
+    QuantLib::ext::shared_ptr<BlackVolTermStructure> vol(Real v) {
+        return QuantLib::ext::make_shared<BlackConstantVol>(ref, NullCalendar(), v,
+                                                            Actual365Fixed());
     }
     Matrix corr() {
         Matrix m(2, 2, 1.0);
         m[0][1] = m[1][0] = rho;
         return m;
     }
-    boost::shared_ptr<IRsgWrapper> sobol(long n, long dim) {
+    QuantLib::ext::shared_ptr<IRsgWrapper> sobol(long n, long dim) {
         return RsgFactory::rsg(n, dim, 1, 0, false, "sobol", "jaeckel", "invnormal");
     }
 
     struct Setup {
         DatedTimeGrid grid = TimeEqualGrid(ref, 10, 12);
-        boost::shared_ptr<ProcessModel> m1 =
+        QuantLib::ext::shared_ptr<ProcessModel> m1 =
             ProcessModelFactory::gbm("EQ1", x01, flat(r), flat(q1), vol(vol1));
-        boost::shared_ptr<ProcessModel> m2 =
+        QuantLib::ext::shared_ptr<ProcessModel> m2 =
             ProcessModelFactory::gbm("EQ2", x02, flat(r), flat(q2), vol(vol2));
     };
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ql/time/daycounters/actualactual.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 #include <qle/utilities/inputfile.hpp>
 #include <qle/utilities/zipreader.hpp>
 #include <string>

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ql/time/daycounters/actualactual.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ql/time/daycounters/actualactual.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 #include <string>
 #include <zlib.h>
 

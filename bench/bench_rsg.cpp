@@ -61,7 +61,7 @@ namespace {
         return [p] { return sum(p->nextSequence().value); };
     }
 
-    std::function<double()> wrapped(const boost::shared_ptr<IRsgWrapper>& g) {
+    std::function<double()> wrapped(const QuantLib::ext::shared_ptr<IRsgWrapper>& g) {
         return [g] { return sum(g->nextSequence()); };
     }
 

@@ -13,7 +13,6 @@
 #include <sg/process/model/bk1f_model.hpp>
 #include <sg/process/model/g2ext_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include <ql/models/shortrate/twofactormodels/g2.hpp>
 #include <ql/pricingengines/swaption/g2swaptionengine.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <vector>
@@ -56,7 +56,7 @@ int main() {
     for (Integer y : {0, 1, 3, 5, 10, 20})
         dates.push_back(today + Period(y, Years));
     const Handle<YieldTermStructure> curve(
-        boost::make_shared<ZeroCurve>(dates, rates, Actual365Fixed()));
+        QuantLib::ext::make_shared<ZeroCurve>(dates, rates, Actual365Fixed()));
     curve->enableExtrapolation();
     const DatedTimeGrid grid = TimeEqualGrid(today, 10, 12);
 
@@ -73,7 +73,8 @@ int main() {
     });
     bk.set_timeGrid(grid);
     const double theirsFit = per_call(20, [&] { theirs.tree(grid); });
-    const auto tree = boost::dynamic_pointer_cast<OneFactorModel::ShortRateTree>(theirs.tree(grid));
+    const auto tree =
+        QuantLib::ext::dynamic_pointer_cast<OneFactorModel::ShortRateTree>(theirs.tree(grid));
     Real phiDiff = 0.0;
     for (Size i = 0; i + 1 < grid.size(); ++i) {
         const Real phi =
@@ -86,10 +87,10 @@ int main() {
 
     // G2 swaptions
     const G2Ext_Model g2("g2", "G2EXT", curve, 0.1, 0.01, 0.3, 0.008, -0.6, {});
-    const auto ql = boost::make_shared<G2>(curve, 0.1, 0.01, 0.3, 0.008, -0.6);
-    const auto index = boost::make_shared<Euribor6M>(curve);
-    const auto engine = boost::make_shared<G2SwaptionEngine>(ql, 3.0, 20);
-    std::vector<boost::shared_ptr<Swaption>> swaptions;
+    const auto ql = QuantLib::ext::make_shared<G2>(curve, 0.1, 0.01, 0.3, 0.008, -0.6);
+    const auto index = QuantLib::ext::make_shared<Euribor6M>(curve);
+    const auto engine = QuantLib::ext::make_shared<G2SwaptionEngine>(ql, 3.0, 20);
+    std::vector<QuantLib::ext::shared_ptr<Swaption>> swaptions;
     std::vector<Swaption::arguments> arguments;
     std::vector<Rate> strikes;
     for (Integer start : {1, 2, 5})
@@ -97,8 +98,8 @@ int main() {
             for (Rate strike : {0.025, 0.035}) {
                 const ext::shared_ptr<VanillaSwap> swap =
                     MakeVanillaSwap(Period(length, Years), index, strike, Period(start, Years));
-                auto s = boost::make_shared<Swaption>(
-                    swap, boost::make_shared<EuropeanExercise>(swap->startDate()));
+                auto s = QuantLib::ext::make_shared<Swaption>(
+                    swap, QuantLib::ext::make_shared<EuropeanExercise>(swap->startDate()));
                 s->setPricingEngine(engine);
                 arguments.emplace_back();
                 s->setupArguments(&arguments.back());

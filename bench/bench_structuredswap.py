@@ -3,8 +3,9 @@
   - core_StructuredSwap with _setPricingParams_Scen (the least-squares engine), and
   - the same pricing vectorised in numpy on the stored paths mapped read-only.
 The engine runs on every core (the default) and on one thread (threads=1); the medians of seven
-interleaved rounds are compared. Also the anonymous memory (RssAnon: not the file's mapped pages) the engine adds at its peak,
-against what its coupons record (2 doubles per coupon and scenario).
+interleaved rounds are compared. Also the anonymous memory (RssAnon: not the file's mapped
+pages) the engine adds at its peak, against what its coupons record (2 doubles per coupon and
+scenario).
 
 Usage: PYTHONPATH=build/dev/kestrova python3 bench/bench_structuredswap.py [file.npz]
 Without a file, writes /tmp/bench_structuredswap.npz (about 200 MB) first.
@@ -145,10 +146,11 @@ def main():
     print("%d scenarios x %d points x 4 columns, 20 coupons a leg, 19 exercise dates" % (S, T))
     print("numpy, vectorised on the mapped paths  %8.1f ms  npv %.6f (no option %.6f)"
           % (t_np * 1e3, npv_np, npv0_np))
-    print("MCStructuredSwapEngine, %d cores        %8.1f ms  npv %.6f (no option %.6f)  %.2fx faster"
-          % (len(os.sched_getaffinity(0)), t_en * 1e3, npv, npv - res["option"], t_np / t_en))
-    print("MCStructuredSwapEngine, threads=1      %8.1f ms  npv %.6f                     %.2fx faster"
-          % (t_one * 1e3, npv_one, t_np / t_one))
+    print("MCStructuredSwapEngine, %d cores        %8.1f ms  npv %.6f (no option %.6f)  "
+          "%.2fx faster" % (len(os.sched_getaffinity(0)), t_en * 1e3, npv, npv - res["option"],
+                            t_np / t_en))
+    print("MCStructuredSwapEngine, threads=1      %8.1f ms  npv %.6f                     "
+          "%.2fx faster" % (t_one * 1e3, npv_one, t_np / t_one))
     print("peak anonymous memory added %.1f MB; recorded amounts %.1f MB; + 64 MB allowed"
           % (extra / 2**20, recorded / 2**20))
 

@@ -14,7 +14,6 @@
 #include <sg/evolver/evolverfactory.hpp>
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <iostream>
 #include <ql/math/matrix.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
@@ -47,7 +47,7 @@ namespace {
         return best;
     }
 
-    boost::shared_ptr<IRsgWrapper> sobol(Size samples, Size dim) {
+    QuantLib::ext::shared_ptr<IRsgWrapper> sobol(Size samples, Size dim) {
         return RsgFactory::rsg(long(samples), long(dim), 1, 0, false, "sobol", "jaeckel",
                                "invnormal");
     }
@@ -60,7 +60,7 @@ namespace {
 
         void run(Size samples, const TimeGrid& grid, const std::string& file) {
             const Size n = grid.size() - 1;
-            boost::shared_ptr<IRsgWrapper> rsg = sobol(samples, n);
+            QuantLib::ext::shared_ptr<IRsgWrapper> rsg = sobol(samples, n);
             std::FILE* fp = std::fopen(file.c_str(), "wb");
             std::vector<double> row(2 * grid.size());
             uLong crc = crc32(0L, Z_NULL, 0);
@@ -106,14 +106,14 @@ int main(int argc, char** argv) {
         dates.push_back(NullCalendar().advance(today, QuantLibExt::PeriodParser::parse(tenors[i])));
         zeros.push_back(rates[i]);
     }
-    auto curve = boost::make_shared<ZeroCurve>(dates, zeros, Actual365Fixed(), NullCalendar(),
-                                               Linear(), Continuous);
+    auto curve = QuantLib::ext::make_shared<ZeroCurve>(dates, zeros, Actual365Fixed(),
+                                                       NullCalendar(), Linear(), Continuous);
     curve->enableExtrapolation();
-    auto hw = boost::make_shared<HullWhite1Factor_Model>(
+    auto hw = QuantLib::ext::make_shared<HullWhite1Factor_Model>(
         "hw", "HullWhite1F", Handle<YieldTermStructure>(curve),
         PiecewiseConstantParameter2(std::vector<Time>{1.0}, {a}),
         PiecewiseConstantParameter2(std::vector<Time>{1.0}, {sigma}), std::vector<Date>());
-    auto spot = boost::make_shared<SpotRateCalc>("spot3y", hw, spotT, Continuous);
+    auto spot = QuantLib::ext::make_shared<SpotRateCalc>("spot3y", hw, spotT, Continuous);
     const DatedTimeGrid grid = TimeEqualGrid(today, 10, 12);
 
     // the fused loop's coefficients: the model's own exact-step coefficients and A, B
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     std::printf("%9s  %12s  %12s  %9s\n", "scenarios", "generate s", "fused s", "fused/gen");
     for (Size samples : sizes) {
         const double ours = best_of(3, [&] {
-            boost::shared_ptr<IEvolverBase> g = EvolverFactory::scenario_generator2(
+            QuantLib::ext::shared_ptr<IEvolverBase> g = EvolverFactory::scenario_generator2(
                 {hw}, {spot}, Matrix(1, 1, 1.0), grid, sobol(samples, grid.size() - 1),
                 dir + "/bench_typical_kestrova.npz", false);
             g->generate();

@@ -1,6 +1,7 @@
 """The typical request timed side by side in one process.
 
-    PYTHONPATH=build/py/kestrova python3 bench/bench_typical_request.py [samples ...] [--no-quantlib]
+    PYTHONPATH=build/py/kestrova python3 bench/bench_typical_request.py [samples ...] \
+        [--no-quantlib]
 
 - kestrova: core_ScenarioGenerator2.generate() with a Hull-White model and a 3Y spot-rate
   calculation on a monthly ten-year grid, Sobol draws, the result file written;
@@ -81,7 +82,8 @@ def numpy_run(samples, directory, curve, grid):
         for i in range(n):
             r[:, i + 1] = decay[i] * r[:, i] + shift[i] + sd[i] * z[:, i]
         B = (1 - math.exp(-A * SPOT_T)) / A
-        lnA = np.log(disc_T / disc) + B * fwd - 0.25 * (SIGMA * B) ** 2 * (1 - np.exp(-2 * A * t)) / A
+        lnA = (np.log(disc_T / disc) + B * fwd
+               - 0.25 * (SIGMA * B) ** 2 * (1 - np.exp(-2 * A * t)) / A)
         spot = (B * r - lnA) / SPOT_T
         np.savez(path, hw=r, spot3y=spot)
     return run

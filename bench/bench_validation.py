@@ -30,7 +30,8 @@ times = list(grid.times()) + [t + 5.0 for t in grid.times() if t > 5.0]
 stored = {"curve": {"times": times, "discounts": [curve.discount(t) for t in times]}}
 k.core_ScenarioGenerator2([hw, gbm], [k.core_DiscountFactorCalc("df", hw, exact=True),
                                       k.core_DiscountBondCalc("bond5y", hw, 5.0)],
-                          [[1, 0], [0, 1]], grid, rsg, path, False, "", json.dumps(stored)).generate()
+                          [[1, 0], [0, 1]], grid, rsg, path, False, "",
+                          json.dumps(stored)).generate()
 """
 
 REPORT = r"""

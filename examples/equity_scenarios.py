@@ -7,8 +7,6 @@ import shutil
 import tempfile
 import time
 
-import numpy as np
-
 import kestrova as k
 
 ref = k.Date(15, 1, 2025)

@@ -14,6 +14,7 @@ import os
 import sys
 import tempfile
 import time
+from collections.abc import Sequence
 
 import kestrova as k
 
@@ -73,7 +74,7 @@ print("%-10s  %8s  %10s  %9s  %12s  %10s" % ("date", "time", "exact", "std.err",
                                               "curve"))
 
 
-def mean_and_error(values):
+def mean_and_error(values: Sequence[float]) -> tuple[float, float]:
     n = len(values)
     m = sum(values) / n
     return m, math.sqrt(sum((v - m) ** 2 for v in values) / (n - 1) / n)

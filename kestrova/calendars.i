@@ -55,10 +55,6 @@ namespace QuantLib {
             bool __eq__(const QuantLib::Calendar& other) const { return *self == other; }
             bool __ne__(const QuantLib::Calendar& other) const { return *self != other; }
         }
-        %pythoncode %{
-        def __hash__(self):
-            return hash(self.name())
-        %}
     };
 
     class NullCalendar : public Calendar {

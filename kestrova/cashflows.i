@@ -329,31 +329,6 @@ namespace QuantLib {
     };
 }
 
-%pythoncode %{
-# The builders' with* options return the builder itself, so that a chain keeps the builder
-# alive (a proxy of the returned reference would not own it).
-def _returning_self(method):
-    def chained(self, *args):
-        method(self, *args)
-        return self
-    chained.__name__, chained.__doc__ = method.__name__, method.__doc__
-    return chained
-
-
-for _builder in (FixedRateLeg, IborLeg, CmsLeg):
-    for _name in dir(_builder):
-        if _name.startswith("with") or _name == "inArrears":
-            setattr(_builder, _name, _returning_self(getattr(_builder, _name)))
-del _builder, _name
-
-
-class CmsZeroLeg(CmsLeg):
-    """CmsZeroLeg(schedule, swapIndex): a CmsLeg whose coupons all pay at the end (zero
-    payments); the same with* options. leg() -> Leg."""
-    def __init__(self, schedule, swapIndex):
-        CmsLeg.__init__(self, schedule, swapIndex)
-        self.withZeroPayments(True)
-%}
 
 // ---- CashFlows: figures of a leg on a curve or at a yield ----
 

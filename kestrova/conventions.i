@@ -196,8 +196,5 @@ settlementDays, couponTenor, iborIndex, familyname): iborIndex a core_IborIndex.
 
 }
 
-%pythoncode %{
-core_MarketConvension = MarketConvension
-%}
 
 #endif

@@ -30,10 +30,6 @@ namespace QuantLib {
             bool __eq__(const QuantLib::Currency& other) const { return *self == other; }
             bool __ne__(const QuantLib::Currency& other) const { return *self != other; }
         }
-        %pythoncode %{
-        def __hash__(self):
-            return hash(self.code())
-        %}
     };
 
     class KRWCurrency : public Currency { public: KRWCurrency(); };

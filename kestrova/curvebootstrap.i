@@ -48,8 +48,6 @@ MarketCurveRate(tenor, rate, rateType): tenor as text (\"3M\", \"10Y\"), rate as
 %include "qle/termstructures/yield/marketcurverate.hpp"
 %template(MarketCurveRateVector) std::vector<QuantLib::MarketCurveRate>;
 
-%feature("kwargs") QuantLibExt::YieldCurveFactory::bootstrapping_generic;
-%feature("kwargs") QuantLibExt::YieldCurveFactory::bootstrapping_ccp;
 %feature("docstring") QuantLibExt::YieldCurveFactory
 "Curves bootstrapped from market quotes. The module functions core_BootstrapCurve and
 core_BootstapSwapCurveCCP are its two operations.";
@@ -98,9 +96,5 @@ namespace QuantLibExt {
     };
 }
 
-%pythoncode %{
-core_BootstrapCurve = YieldCurveFactory.bootstrapping_generic
-core_BootstapSwapCurveCCP = YieldCurveFactory.bootstrapping_ccp
-%}
 
 #endif

@@ -99,7 +99,6 @@ namespace QuantLib {
         boost::shared_ptr<Extrapolation> extrapolation() const;
     };
 
-    %feature("kwargs") ZeroSpreadedTermStructureExt::ZeroSpreadedTermStructureExt;
     %rename(core_ZeroSpreadedTermStructureExt) ZeroSpreadedTermStructureExt;
     class ZeroSpreadedTermStructureExt : public SpreadedZeroView {
       public:
@@ -117,7 +116,6 @@ namespace QuantLib {
         }
     };
 
-    %feature("kwargs") InterpolatedPiecewiseZeroSpreadedTermStructureExt<BackwardFlat>::InterpolatedPiecewiseZeroSpreadedTermStructureExt;
     class BackwardFlat;
     template <class Interpolator>
     class InterpolatedPiecewiseZeroSpreadedTermStructureExt : public SpreadedZeroView {

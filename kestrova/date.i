@@ -85,10 +85,6 @@ Period(other): a copy, also of a QuantLib-Python Period.";
                 return out.str();
             }
         }
-        %pythoncode %{
-        def __hash__(self):
-            return hash((self.length(), self.units()))
-        %}
     };
 
     %feature("docstring") Date
@@ -163,18 +159,6 @@ to_date() returns the datetime.date; Date.todaysDate() is today.";
                 return out.str();
             }
         }
-        %pythoncode %{
-        def __bool__(self):
-            return self != Date()
-
-        def to_date(self):
-            """The date as a datetime.date."""
-            import datetime
-            return datetime.date(self.year(), int(self.month()), self.dayOfMonth())
-
-        def __reduce__(self):
-            return (Date, (self.serialNumber(),))
-        %}
     };
 
     class IMM {
@@ -191,21 +175,5 @@ to_date() returns the datetime.date; Date.todaysDate() is today.";
     };
 }
 
-%pythoncode %{
-def _date_from_python_date(init):
-    import datetime
-
-    def __init__(self, *args, **kwargs):
-        if len(args) == 1 and not kwargs and isinstance(args[0], datetime.date):
-            d = args[0]
-            args = (d.day, d.month, d.year)
-        init(self, *args, **kwargs)
-    __init__.__doc__ = init.__doc__
-    return __init__
-
-
-Date.__init__ = _date_from_python_date(Date.__init__)
-del _date_from_python_date
-%}
 
 #endif

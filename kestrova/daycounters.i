@@ -11,6 +11,7 @@
 #include <ql/time/daycounters/thirty360.hpp>
 #include <ql/time/daycounters/simpledaycounter.hpp>
 #include <ql/time/daycounters/one.hpp>
+#include <qle/time/daycounters/actual365noleap.hpp>
 %}
 
 namespace QuantLib {
@@ -31,10 +32,6 @@ namespace QuantLib {
             bool __eq__(const QuantLib::DayCounter& other) const { return *self == other; }
             bool __ne__(const QuantLib::DayCounter& other) const { return *self != other; }
         }
-        %pythoncode %{
-        def __hash__(self):
-            return hash(self.name())
-        %}
     };
 
     class Actual360 : public DayCounter {
@@ -72,14 +69,11 @@ namespace QuantLib {
     };
 }
 
-%inline %{
 namespace QuantLib {
-    //! Actual/365 ignoring 29 February.
     class Actual365NoLeap : public Actual365Fixed {
       public:
-        Actual365NoLeap() : Actual365Fixed(Actual365Fixed::NoLeap) {}
+        Actual365NoLeap();
     };
 }
-%}
 
 #endif

@@ -8,33 +8,9 @@
 
 %{
 #include <sg/process/model/equitymodels.hpp>
-#include <sg/process/model/processmodelfactory.hpp>
 #include <ql/quotes/simplequote.hpp>
 
 namespace scenariogenerator {
-
-    // GBM on flat curves and a constant volatility. The zero rates at time 0 of the annually
-    // compounded curves and the volatility are kept as given: recovering them from the curves
-    // would return them only up to rounding.
-    class GBMConst_Model : public GeneralizedBlackScholes_Model {
-      public:
-        GBMConst_Model(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
-                       QuantLib::Real div, QuantLib::Real vol)
-        : GBMConst_Model(name, x0, ProcessModelFactory::gbm_const_inputs(rf, div, vol)) {
-            rf_ = rf;
-            div_ = div;
-            vol_ = vol;
-        }
-        QuantLib::Real rf() const { return rf_; }
-        QuantLib::Real div() const { return div_; }
-        QuantLib::Real vol() const { return vol_; }
-
-      private:
-        GBMConst_Model(const std::string& name, QuantLib::Real x0, const ConstantGbmInputs& in)
-        : GeneralizedBlackScholes_Model(name, "GBMCONST", x0, in.dividend, in.riskFree,
-                                        in.volatility) {}
-        QuantLib::Real rf_, div_, vol_;
-    };
 
     inline QuantLib::Handle<QuantLib::YieldTermStructure>
     kestrova_requiredCurve(const boost::shared_ptr<QuantLib::YieldTermStructure>& c,
@@ -61,7 +37,6 @@ rate less the dividend curve's rate, correlated with the rate's Brownian motion 
 run's correlation; the rate model then also simulates the integral of its rate (see
 core_DeflatorCalc).";
     %rename(core_GBMModel) GeneralizedBlackScholes_Model;
-    %feature("kwargs") GeneralizedBlackScholes_Model::GeneralizedBlackScholes_Model;
     class GeneralizedBlackScholes_Model : public ProcessModel {
       public:
         %extend {
@@ -77,10 +52,6 @@ core_DeflatorCalc).";
             }
         }
         QuantLib::Real x0() const;
-        %pythoncode %{
-        def __repr__(self):
-            return "<core_GBMModel %r x0=%g>" % (self.getName(), self.x0())
-        %}
     };
 
     %feature("docstring") GBMConst_Model "Equity price under geometric Brownian motion with constant inputs.
@@ -96,11 +67,6 @@ div (decimal, annually compounded, flat) and volatility vol (decimal, per year).
         QuantLib::Real rf() const;
         QuantLib::Real div() const;
         QuantLib::Real vol() const;
-        %pythoncode %{
-        def __repr__(self):
-            return "<core_GBMConstModel %r x0=%g rf=%g div=%g vol=%g>" % (
-                self.getName(), self.x0(), self.rf(), self.div(), self.vol())
-        %}
     };
 
     %feature("docstring") Heston_Model "Equity price under the Heston stochastic-volatility model (two factors).
@@ -112,7 +78,6 @@ rateModel, the price drifts at that model's simulated short rate less the divide
 rate (as core_GBMModel); the run's correlation applies to the price's own draw, the part of
 its Brownian motion independent of the variance.";
     %rename(core_HestonModel) Heston_Model;
-    %feature("kwargs") Heston_Model::Heston_Model;
     class Heston_Model : public ProcessModel {
       public:
         %extend {
@@ -138,13 +103,6 @@ its Brownian motion independent of the variance.";
         QuantLib::Real x0() const;
         QuantLib::Real v0() const;
         QuantLib::Real rho() const;
-        %pythoncode %{
-        def __repr__(self):
-            return ("<core_HestonModel %r x0=%g v0=%g volRevertingSpeed=%g longTermVol=%g "
-                    "volOfVol=%g rho=%g>" % (self.getName(), self.x0(), self.v0(),
-                                             self.volRevertingSpeed(), self.longTermVol(),
-                                             self.volOfVol(), self.rho()))
-        %}
     };
 
     %feature("docstring") GarmanKohlagen_Model "An exchange rate under Garman-Kohlhagen: domestic units per foreign unit.
@@ -158,7 +116,6 @@ domestic measure, with the quanto drift -rho sigma_f(t) sigma_X(t) (rho the run'
 of the two models; the volatility must depend on time only), so that the foreign bank
 account and bonds are martingales in domestic terms under the domestic deflator.";
     %rename(core_GKModel) GarmanKohlagen_Model;
-    %feature("kwargs") GarmanKohlagen_Model::GarmanKohlagen_Model;
     class GarmanKohlagen_Model : public ProcessModel {
       public:
         %extend {

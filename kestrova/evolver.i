@@ -102,12 +102,6 @@ The file appears under its name only when the run is complete.";
         QuantLib::Size simulNum() const;
         const std::string& hashCode() const;
         const std::string& jsonInput() const;
-        %pythoncode %{
-        def __repr__(self):
-            return "<%s %d sims%s>" % (type(self).__name__, self.simulNum(),
-                                       ", generated " + self.timeStamp() if self.generated()
-                                       else "")
-        %}
     };
 }
 
@@ -139,25 +133,6 @@ The file appears under its name only when the run is complete.";
         });
         return std::vector<unsigned int>(sizes.begin(), sizes.end());
     }
-    %pythoncode %{
-    def generate(self, progress=None, workers=1):
-        """Simulates every scenario and writes the result file.
-
-        progress: None, a callable taking (scenarios done, scenarios in all), called at most
-            about ten times a second and once at the end, or True for a tqdm progress bar.
-        workers: number of processes; above 1 the scenarios are cut into ranges simulated by
-            forked copies of this generator (kestrova.parallel), and the file is the same.
-        Ctrl-C (SIGINT) stops the run, keeps the previous result file as it was and raises
-        KeyboardInterrupt."""
-        if workers != 1:
-            from kestrova import parallel
-            generator = self
-            return parallel.generate(lambda: generator, self._filename(), workers=workers,
-                                     progress=progress)
-        from kestrova import parallel
-        with parallel._progress(progress) as report:
-            self._run(report)
-    %}
 }
 
 %shared_ptr(scenariogenerator::RangedFileRun)
@@ -200,8 +175,8 @@ kestrova_rangedFileRun(const boost::shared_ptr<scenariogenerator::IEvolverBase>&
 %}
 
 // The generator classes are IEvolverBase objects assembled by EvolverFactory; each Python
-// class adopts the factory's evolver. The builders carry the constructors' wrapper names,
-// which the argument errors quote.
+// class (kestrova/_generation.py) adopts the factory's evolver. The builders carry the
+// constructors' wrapper names, which the argument errors quote.
 %rename(new_core_ScenarioGenerator) kestrova_newScenarioGenerator;
 %rename(new_core_ScenarioGenerator2) kestrova_newScenarioGenerator2;
 %inline %{
@@ -227,39 +202,5 @@ boost::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator
 }
 %}
 
-%pythoncode %{
-class core_ScenarioGenerator(IEvolverBase):
-    """A scenario generation over models only.
-
-    core_ScenarioGenerator(models, corr, timeGrid, rsg, autoGenerate, filename,
-    processMomentMatch): corr is the model-level correlation (a Matrix or list of lists);
-    rsg's dimension must be (grid points - 1) * total factors; with autoGenerate the run
-    happens at once; filename (str or os.PathLike) is the result file; processMomentMatch
-    matches every model column's average to the model's analytic path."""
-
-    def __init__(self, models, corr, timeGrid, rsg, autoGenerate, filename,
-                 processMomentMatch):
-        self.this = _kestrova.new_core_ScenarioGenerator(
-            models, corr, timeGrid, rsg, autoGenerate, filename, processMomentMatch).this
-
-
-class core_ScenarioGenerator2(IEvolverBase):
-    """A scenario generation over models and calculations.
-
-    core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
-    hashCode, json_input): as core_ScenarioGenerator with the calculations calcs (written
-    after the models) and two texts kept in the file (hashCode, json_input); generate()
-    runs it. Example: core_ScenarioGenerator2([hw], [spot], [[1.0]], grid, rsg, "hw.npz",
-    False, "", "{}").generate()"""
-
-    def __init__(self, models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
-                 hashCode, json_input):
-        self.this = _kestrova.new_core_ScenarioGenerator2(
-            models, calcs, corr, timeGrid, rsg, filename, processMomentMatch, hashCode,
-            json_input).this
-
-
-del new_core_ScenarioGenerator, new_core_ScenarioGenerator2
-%}
 
 #endif

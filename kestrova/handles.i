@@ -9,7 +9,8 @@
 
 // QuantLib's handles. Each area instantiates the ones it needs (YieldTermStructureHandle, ...).
 // A handle answers the methods of the object it points to, as in QuantLib; the forwarding is
-// done on the Python side because SWIG cannot chain operator-> through a shared pointer.
+// done in Python (kestrova/_values.py) because SWIG cannot chain operator-> through a shared
+// pointer.
 namespace QuantLib {
 
     template <class T>
@@ -19,17 +20,6 @@ namespace QuantLib {
                bool registerAsObserver = true);
         boost::shared_ptr<T> currentLink();
         bool empty() const;
-        %pythoncode %{
-        def __bool__(self):
-            return not self.empty()
-        def __getattr__(self, name):
-            if name.startswith("_") or name == "this":
-                raise AttributeError(name)
-            link = self.currentLink()
-            if link is None:
-                raise RuntimeError("empty Handle cannot be dereferenced")
-            return getattr(link, name)
-        %}
     };
 
     template <class T>

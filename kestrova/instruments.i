@@ -8,8 +8,8 @@
 #include <ql/instrument.hpp>
 #include <ql/pricingengine.hpp>
 #include <ql/utilities/null_deleter.hpp>
-#include <qle/factories/calculationmanyhelper.hpp>
-#include <qle/factories/resultshelper.hpp>
+#include <qle/instruments/calculationmanyhelper.hpp>
+#include <qle/instruments/resultshelper.hpp>
 #include <qle/instruments/portfolioinstrument.hpp>
 
 namespace {

@@ -159,13 +159,6 @@ namespace QuantLib {
                 return out.str();
             }
         }
-        %pythoncode %{
-        def __iter__(self):
-            for i in range(len(self)):
-                yield self[i]
-        def __repr__(self):
-            return "Array(%s)" % (list(self),)
-        %}
     };
 
     class Matrix {
@@ -206,31 +199,6 @@ namespace QuantLib {
                 return out.str();
             }
         }
-        %pythoncode %{
-        def __len__(self):
-            return self.rows()
-        def __getitem__(self, key):
-            if isinstance(key, tuple):
-                return self.item(*key)
-            n = self.rows()
-            if key < 0:
-                key += n
-            if key < 0 or key >= n:
-                raise IndexError("matrix row out of range")
-            return MatrixRow(self, key)
-        def __iter__(self):
-            for i in range(self.rows()):
-                yield MatrixRow(self, i)
-        def tolist(self):
-            return [[self.item(i, j) for j in range(self.columns())] for i in range(self.rows())]
-        def __repr__(self):
-            return "Matrix(%s)" % (self.tolist(),)
-        def __eq__(self, other):
-            if not isinstance(other, Matrix):
-                return NotImplemented
-            return self.tolist() == other.tolist()
-        __hash__ = None
-        %}
     };
 
     Matrix transpose(const Matrix& m);
@@ -258,33 +226,5 @@ namespace QuantLib {
 }
 %}
 
-%pythoncode %{
-class MatrixRow(object):
-    """One row of a Matrix, read and written in place."""
-    def __init__(self, matrix, i):
-        self._m = matrix
-        self._i = i
-    def __len__(self):
-        return self._m.columns()
-    def __getitem__(self, j):
-        n = self._m.columns()
-        if j < 0:
-            j += n
-        if j < 0 or j >= n:
-            raise IndexError("matrix column out of range")
-        return self._m.item(self._i, j)
-    def __setitem__(self, j, x):
-        n = self._m.columns()
-        if j < 0:
-            j += n
-        if j < 0 or j >= n:
-            raise IndexError("matrix column out of range")
-        self._m.setItem(self._i, j, x)
-    def __iter__(self):
-        for j in range(len(self)):
-            yield self[j]
-    def __repr__(self):
-        return repr(list(self))
-%}
 
 #endif

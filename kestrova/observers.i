@@ -189,11 +189,6 @@ namespace QuantLib {
                 return QuantLib::DefaultLexicographicalViewColumn(*self, i);
             }
         }
-        %pythoncode %{
-        def __init__(self, array, xSize):
-            _kestrova.LexicographicalView_swiginit(self, _kestrova.new_LexicographicalView(array, xSize))
-            self._array = array  # the view reads and writes it
-        %}
     };
 
     class DefaultLexicographicalViewColumn {

@@ -76,40 +76,5 @@ under name.";
 
 }
 
-%pythoncode %{
-# Each operator class stands for the calculation its operator builds: calling it returns that
-# calculation (an AdditionWrapperCalc for two values, an AdditionConstUnderlyingWrapperCalc for
-# a value and a number, ...), named after its operands.
-class core_PlusOperCalc(core_ProcessValue):
-    """+pv: the identity of pv, named "(+1)*" + its name."""
-    def __new__(cls, pv):
-        return _calc_plus(pv)
-
-class core_MinusOperCalc(core_ProcessValue):
-    """-pv: pv times -1, named "(-1)*" + its name."""
-    def __new__(cls, pv):
-        return _calc_minus(pv)
-
-class core_AdditionOperCalc(core_ProcessValue):
-    """pv1 + pv2, v + pv or pv + v."""
-    def __new__(cls, a, b):
-        return _calc_addition(a, b)
-
-class core_SubtractionOperCalc(core_ProcessValue):
-    """pv1 - pv2, v - pv or pv - v."""
-    def __new__(cls, a, b):
-        return _calc_subtraction(a, b)
-
-class core_MultiplicationOperCalc(core_ProcessValue):
-    """pv1 * pv2, v * pv or pv * v."""
-    def __new__(cls, a, b):
-        return _calc_multiplication(a, b)
-
-class core_DivisionOperCalc(core_ProcessValue):
-    """pv1 / pv2, v / pv or pv / v."""
-    def __new__(cls, a, b):
-        return _calc_division(a, b)
-
-%}
 
 #endif

@@ -11,7 +11,7 @@
 %include "conventions.i"
 
 %{
-#include <qle/indexes/indexmc.hpp>
+#include <qle/instruments/payoff/indexmc.hpp>
 #include <qle/instruments/payoff/conditionmc.hpp>
 #include <qle/instruments/payoff/datesconditionmc.hpp>
 #include <qle/instruments/payoff/datespayoffmc.hpp>
@@ -187,53 +187,6 @@ date (float, linear between grid points) or a Date (not before the evaluation da
                     self->evaluate(r, QuantLib::ScenarioPoint::date(d), c));
             }
         }
-        %pythoncode %{
-        def evaluate(self, result, when, calendar=None):
-            """evaluate(result, when, calendar=NullCalendar()) -> numpy.ndarray of float64
-
-            Binds once to the file of result (a core_ScenarioResult) and evaluates every
-            scenario at when: a grid index (int), a time (float) or a Date. The paths are
-            read in place from the file; one value per scenario, in scenario order."""
-            import numpy
-            return numpy.frombuffer(_evaluate_at(self, result, when, calendar),
-                                    dtype=numpy.float64)
-
-        def __add__(self, other):
-            return _payoffAdd(self, other)
-        def __radd__(self, other):
-            return _payoffAdd(other, self)
-        def __sub__(self, other):
-            return _payoffSubtract(self, other)
-        def __rsub__(self, other):
-            return _payoffSubtract(other, self)
-        def __mul__(self, other):
-            return _payoffMultiply(self, other)
-        def __rmul__(self, other):
-            return _payoffMultiply(other, self)
-        def __truediv__(self, other):
-            return _payoffDivide(self, other)
-        def __rtruediv__(self, other):
-            return _payoffDivide(other, self)
-        def __neg__(self):
-            return _payoffMinus(self)
-        def __pos__(self):
-            return _payoffPlus(self)
-        def __lt__(self, other):
-            return _conditionRelational(self, "<", other)
-        def __le__(self, other):
-            return _conditionRelational(self, "<=", other)
-        def __eq__(self, other):
-            return _conditionRelational(self, "==", other)
-        def __ne__(self, other):
-            return _conditionRelational(self, "!=", other)
-        def __gt__(self, other):
-            return _conditionRelational(self, ">", other)
-        def __ge__(self, other):
-            return _conditionRelational(self, ">=", other)
-        __hash__ = object.__hash__
-        def __repr__(self):
-            return "<%s %s>" % (type(self).__name__, self.name())
-        %}
     };
 
     %feature("docstring") ConditionMC
@@ -269,31 +222,6 @@ core_ConditionPayoffMC, or evaluate() it on every scenario.";
                     self->evaluate(r, QuantLib::ScenarioPoint::date(d), c));
             }
         }
-        %pythoncode %{
-        def evaluate(self, result, when, calendar=None):
-            """evaluate(result, when, calendar=NullCalendar()) -> numpy.ndarray of bool
-
-            As core_PayoffMC.evaluate: binds once and checks every scenario at when (grid
-            index, time or Date); one result per scenario."""
-            import numpy
-            return numpy.frombuffer(_evaluate_at(self, result, when, calendar),
-                                    dtype=numpy.bool_)
-
-        def __and__(self, other):
-            return core_ANDConditionMC(self, other)
-        def __or__(self, other):
-            return core_ORConditionMC(self, other)
-        def __xor__(self, other):
-            return core_XORConditionMC(self, other)
-        def __invert__(self):
-            return core_NOTConditionMC(self)
-        def __bool__(self):
-            raise TypeError("a condition is true or false on a scenario: evaluate() it, "
-                            "or combine conditions with & | ^ ~")
-        __nonzero__ = __bool__
-        def __repr__(self):
-            return "<%s %s>" % (type(self).__name__, self.name())
-        %}
     };
 
     %feature("docstring") IndexMC
@@ -410,102 +338,5 @@ order, is true; the rest are not read. At least two conditions.";
     };
 }
 
-%pythoncode %{
-PayoffMC = core_PayoffMC
-ConditionMC = core_ConditionMC
-
-
-def _evaluate_at(tree, result, when, calendar):
-    import numbers
-    cal = NullCalendar() if calendar is None else calendar
-    if isinstance(when, Date):
-        return tree._evaluateDate(result, when, cal)
-    if isinstance(when, numbers.Integral) and not isinstance(when, bool):
-        return tree._evaluateIndex(result, int(when), cal)
-    if isinstance(when, numbers.Real) and not isinstance(when, bool):
-        return tree._evaluateTime(result, float(when), cal)
-    raise TypeError("when must be a grid index (int), a time in years (float) or a Date, not %r"
-                    % (when,))
-
-
-def _adopt(proxy, node):
-    # The Python classes below name the node their arguments call for; the object takes
-    # over the native node built for it.
-    proxy.this = node.this
-
-
-class core_PlusPayoffMC(core_PayoffMC):
-    """core_PlusPayoffMC(po): +po, the value of po."""
-    def __init__(self, po):
-        _adopt(self, _payoffPlus(po))
-
-
-class core_MinusPayoffMC(core_PayoffMC):
-    """core_MinusPayoffMC(po): -po."""
-    def __init__(self, po):
-        _adopt(self, _payoffMinus(po))
-
-
-class core_AdditionPayoffMC(core_PayoffMC):
-    """core_AdditionPayoffMC(po1, po2), (v, po) or (po, v): the sum."""
-    def __init__(self, a, b):
-        _adopt(self, _payoffAdd(a, b))
-
-
-class core_SubtractionPayoffMC(core_PayoffMC):
-    """core_SubtractionPayoffMC(po1, po2), (v, po) or (po, v): the first minus the second."""
-    def __init__(self, a, b):
-        _adopt(self, _payoffSubtract(a, b))
-
-
-class core_MultiplicationPayoffMC(core_PayoffMC):
-    """core_MultiplicationPayoffMC(po1, po2), (v, po) or (po, v): the product."""
-    def __init__(self, a, b):
-        _adopt(self, _payoffMultiply(a, b))
-
-
-class core_DivisionPayoffMC(core_PayoffMC):
-    """core_DivisionPayoffMC(po1, po2), (v, po) or (po, v): the first over the second."""
-    def __init__(self, a, b):
-        _adopt(self, _payoffDivide(a, b))
-
-
-class core_BinaryFunctionPayoffMC(core_PayoffMC):
-    """core_BinaryFunctionPayoffMC(po1, po2, func_name): func_name "min" or "max" of the two."""
-    def __init__(self, po1, po2, func_name):
-        _adopt(self, _payoffBinaryFunction(po1, po2, func_name))
-
-
-class core_DatesFunctionPayoffMC(core_PayoffMC):
-    """core_DatesFunctionPayoffMC(payoffMC, dates, func_name): "minimum", "maximum" or
-    "average" of payoffMC over the dates; dates before the evaluation date read stored
-    fixings (at construction), the others the scenario at each date."""
-    def __init__(self, payoffMC, dates, func_name):
-        _adopt(self, _payoffDatesFunction(payoffMC, dates, func_name))
-
-
-class core_BetweenDatesFunctionPayoffMC(core_PayoffMC):
-    """core_BetweenDatesFunctionPayoffMC(payoffMC, startDate, endDate, func_name): "minimum",
-    "maximum" or "average" of payoffMC over the window: its days before the evaluation date
-    from stored fixings, then every grid point of the window up to the point evaluated."""
-    def __init__(self, payoffMC, startDate, endDate, func_name):
-        _adopt(self, _payoffBetweenDatesFunction(payoffMC, startDate, endDate, func_name))
-
-
-class core_RelationalConditionMC(core_ConditionMC):
-    """core_RelationalConditionMC(po1, operand, po2), (po1, operand, v) or (v, operand, po2):
-    the comparison named by operand, "<" or "lt", "<=" or "le", "==" or "eq", "!=" or "ne",
-    ">" or "gt", ">=" or "ge" (exact equality; every comparison with NaN is false but !=)."""
-    def __init__(self, a, operand, b):
-        _adopt(self, _conditionRelational(a, operand, b))
-
-
-class core_DatesConditionMC(core_ConditionMC):
-    """core_DatesConditionMC(condition, dates, operand): operand "&&" (or "and") holds when the
-    condition holds on every date, "||" (or "or") on any; dates before the evaluation date are
-    checked on stored fixings at construction."""
-    def __init__(self, condition, dates, operand):
-        _adopt(self, _conditionDates(condition, dates, operand))
-%}
 
 #endif

@@ -108,15 +108,5 @@ core_GBMModel, ...). factors() is its number of random factors per step.";
     };
 }
 
-%pythoncode %{
-def _process_value_repr(self):
-    kind = self.modelType() if isinstance(self, core_ProcessModel) else self.outputType()
-    return "<%s %r%s>" % (type(self).__name__, self.getName(), " " + kind if kind else "")
-
-
-core_ProcessValue.__repr__ = _process_value_repr
-del _process_value_repr
-ProcessValue = core_ProcessValue
-%}
 
 #endif

@@ -59,7 +59,6 @@ years) implied by the model pv's state.";
 
 core_DiscountFactorCalc(name, pv): exp of minus the integrated short rate from time 0.";
     %rename(core_DiscountFactorCalc) DiscountFactorCalc;
-    %feature("kwargs") DiscountFactorCalc::DiscountFactorCalc;
     %feature("docstring") DiscountFactorCalc "core_DiscountFactorCalc(name, pv, exact=False): the discount factor exp(-integral of the short rate) along each path of the interest-rate model pv, 1 at the first grid point. By default the short rate is summed with the left-point rule (the stored results' convention); exact=True takes each step's conditional discount given the short rate at both ends (Hull-White; any model giving bridge coefficients), whose mean reproduces the model's curve at any step size without extra draws.";
     class DiscountFactorCalc : public ProcessValue {
       public:

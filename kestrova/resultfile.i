@@ -7,8 +7,8 @@
 %include "timegrid.i"
 
 %{
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 %}
 
 %shared_ptr(QuantLib::ScenarioResultReader)
@@ -113,92 +113,6 @@ Runs at disk speed without holding the paths in memory.";
             // A copy: the grid outlives the reader it came from.
             DatedTimeGrid timeGrid() const { return self->timeGrid(); }
         }
-        %pythoncode %{
-        def pathsArray(self):
-            """All paths as a read-only numpy array of shape (simulations, columns, grid
-            points), mapped from the file the reader opened, not copied into memory. The
-            values are not checked against their CRC-32 (call verify() for that)."""
-            import os
-            import numpy
-            offset = self.dataOffset()
-            if offset < 0:
-                raise RuntimeError("result file %s has no data entry" % self.filename())
-            shape = (self.simulNum(), self.assetNum(), self.timegridNum())
-            order = "F" if self.dataFortranOrder() else "C"
-            if 0 in shape:
-                a = numpy.empty(shape, dtype="<f8", order=order)
-                a.setflags(write=False)
-                return a
-            # Through the reader's descriptor: the name may point at another file by now.
-            with os.fdopen(os.dup(self.fileDescriptor()), "rb") as f:
-                return numpy.memmap(f, dtype="<f8", mode="r", offset=offset, shape=shape,
-                                    order=order)
-
-        def columnNames(self):
-            """Column names, models then calculations, as a numpy array of str."""
-            import numpy
-            return numpy.array(list(self.assetNames()), dtype=str)
-
-        def gridTimes(self):
-            """Grid times as a float64 numpy array."""
-            import numpy
-            return numpy.array(self.timeGrid().times(), dtype="f8")
-
-        def gridDates(self):
-            """Grid dates as a numpy datetime64[D] array."""
-            import numpy
-            epoch = 25569  # serial number of 1 January 1970
-            days = [d.serialNumber() - epoch for d in self.timeGrid().dates()]
-            return numpy.array(days, dtype="i8").astype("datetime64[D]")
-
-        def to_xarray(self):
-            """All paths as an xarray.DataArray with dims (scenario, column, date), labelled
-            with the column names, the grid dates and (as a coordinate on date) the grid times.
-
-            The data is the array of pathsArray(), mapped from the file: nothing is read until
-            it is used. Needs the optional package xarray."""
-            try:
-                import xarray
-            except ImportError as e:
-                raise ImportError("to_xarray() needs xarray: pip install xarray") from e
-            import numpy
-            return xarray.DataArray(
-                self.pathsArray(), dims=("scenario", "column", "date"),
-                coords={"scenario": numpy.arange(self.simulNum()),
-                        "column": self.columnNames(), "date": self.gridDates(),
-                        "time": ("date", self.gridTimes())},
-                name=self.filename())
-
-        def to_pandas(self, column):
-            """The paths of one column (a name, case-insensitive, or a column index) as a
-            pandas.DataFrame: one row per scenario, one column per grid date. Needs the
-            optional package pandas."""
-            try:
-                import pandas
-            except ImportError as e:
-                raise ImportError("to_pandas() needs pandas: pip install pandas") from e
-            import numpy
-            names = list(self.columnNames())
-            if isinstance(column, str):
-                upper = [n.upper() for n in names]
-                if column.upper() not in upper:
-                    raise KeyError("no column %r in %s; columns: %s"
-                                   % (column, self.filename(), ", ".join(names)))
-                index = upper.index(column.upper())
-            else:
-                index = int(column)
-                if not 0 <= index < len(names):
-                    raise IndexError("column %d out of range (%d columns)" % (index, len(names)))
-            frame = pandas.DataFrame(numpy.array(self.pathsArray()[:, index, :]),
-                                     columns=pandas.DatetimeIndex(self.gridDates(), name="date"))
-            frame.index.name = "scenario"
-            frame.columns.name = names[index]
-            return frame
-
-        def __repr__(self):
-            return "<core_ScenarioResult %r %d sims \u00d7 %d cols \u00d7 %d points>" % (
-                self.filename(), self.simulNum(), self.assetNum(), self.timegridNum())
-        %}
     };
 
     %feature("docstring") ScenarioResultWriter "Writes a scenario result file piece by piece (the generators use it; exposed for tools

@@ -41,16 +41,11 @@ namespace QuantLib {
         long seed() const;
         long skip() const;
         bool isMomentMatching() const;
-        %pythoncode %{
-        def __repr__(self):
-            return "<%s %s dimension=%d sampleNum=%d>" % (
-                type(self).__name__, self.type(), self.dimension(), self.sampleNum())
-        %}
     };
 }
 
-// The generator classes are IRsgWrapper objects built by RsgFactory; each Python class adopts
-// the factory's generator. The builders carry the constructors' wrapper names, which the
+// The generator classes are IRsgWrapper objects built by RsgFactory; each Python class
+// (kestrova/_generation.py) adopts the factory's generator. The builders carry the constructors' wrapper names, which the
 // argument errors quote.
 %rename(new_core_Rsg) kestrova_newRsg;
 %rename(new_core_RsgExternal) kestrova_newRsgExternal;
@@ -75,44 +70,5 @@ kestrova_newRsgLatinHs(const boost::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, 
 }
 %}
 
-%pythoncode %{
-class core_Rsg(IRsgWrapper):
-    """A random sequence generator.
-
-    core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching, randomType, subType,
-    randomTransformType): sampleNum sequences of dimension numbers; randomType "pseudo",
-    "sobol", "halton" or "faure" with its subType (e.g. "mt19937", "jaeckel"); seed 0 draws
-    one (seed() reports it); skip sequences are skipped first; randomTransformType
-    "uniform" or "invnormal"."""
-
-    def __init__(self, sampleNum, dimension, seed, skip, isMomentMatching, randomType, subType,
-                 randomTransformType):
-        self.this = _kestrova.new_core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching,
-                                           randomType, subType, randomTransformType).this
-
-    seed = IRsgWrapper._seed
-    isMomentMatching = IRsgWrapper._isMomentMatching
-
-
-class core_RsgExternal(IRsgWrapper):
-    """Sequences given by the caller: core_RsgExternal(sampleNum, dimension, arr2d), arr2d
-    one list of dimension numbers per sample."""
-
-    def __init__(self, sampleNum, dimension, arr2d):
-        self.this = _kestrova.new_core_RsgExternal(sampleNum, dimension, arr2d).this
-
-
-class core_RsgLatinHs(IRsgWrapper):
-    """Latin-hypercube stratification of a uniform generator.
-
-core_RsgLatinHs(baseRsg, dimension, randomTransformType): dimension equal to the base's, or
-a whole multiple of it (one stratified block per base sequence); randomTransformType
-"Uniform" or "InvNormal"."""
-    def __init__(self, baseRsg, dimension, randomTransformType):
-        self.this = _kestrova.new_core_RsgLatinHs(baseRsg, dimension, randomTransformType).this
-
-
-del new_core_Rsg, new_core_RsgExternal, new_core_RsgLatinHs
-%}
 
 #endif

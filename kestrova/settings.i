@@ -38,14 +38,6 @@ namespace QuantLib {
             bool getEnforcesTodaysHistoricFixings() const { return self->enforcesTodaysHistoricFixings(); }
             void setEnforcesTodaysHistoricFixings(bool b) { self->enforcesTodaysHistoricFixings() = b; }
         }
-        %pythoncode %{
-        evaluationDate = property(lambda self: Settings.getEvaluationDate(),
-                                  lambda self, d: Settings.setEvaluationDate(d))
-        includeReferenceDateEvents = property(getIncludeReferenceDateEvents,
-                                              setIncludeReferenceDateEvents)
-        enforcesTodaysHistoricFixings = property(getEnforcesTodaysHistoricFixings,
-                                                 setEnforcesTodaysHistoricFixings)
-        %}
     };
 }
 

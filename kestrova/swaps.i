@@ -20,7 +20,7 @@
 #include <qle/engines/vanillaswapextmanyengine.hpp>
 #include <qle/factories/instrumentfactory.hpp>
 #include <qle/instruments/legresulttype.hpp>
-#include <qle/instruments/makevanillaswapext.hpp>
+#include <qle/factories/makevanillaswapext.hpp>
 %}
 
 %shared_ptr(QuantLib::Swap)
@@ -118,10 +118,6 @@ namespace QuantLib {
         }
     };
 }
-%pythoncode %{
-VanillaSwap_Payer = Swap.Payer
-VanillaSwap_Receiver = Swap.Receiver
-%}
 
 // ---- the extended swap ----
 
@@ -247,37 +243,5 @@ boost::shared_ptr<QuantLib::VanillaSwapExtEngine> kestrova_newVanillaSwapExtPart
 }
 %}
 
-%pythoncode %{
-class core_VanillaSwapExt(VanillaSwapExt):
-    """core_VanillaSwapExt(type, nominal, settlementDate, maturityTenor, fixedRate, spread, mc):
-    a swap from settlementDate over the maturityTenor Period on the schedule, index and day
-    counter of a core_VanillaSwapMarketConvension mc; type VanillaSwap_Payer or _Receiver,
-    rates as decimals. No engine is set."""
-    def __init__(self, type, nominal, settlementDate, maturityTenor, fixedRate, spread, mc):
-        self.this = _kestrova.new_core_VanillaSwapExt(type, nominal, settlementDate,
-                                                      maturityTenor, fixedRate, spread, mc).this
-
-
-class core_VanillaSwapCCPExt(VanillaSwapExt):
-    """core_VanillaSwapCCPExt(type, nominal, settlementDate, maturityTenor, fixedRate,
-    iborIndex, spread, familyName): a swap of a market family ("IRSKRW_KRCCP": the cleared KRW
-    swap, quarterly coupons on the KRX calendar; "DEFAULT"); iborIndex a core_IborIndex."""
-    def __init__(self, type, nominal, settlementDate, maturityTenor, fixedRate, iborIndex,
-                 spread, familyName):
-        self.this = _kestrova.new_core_VanillaSwapCCPExt(
-            type, nominal, settlementDate, maturityTenor, fixedRate, iborIndex, spread,
-            familyName).this
-
-
-class core_VanillaSwapExtPartialGreekEngine(core_VanillaSwapExtEngine):
-    """core_VanillaSwapExtPartialGreekEngine(yieldcurve, partialGreekInterval): a
-    core_VanillaSwapExtEngine with rho and convexity per PeriodInterval of the list."""
-    def __init__(self, yieldcurve, partialGreekInterval):
-        self.this = _kestrova.new_core_VanillaSwapExtPartialGreekEngine(
-            yieldcurve, partialGreekInterval).this
-
-
-del new_core_VanillaSwapExt, new_core_VanillaSwapCCPExt, new_core_VanillaSwapExtPartialGreekEngine
-%}
 
 #endif

@@ -43,11 +43,6 @@ namespace QuantLib {
         void enableExtrapolation(bool b = true);
         void disableExtrapolation(bool b = true);
         bool allowsExtrapolation() const;
-        %pythoncode %{
-        def __repr__(self):
-            return "<%s from %s, %s>" % (type(self).__name__, self.referenceDate().ISO(),
-                                         self.dayCounter().name())
-        %}
     };
 
     class VolatilityTermStructure : public TermStructure {

@@ -80,12 +80,6 @@ Times are year fractions from refDate; times(), dates(), date_at(i), closestInde
                     refDate, maxYear, 1, frequency, frequency_month, frequency_day));
             }
         }
-        %pythoncode %{
-        def __iter__(self):
-            return iter(self.times())
-        def __repr__(self):
-            return "<%s of %d points from %s>" % (type(self).__name__, len(self), self.refDate())
-        %}
     };
 
     %feature("docstring") TimeEqualGrid "An equally spaced time grid: nPerYear points a year for maxYear years from refDate.

@@ -12,7 +12,7 @@
 %include "yieldcurves.i"
 
 %{
-#include <sg/calculations/pathwrappercalcs.hpp>
+#include <sg/calculations/wrappercalcs.hpp>
 #include <sg/calculations/returnwrappercalc.hpp>
 #include <sg/calculations/termstructurecalc.hpp>
 #include <sg/calculations/wrappers/binaryfunctionwrapper.hpp>

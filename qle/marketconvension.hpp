@@ -1,3 +1,4 @@
+// Market conventions of swaps, fixed-rate bonds and indexes, looked up by name.
 #ifndef kestrova_qle_marketconvension_hpp
 #define kestrova_qle_marketconvension_hpp
 

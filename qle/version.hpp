@@ -1,5 +1,6 @@
-#ifndef kestrova_version_hpp
-#define kestrova_version_hpp
+// The library's version.
+#ifndef kestrova_qle_version_hpp
+#define kestrova_qle_version_hpp
 
 #include <string>
 

@@ -1,3 +1,4 @@
+// The common root of models and calculations: a named value on a path.
 #ifndef kestrova_sg_processvalue_hpp
 #define kestrova_sg_processvalue_hpp
 

@@ -3,7 +3,7 @@
 #include <ql/pricingengines/barrier/analyticbarrierengine.hpp>
 #include <ql/settings.hpp>
 #include <qle/engines/analyticgreeksbarrierengine.hpp>
-#include <qle/factories/processfactory.hpp>
+#include <qle/processes/processfactory.hpp>
 
 namespace QuantLib {
 

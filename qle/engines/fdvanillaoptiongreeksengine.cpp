@@ -4,7 +4,7 @@
 #include <ql/pricingengines/vanilla/fdblackscholesvanillaengine.hpp>
 #include <ql/settings.hpp>
 #include <qle/engines/fdvanillaoptiongreeksengine.hpp>
-#include <qle/factories/processfactory.hpp>
+#include <qle/processes/processfactory.hpp>
 
 namespace QuantLib {
 

@@ -1,3 +1,4 @@
+// European swaptions on a two-factor affine model by integration over the first factor.
 #ifndef kestrova_qle_engines_twofactorswaptionengine_hpp
 #define kestrova_qle_engines_twofactorswaptionengine_hpp
 

@@ -1,5 +1,6 @@
-#ifndef kestrova_vanillaswapextengine_hpp
-#define kestrova_vanillaswapextengine_hpp
+// The extended swap engine: NPV, legs, par rate and curve sensitivities from times read once.
+#ifndef kestrova_qle_engines_vanillaswapextengine_hpp
+#define kestrova_qle_engines_vanillaswapextengine_hpp
 
 #include <ql/time/daycounter.hpp>
 #include <ql/timeseries.hpp>

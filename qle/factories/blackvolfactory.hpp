@@ -1,3 +1,4 @@
+// Black volatility structures built from plain inputs (constant, curve or surface).
 #ifndef kestrova_qle_factories_blackvolfactory_hpp
 #define kestrova_qle_factories_blackvolfactory_hpp
 

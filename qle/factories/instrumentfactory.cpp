@@ -7,7 +7,7 @@
 #include <qle/engines/analyticgreeksbarrierengine.hpp>
 #include <qle/engines/fdvanillaoptiongreeksengine.hpp>
 #include <qle/factories/instrumentfactory.hpp>
-#include <qle/factories/processfactory.hpp>
+#include <qle/processes/processfactory.hpp>
 
 namespace QuantLibExt {
 
@@ -16,98 +16,99 @@ namespace QuantLibExt {
     namespace {
 
         template <class T>
-        boost::shared_ptr<T> withEngine(boost::shared_ptr<T> instrument,
-                                        const boost::shared_ptr<PricingEngine>& engine) {
+        QuantLib::ext::shared_ptr<T>
+        withEngine(QuantLib::ext::shared_ptr<T> instrument,
+                   const QuantLib::ext::shared_ptr<PricingEngine>& engine) {
             instrument->setPricingEngine(engine);
             return instrument;
         }
 
-        boost::shared_ptr<PricingEngine> fdEngine(Real x0, Real rf, Real div, Real vol) {
-            return boost::make_shared<FdBlackScholesVanillaEngine>(
+        QuantLib::ext::shared_ptr<PricingEngine> fdEngine(Real x0, Real rf, Real div, Real vol) {
+            return QuantLib::ext::make_shared<FdBlackScholesVanillaEngine>(
                 ProcessFactory::generalizedblackscholesprocess(x0, rf, div, vol),
                 FDVanillaOptionGreeksEngine::timeSteps, FDVanillaOptionGreeksEngine::gridPoints,
                 FDVanillaOptionGreeksEngine::dampingSteps, FdmSchemeDesc::CrankNicolson());
         }
 
-        boost::shared_ptr<BarrierOption> barrier(Option::Type type, Barrier::Type barrierType,
-                                                 Real barrier, Real rebate, Real strike,
-                                                 const Date& maturityDate) {
-            return boost::make_shared<BarrierOption>(
-                barrierType, barrier, rebate, boost::make_shared<PlainVanillaPayoff>(type, strike),
-                boost::make_shared<EuropeanExercise>(maturityDate));
+        QuantLib::ext::shared_ptr<BarrierOption> barrier(Option::Type type,
+                                                         Barrier::Type barrierType, Real barrier,
+                                                         Real rebate, Real strike,
+                                                         const Date& maturityDate) {
+            return QuantLib::ext::make_shared<BarrierOption>(
+                barrierType, barrier, rebate,
+                QuantLib::ext::make_shared<PlainVanillaPayoff>(type, strike),
+                QuantLib::ext::make_shared<EuropeanExercise>(maturityDate));
         }
 
     } // namespace
 
-    boost::shared_ptr<PricingEngine> InstrumentFactory::europeanengine(Real x0, Real rf, Real div,
-                                                                       Real vol) {
-        return boost::make_shared<AnalyticEuropeanManyEngine>(
+    QuantLib::ext::shared_ptr<PricingEngine> InstrumentFactory::europeanengine(Real x0, Real rf,
+                                                                               Real div, Real vol) {
+        return QuantLib::ext::make_shared<AnalyticEuropeanManyEngine>(
             ProcessFactory::generalizedblackscholesprocess(x0, rf, div, vol));
     }
 
-    boost::shared_ptr<PricingEngine> InstrumentFactory::vanillagreeksengine(Real x0, Real rf,
-                                                                            Real div, Real vol) {
-        return boost::make_shared<FDVanillaOptionGreeksManyEngine>(x0, rf, div, vol);
+    QuantLib::ext::shared_ptr<PricingEngine>
+    InstrumentFactory::vanillagreeksengine(Real x0, Real rf, Real div, Real vol) {
+        return QuantLib::ext::make_shared<FDVanillaOptionGreeksManyEngine>(x0, rf, div, vol);
     }
 
-    boost::shared_ptr<PricingEngine> InstrumentFactory::barriergreeksengine(Real x0, Real rf,
-                                                                            Real div, Real vol) {
-        return boost::make_shared<AnalyticGreeksBarrierManyEngine>(x0, rf, div, vol);
+    QuantLib::ext::shared_ptr<PricingEngine>
+    InstrumentFactory::barriergreeksengine(Real x0, Real rf, Real div, Real vol) {
+        return QuantLib::ext::make_shared<AnalyticGreeksBarrierManyEngine>(x0, rf, div, vol);
     }
 
-    boost::shared_ptr<EuropeanOption> InstrumentFactory::europeanoption(Option::Type type, Real x0,
-                                                                        Real strike, Real rf,
-                                                                        Real div, Real vol,
-                                                                        const Date& maturityDate) {
-        return withEngine(
-            boost::make_shared<EuropeanOption>(boost::make_shared<PlainVanillaPayoff>(type, strike),
-                                               boost::make_shared<EuropeanExercise>(maturityDate)),
-            europeanengine(x0, rf, div, vol));
+    QuantLib::ext::shared_ptr<EuropeanOption>
+    InstrumentFactory::europeanoption(Option::Type type, Real x0, Real strike, Real rf, Real div,
+                                      Real vol, const Date& maturityDate) {
+        return withEngine(QuantLib::ext::make_shared<EuropeanOption>(
+                              QuantLib::ext::make_shared<PlainVanillaPayoff>(type, strike),
+                              QuantLib::ext::make_shared<EuropeanExercise>(maturityDate)),
+                          europeanengine(x0, rf, div, vol));
     }
 
-    boost::shared_ptr<AmericanOption>
+    QuantLib::ext::shared_ptr<AmericanOption>
     InstrumentFactory::americanoption_for_greeks(Option::Type type, Real x0, Real strike, Real rf,
                                                  Real div, Real vol, const Date& maturityDate) {
-        return withEngine(boost::make_shared<AmericanOption>(type, strike, maturityDate),
+        return withEngine(QuantLib::ext::make_shared<AmericanOption>(type, strike, maturityDate),
                           vanillagreeksengine(x0, rf, div, vol));
     }
 
-    boost::shared_ptr<BermudanOption>
+    QuantLib::ext::shared_ptr<BermudanOption>
     InstrumentFactory::bermudanoption_for_greeks(Option::Type type, Real x0, Real strike, Real rf,
                                                  Real div, Real vol,
                                                  const std::vector<Date>& exDates) {
-        return withEngine(boost::make_shared<BermudanOption>(type, strike, exDates),
+        return withEngine(QuantLib::ext::make_shared<BermudanOption>(type, strike, exDates),
                           vanillagreeksengine(x0, rf, div, vol));
     }
 
-    boost::shared_ptr<BarrierOption> InstrumentFactory::barrieroption_for_greeks(
+    QuantLib::ext::shared_ptr<BarrierOption> InstrumentFactory::barrieroption_for_greeks(
         Option::Type type, Barrier::Type barrierType, Real barrierLevel, Real rebate, Real x0,
         Real strike, Real rf, Real div, Real vol, const Date& maturityDate) {
         return withEngine(barrier(type, barrierType, barrierLevel, rebate, strike, maturityDate),
                           barriergreeksengine(x0, rf, div, vol));
     }
 
-    boost::shared_ptr<AmericanOption> InstrumentFactory::americanoption(Option::Type type, Real x0,
-                                                                        Real strike, Real rf,
-                                                                        Real div, Real vol,
-                                                                        const Date& maturityDate) {
-        return withEngine(boost::make_shared<AmericanOption>(type, strike, maturityDate),
+    QuantLib::ext::shared_ptr<AmericanOption>
+    InstrumentFactory::americanoption(Option::Type type, Real x0, Real strike, Real rf, Real div,
+                                      Real vol, const Date& maturityDate) {
+        return withEngine(QuantLib::ext::make_shared<AmericanOption>(type, strike, maturityDate),
                           fdEngine(x0, rf, div, vol));
     }
 
-    boost::shared_ptr<BermudanOption>
+    QuantLib::ext::shared_ptr<BermudanOption>
     InstrumentFactory::bermudanoption(Option::Type type, Real x0, Real strike, Real rf, Real div,
                                       Real vol, const std::vector<Date>& exDates) {
-        return withEngine(boost::make_shared<BermudanOption>(type, strike, exDates),
+        return withEngine(QuantLib::ext::make_shared<BermudanOption>(type, strike, exDates),
                           fdEngine(x0, rf, div, vol));
     }
 
-    boost::shared_ptr<BarrierOption>
+    QuantLib::ext::shared_ptr<BarrierOption>
     InstrumentFactory::barrieroption(Option::Type type, Barrier::Type barrierType,
                                      Real barrierLevel, Real rebate, Real x0, Real strike, Real rf,
                                      Real div, Real vol, const Date& maturityDate) {
         return withEngine(barrier(type, barrierType, barrierLevel, rebate, strike, maturityDate),
-                          boost::make_shared<AnalyticBarrierEngine>(
+                          QuantLib::ext::make_shared<AnalyticBarrierEngine>(
                               ProcessFactory::generalizedblackscholesprocess(x0, rf, div, vol)));
     }
 

@@ -23,65 +23,62 @@ namespace QuantLibExt {
     class InstrumentFactory {
       public:
         //! a swap on the convention's schedule, index and day counter (both legs)
-        static boost::shared_ptr<QuantLib::VanillaSwapExt>
-        vanillaswapext(QuantLib::VanillaSwap::Type type, QuantLib::Real nominal,
-                       const QuantLib::Date& settlementDate, const QuantLib::Period& maturityTenor,
-                       QuantLib::Rate fixedRate, QuantLib::Spread spread,
-                       const boost::shared_ptr<QuantLib::MarketConvension>& marketConvension);
+        static QuantLib::ext::shared_ptr<QuantLib::VanillaSwapExt> vanillaswapext(
+            QuantLib::VanillaSwap::Type type, QuantLib::Real nominal,
+            const QuantLib::Date& settlementDate, const QuantLib::Period& maturityTenor,
+            QuantLib::Rate fixedRate, QuantLib::Spread spread,
+            const QuantLib::ext::shared_ptr<QuantLib::MarketConvension>& marketConvension);
         //! MakeVanillaSwapExt with an IborIndexExt
-        static boost::shared_ptr<QuantLib::VanillaSwapExt>
+        static QuantLib::ext::shared_ptr<QuantLib::VanillaSwapExt>
         vanillaswapext_ccp(QuantLib::VanillaSwap::Type type, QuantLib::Real nominal,
                            const QuantLib::Date& settlementDate,
                            const QuantLib::Period& maturityTenor, QuantLib::Rate fixedRate,
-                           const boost::shared_ptr<QuantLib::IborIndex>& index,
+                           const QuantLib::ext::shared_ptr<QuantLib::IborIndex>& index,
                            QuantLib::Spread spread, const std::string& familyName);
-        static boost::shared_ptr<QuantLib::EuropeanOption>
+        static QuantLib::ext::shared_ptr<QuantLib::EuropeanOption>
         europeanoption(QuantLib::Option::Type type, QuantLib::Real x0, QuantLib::Real strike,
                        QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol,
                        const QuantLib::Date& maturityDate);
-        static boost::shared_ptr<QuantLib::AmericanOption>
+        static QuantLib::ext::shared_ptr<QuantLib::AmericanOption>
         americanoption_for_greeks(QuantLib::Option::Type type, QuantLib::Real x0,
                                   QuantLib::Real strike, QuantLib::Real rf, QuantLib::Real div,
                                   QuantLib::Real vol, const QuantLib::Date& maturityDate);
-        static boost::shared_ptr<QuantLib::BermudanOption>
+        static QuantLib::ext::shared_ptr<QuantLib::BermudanOption>
         bermudanoption_for_greeks(QuantLib::Option::Type type, QuantLib::Real x0,
                                   QuantLib::Real strike, QuantLib::Real rf, QuantLib::Real div,
                                   QuantLib::Real vol, const std::vector<QuantLib::Date>& exDates);
-        static boost::shared_ptr<QuantLib::BarrierOption>
+        static QuantLib::ext::shared_ptr<QuantLib::BarrierOption>
         barrieroption_for_greeks(QuantLib::Option::Type type, QuantLib::Barrier::Type barrierType,
                                  QuantLib::Real barrier, QuantLib::Real rebate, QuantLib::Real x0,
                                  QuantLib::Real strike, QuantLib::Real rf, QuantLib::Real div,
                                  QuantLib::Real vol, const QuantLib::Date& maturityDate);
 
-        static boost::shared_ptr<QuantLib::AmericanOption>
+        static QuantLib::ext::shared_ptr<QuantLib::AmericanOption>
         americanoption(QuantLib::Option::Type type, QuantLib::Real x0, QuantLib::Real strike,
                        QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol,
                        const QuantLib::Date& maturityDate);
-        static boost::shared_ptr<QuantLib::BermudanOption>
+        static QuantLib::ext::shared_ptr<QuantLib::BermudanOption>
         bermudanoption(QuantLib::Option::Type type, QuantLib::Real x0, QuantLib::Real strike,
                        QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol,
                        const std::vector<QuantLib::Date>& exDates);
-        static boost::shared_ptr<QuantLib::BarrierOption>
+        static QuantLib::ext::shared_ptr<QuantLib::BarrierOption>
         barrieroption(QuantLib::Option::Type type, QuantLib::Barrier::Type barrierType,
                       QuantLib::Real barrier, QuantLib::Real rebate, QuantLib::Real x0,
                       QuantLib::Real strike, QuantLib::Real rf, QuantLib::Real div,
                       QuantLib::Real vol, const QuantLib::Date& maturityDate);
 
         //! AnalyticEuropeanManyEngine
-        static boost::shared_ptr<QuantLib::PricingEngine> europeanengine(QuantLib::Real x0,
-                                                                         QuantLib::Real rf,
-                                                                         QuantLib::Real div,
-                                                                         QuantLib::Real vol);
+        static QuantLib::ext::shared_ptr<QuantLib::PricingEngine>
+        europeanengine(QuantLib::Real x0, QuantLib::Real rf, QuantLib::Real div,
+                       QuantLib::Real vol);
         //! FDVanillaOptionGreeksManyEngine, for American and Bermudan options
-        static boost::shared_ptr<QuantLib::PricingEngine> vanillagreeksengine(QuantLib::Real x0,
-                                                                              QuantLib::Real rf,
-                                                                              QuantLib::Real div,
-                                                                              QuantLib::Real vol);
+        static QuantLib::ext::shared_ptr<QuantLib::PricingEngine>
+        vanillagreeksengine(QuantLib::Real x0, QuantLib::Real rf, QuantLib::Real div,
+                            QuantLib::Real vol);
         //! AnalyticGreeksBarrierManyEngine
-        static boost::shared_ptr<QuantLib::PricingEngine> barriergreeksengine(QuantLib::Real x0,
-                                                                              QuantLib::Real rf,
-                                                                              QuantLib::Real div,
-                                                                              QuantLib::Real vol);
+        static QuantLib::ext::shared_ptr<QuantLib::PricingEngine>
+        barriergreeksengine(QuantLib::Real x0, QuantLib::Real rf, QuantLib::Real div,
+                            QuantLib::Real vol);
     };
 
 } // namespace QuantLibExt

@@ -30,7 +30,7 @@ namespace scenariogenerator {
 
     namespace {
 
-        typedef boost::shared_ptr<IRsgWrapper> RsgPtr;
+        typedef QuantLib::ext::shared_ptr<IRsgWrapper> RsgPtr;
 
         const char* const mmNotSupported = "Moment Matching is not supported";
         const char* const ldNotSupported = "low-discrepancy not supported";

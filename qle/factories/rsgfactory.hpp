@@ -1,7 +1,8 @@
+// Random sequence generators built from their type, sub-type and transform names.
 #ifndef kestrova_qle_factories_rsgfactory_hpp
 #define kestrova_qle_factories_rsgfactory_hpp
 
-#include <boost/shared_ptr.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <string>
 #include <vector>
@@ -19,34 +20,34 @@ namespace scenariogenerator {
             dimensions are refused before anything of their size is allocated. */
         static constexpr long maxDimension = 1L << 24;
 
-        static boost::shared_ptr<QuantLib::IRsgWrapper>
+        static QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
         rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
             const std::string& randomType, const std::string& subType,
             const std::string& randomTransformType);
 
-        static boost::shared_ptr<QuantLib::IRsgWrapper>
+        static QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
         rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
             QuantLib::RandomType randomType, const std::string& subType,
             QuantLib::RandomTransformType randomTransformType);
 
-        static boost::shared_ptr<QuantLib::IRsgWrapper>
+        static QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
         _pseudo_rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
                     const std::string& subType, QuantLib::RandomTransformType randomTransformType);
-        static boost::shared_ptr<QuantLib::IRsgWrapper>
+        static QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
         _sobol_rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
                    const std::string& subType, QuantLib::RandomTransformType randomTransformType);
-        static boost::shared_ptr<QuantLib::IRsgWrapper>
+        static QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
         _halton_rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
                     const std::string& subType, QuantLib::RandomTransformType randomTransformType);
-        static boost::shared_ptr<QuantLib::IRsgWrapper>
+        static QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
         _faure_rsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
                    const std::string& subType, QuantLib::RandomTransformType randomTransformType);
 
-        static boost::shared_ptr<QuantLib::IRsgWrapper>
-        latinhs_rsg(const boost::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, long dimension,
+        static QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
+        latinhs_rsg(const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, long dimension,
                     const std::string& randomTransformType);
 
-        static boost::shared_ptr<QuantLib::IRsgWrapper>
+        static QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
         external_rsg(long sampleNum, long dimension, const std::vector<std::vector<double>>& arr2d);
     };
 

@@ -1,5 +1,6 @@
-#ifndef kestrova_yieldcurvefactory_hpp
-#define kestrova_yieldcurvefactory_hpp
+// Yield curves built from plain inputs: flat, zero, discount-factor and bootstrapped curves.
+#ifndef kestrova_qle_factories_yieldcurvefactory_hpp
+#define kestrova_qle_factories_yieldcurvefactory_hpp
 
 #include <ql/time/date.hpp>
 #include <qle/math/interpolations/extrapolation.hpp>

@@ -1,3 +1,4 @@
+// Ibor indexes with the conventions of the market they belong to.
 #ifndef kestrova_qle_indexes_iborindexext_hpp
 #define kestrova_qle_indexes_iborindexext_hpp
 

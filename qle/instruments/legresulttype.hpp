@@ -1,5 +1,6 @@
-#ifndef kestrova_legresulttype_hpp
-#define kestrova_legresulttype_hpp
+// Which figure of a swap leg a request asks for.
+#ifndef kestrova_qle_instruments_legresulttype_hpp
+#define kestrova_qle_instruments_legresulttype_hpp
 
 namespace QuantLib {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <ql/errors.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/mcstructuredengine.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 
 namespace QuantLib {
 

@@ -1,7 +1,7 @@
 // Discounting and leg amounts on stored scenarios, the operations every Monte Carlo engine of
 // structured instruments prices with.
-#ifndef kestrova_mcstructuredengine_hpp
-#define kestrova_mcstructuredengine_hpp
+#ifndef kestrova_qle_instruments_mcstructuredengine_hpp
+#define kestrova_qle_instruments_mcstructuredengine_hpp
 
 #include <qle/instruments/coupons/couponmc.hpp>
 #include <qle/instruments/structuredinstrument.hpp>

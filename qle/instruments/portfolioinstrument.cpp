@@ -1,7 +1,7 @@
 #include <ql/errors.hpp>
-#include <qle/factories/calculationmanyhelper.hpp>
-#include <qle/factories/resultshelper.hpp>
+#include <qle/instruments/calculationmanyhelper.hpp>
 #include <qle/instruments/portfolioinstrument.hpp>
+#include <qle/instruments/resultshelper.hpp>
 #include <utility>
 
 namespace QuantLib {

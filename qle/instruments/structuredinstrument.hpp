@@ -1,6 +1,6 @@
 // Legs of Monte Carlo coupons, their exercise rights, and the instruments built on them.
-#ifndef kestrova_structuredinstrument_hpp
-#define kestrova_structuredinstrument_hpp
+#ifndef kestrova_qle_instruments_structuredinstrument_hpp
+#define kestrova_qle_instruments_structuredinstrument_hpp
 
 #include <ql/cashflow.hpp>
 #include <ql/currency.hpp>

@@ -7,10 +7,10 @@
 #include <ql/math/generallinearleastsquares.hpp>
 #include <ql/methods/montecarlo/lsmbasissystem.hpp>
 #include <ql/time/calendars/southkorea.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/mcstructuredengine.hpp>
 #include <qle/instruments/payoff/scenariocube.hpp>
 #include <qle/instruments/structuredswap.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <qle/utilities/parallelranges.hpp>
 #include <set>
 

@@ -1,7 +1,7 @@
 // A swap of two legs of Monte Carlo coupons with an optional right to terminate, priced
 // from a scenario result file.
-#ifndef kestrova_structuredswap_hpp
-#define kestrova_structuredswap_hpp
+#ifndef kestrova_qle_instruments_structuredswap_hpp
+#define kestrova_qle_instruments_structuredswap_hpp
 
 #include <ql/math/matrix.hpp>
 #include <qle/instruments/coupons/couponmc.hpp>

@@ -1,12 +1,13 @@
-#ifndef kestrova_vanillaswapext_hpp
-#define kestrova_vanillaswapext_hpp
+// A vanilla swap that keeps its leg terms and offers par rates and curve sensitivities.
+#ifndef kestrova_qle_instruments_vanillaswapext_hpp
+#define kestrova_qle_instruments_vanillaswapext_hpp
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <ql/handle.hpp>
 #include <ql/instruments/vanillaswap.hpp>
-#include <qle/engines/genericengineext.hpp>
+#include <qle/instruments/genericengineext.hpp>
 #include <qle/instruments/legresulttype.hpp>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// The Ornstein-Uhlenbeck bridge: a mean-reverting path pinned at both ends.
 #ifndef kestrova_qle_math_oubridge_hpp
 #define kestrova_qle_math_oubridge_hpp
 

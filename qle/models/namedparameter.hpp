@@ -1,3 +1,4 @@
+// Model parameters and constraints that carry a name for calibration reports.
 #ifndef kestrova_qle_models_namedparameter_hpp
 #define kestrova_qle_models_namedparameter_hpp
 

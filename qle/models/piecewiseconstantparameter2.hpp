@@ -1,3 +1,4 @@
+// Piecewise-constant model parameters given by times or tenors, with fixed pieces.
 #ifndef kestrova_qle_models_piecewiseconstantparameter2_hpp
 #define kestrova_qle_models_piecewiseconstantparameter2_hpp
 

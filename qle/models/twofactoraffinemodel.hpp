@@ -1,3 +1,4 @@
+// The interface of two-factor affine short-rate models used by their swaption engines.
 #ifndef kestrova_qle_models_twofactoraffinemodel_hpp
 #define kestrova_qle_models_twofactoraffinemodel_hpp
 

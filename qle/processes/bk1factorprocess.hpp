@@ -1,3 +1,4 @@
+// The Black-Karasinski one-factor process fitted to a curve.
 #ifndef kestrova_qle_processes_bk1factorprocess_hpp
 #define kestrova_qle_processes_bk1factorprocess_hpp
 

@@ -1,3 +1,4 @@
+// The two-factor Gaussian process of the extended G2 model.
 #ifndef kestrova_qle_processes_g2extprocess_hpp
 #define kestrova_qle_processes_g2extprocess_hpp
 

@@ -1,5 +1,6 @@
-#ifndef kestrova_gridprocess_hpp
-#define kestrova_gridprocess_hpp
+// Processes that evolve on a fixed time grid with per-step values computed once.
+#ifndef kestrova_qle_processes_gridprocess_hpp
+#define kestrova_qle_processes_gridprocess_hpp
 
 #include <ql/math/array.hpp>
 #include <ql/stochasticprocess.hpp>

@@ -1,3 +1,4 @@
+// The Heston process with the scenario engine's discretisation on a grid.
 #ifndef kestrova_qle_processes_hestonprocessext_hpp
 #define kestrova_qle_processes_hestonprocessext_hpp
 

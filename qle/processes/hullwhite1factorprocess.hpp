@@ -1,3 +1,4 @@
+// Hull-White one-factor processes with time-dependent parameters, plain and floored at zero.
 #ifndef kestrova_qle_processes_hullwhite1factorprocess_hpp
 #define kestrova_qle_processes_hullwhite1factorprocess_hpp
 

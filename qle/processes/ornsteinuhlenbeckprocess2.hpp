@@ -1,3 +1,4 @@
+// An Ornstein-Uhlenbeck process with exact Gaussian steps.
 #ifndef kestrova_qle_processes_ornsteinuhlenbeckprocess2_hpp
 #define kestrova_qle_processes_ornsteinuhlenbeckprocess2_hpp
 

@@ -1,5 +1,6 @@
-#ifndef kestrova_curvenodes_hpp
-#define kestrova_curvenodes_hpp
+// The nodes of a yield curve as times and values.
+#ifndef kestrova_qle_termstructures_curvenodes_hpp
+#define kestrova_qle_termstructures_curvenodes_hpp
 
 #include <ql/errors.hpp>
 #include <ql/time/date.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_extrapolationholder_hpp
-#define kestrova_extrapolationholder_hpp
+// A curve's extrapolation rule kept beside it.
+#ifndef kestrova_qle_termstructures_extrapolationholder_hpp
+#define kestrova_qle_termstructures_extrapolationholder_hpp
 
 #include <ql/shared_ptr.hpp>
 #include <qle/math/interpolations/extrapolation.hpp>

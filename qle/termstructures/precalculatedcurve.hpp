@@ -1,5 +1,6 @@
-#ifndef kestrova_precalculatedcurve_hpp
-#define kestrova_precalculatedcurve_hpp
+// A yield curve whose discount factors on a grid are computed once.
+#ifndef kestrova_qle_termstructures_precalculatedcurve_hpp
+#define kestrova_qle_termstructures_precalculatedcurve_hpp
 
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <ql/timegrid.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_shockable_hpp
-#define kestrova_shockable_hpp
+// Curves that can produce shocked copies of themselves.
+#ifndef kestrova_qle_termstructures_shockable_hpp
+#define kestrova_qle_termstructures_shockable_hpp
 
 #include <ql/errors.hpp>
 #include <ql/shared_ptr.hpp>

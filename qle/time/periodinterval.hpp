@@ -1,3 +1,4 @@
+// Intervals of tenors, such as the maturities a shock applies to.
 #ifndef kestrova_qle_time_periodinterval_hpp
 #define kestrova_qle_time_periodinterval_hpp
 

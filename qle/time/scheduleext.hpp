@@ -1,3 +1,4 @@
+// Schedules built from plain dates and convention names.
 #ifndef kestrova_qle_time_scheduleext_hpp
 #define kestrova_qle_time_scheduleext_hpp
 

@@ -1,5 +1,6 @@
-#ifndef kestrova_timegrid_hpp
-#define kestrova_timegrid_hpp
+// Time grids of the scenario engine: equal, given times, and dated grids.
+#ifndef kestrova_qle_time_timegrid_hpp
+#define kestrova_qle_time_timegrid_hpp
 
 #include <ql/time/date.hpp>
 #include <ql/timegrid.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_usercalendar_hpp
-#define kestrova_usercalendar_hpp
+// Calendars whose holidays the user lists.
+#ifndef kestrova_qle_time_usercalendar_hpp
+#define kestrova_qle_time_usercalendar_hpp
 
 #include <ql/time/calendar.hpp>
 #include <string>

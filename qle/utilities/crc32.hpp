@@ -1,5 +1,6 @@
-#ifndef kestrova_crc32_hpp
-#define kestrova_crc32_hpp
+// CRC-32 checksums as stored in ZIP archives.
+#ifndef kestrova_qle_utilities_crc32_hpp
+#define kestrova_qle_utilities_crc32_hpp
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
-#ifndef kestrova_dataparsers_hpp
-#define kestrova_dataparsers_hpp
+// Parsers of the text vocabulary: dates, periods, calendars, day counters, conventions.
+#ifndef kestrova_qle_utilities_dataparsers_hpp
+#define kestrova_qle_utilities_dataparsers_hpp
 
 #include <ql/compounding.hpp>
 #include <ql/currency.hpp>

@@ -1,8 +1,8 @@
 // Checks on inputs that would otherwise run to the end of a computation and spoil it:
 // texts handed on as C strings, numbers that are not numbers, matrices that are not
 // correlations. Each failure names the argument and the offending value.
-#ifndef kestrova_inputchecks_hpp
-#define kestrova_inputchecks_hpp
+#ifndef kestrova_qle_utilities_inputchecks_hpp
+#define kestrova_qle_utilities_inputchecks_hpp
 
 #include <ql/math/matrix.hpp>
 #include <ql/types.hpp>

@@ -1,6 +1,6 @@
 // A read-only file read at given offsets.
-#ifndef kestrova_inputfile_hpp
-#define kestrova_inputfile_hpp
+#ifndef kestrova_qle_utilities_inputfile_hpp
+#define kestrova_qle_utilities_inputfile_hpp
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 // Read-only maps of a file that nobody can truncate while they exist.
-#ifndef kestrova_leasedmap_hpp
-#define kestrova_leasedmap_hpp
+#ifndef kestrova_qle_utilities_leasedmap_hpp
+#define kestrova_qle_utilities_leasedmap_hpp
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // NPY 1.0 headers as written into result files: structured dtype
 // descriptions and the padded header of an array.
-#ifndef kestrova_npyheader_hpp
-#define kestrova_npyheader_hpp
+#ifndef kestrova_qle_utilities_npyheader_hpp
+#define kestrova_qle_utilities_npyheader_hpp
 
 #include <cstdint>
 #include <string>

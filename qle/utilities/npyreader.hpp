@@ -1,6 +1,6 @@
 // Parsing the NPY header of an archive entry: dtype, order and shape.
-#ifndef kestrova_npyreader_hpp
-#define kestrova_npyreader_hpp
+#ifndef kestrova_qle_utilities_npyreader_hpp
+#define kestrova_qle_utilities_npyreader_hpp
 
 #include <cstdint>
 #include <qle/utilities/inputfile.hpp>

@@ -1,6 +1,6 @@
 // Work split over threads in contiguous ranges.
-#ifndef kestrova_parallelranges_hpp
-#define kestrova_parallelranges_hpp
+#ifndef kestrova_qle_utilities_parallelranges_hpp
+#define kestrova_qle_utilities_parallelranges_hpp
 
 #include <cstddef>
 #include <functional>

@@ -1,7 +1,7 @@
 // Byte layout shared by the ZIP writer and reader: record signatures,
 // little-endian fields and overflow-checked size arithmetic.
-#ifndef kestrova_zipformat_hpp
-#define kestrova_zipformat_hpp
+#ifndef kestrova_qle_utilities_zipformat_hpp
+#define kestrova_qle_utilities_zipformat_hpp
 
 #include <cerrno>
 #include <cstdint>

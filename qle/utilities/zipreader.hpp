@@ -1,6 +1,6 @@
 // Finding the stored entries of a ZIP archive and checking their contents.
-#ifndef kestrova_zipreader_hpp
-#define kestrova_zipreader_hpp
+#ifndef kestrova_qle_utilities_zipreader_hpp
+#define kestrova_qle_utilities_zipreader_hpp
 
 #include <cstdint>
 #include <qle/utilities/inputfile.hpp>

@@ -1,6 +1,6 @@
 // Appending stored entries to a ZIP archive, one entry at a time.
-#ifndef kestrova_zipwriter_hpp
-#define kestrova_zipwriter_hpp
+#ifndef kestrova_qle_utilities_zipwriter_hpp
+#define kestrova_qle_utilities_zipwriter_hpp
 
 #include <cstdint>
 #include <cstdio>

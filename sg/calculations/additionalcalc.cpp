@@ -36,18 +36,18 @@ namespace scenariogenerator {
     SourcedWrapperCalc::SourcedWrapperCalc(const std::string& name, Sources sources)
         : WrapperCalc(name), sources_(std::move(sources)), current_paths_(sources_.size()) {
         // a null source would only surface as a crash in the middle of a generation
-        for (const boost::shared_ptr<ProcessValue>& pv : sources_)
+        for (const QuantLib::ext::shared_ptr<ProcessValue>& pv : sources_)
             QL_REQUIRE(pv, "source of calc(" << name << ") is null");
     }
 
     void SourcedWrapperCalc::set_calculated_flag(bool flag) {
-        for (const boost::shared_ptr<ProcessValue>& pv : sources_)
+        for (const QuantLib::ext::shared_ptr<ProcessValue>& pv : sources_)
             pv->set_calculated_flag(flag);
         calculated_ = flag;
     }
 
     void SourcedWrapperCalc::calc_arr(const DatedTimeGrid& grid) {
-        for (const boost::shared_ptr<ProcessValue>& pv : sources_) {
+        for (const QuantLib::ext::shared_ptr<ProcessValue>& pv : sources_) {
             if (!pv->is_calculated()) {
                 pv->calc_arr(grid);
                 pv->set_calculated_flag(true);
@@ -75,7 +75,7 @@ namespace scenariogenerator {
         Array result(grid.size(), 0.0);
         std::vector<Array> analytic;
         analytic.reserve(sources_.size());
-        for (const boost::shared_ptr<ProcessValue>& pv : sources_)
+        for (const QuantLib::ext::shared_ptr<ProcessValue>& pv : sources_)
             analytic.push_back(pv->analytic_path(grid));
         std::vector<const Array*> paths;
         paths.reserve(analytic.size());
@@ -95,7 +95,7 @@ namespace scenariogenerator {
 
     void SourcedWrapperCalc::set_array(const DatedTimeGrid& grid) {
         ProcessValue::set_array(grid);
-        for (const boost::shared_ptr<ProcessValue>& pv : sources_)
+        for (const QuantLib::ext::shared_ptr<ProcessValue>& pv : sources_)
             pv->set_array(grid);
     }
 
@@ -108,7 +108,7 @@ namespace scenariogenerator {
     // ---------------------------------------------------------------- one source
 
     UnaryWrapperCalc::UnaryWrapperCalc(const std::string& name,
-                                       boost::shared_ptr<ProcessValue> base_pv)
+                                       QuantLib::ext::shared_ptr<ProcessValue> base_pv)
         : SourcedWrapperCalc(name, {std::move(base_pv)}) {}
 
     void UnaryWrapperCalc::check_inputs(const std::vector<Array>& inputs) const {
@@ -125,8 +125,8 @@ namespace scenariogenerator {
     // --------------------------------------------------------------- two sources
 
     BinaryWrapperCalc::BinaryWrapperCalc(const std::string& name,
-                                         boost::shared_ptr<ProcessValue> base_pv1,
-                                         boost::shared_ptr<ProcessValue> base_pv2)
+                                         QuantLib::ext::shared_ptr<ProcessValue> base_pv1,
+                                         QuantLib::ext::shared_ptr<ProcessValue> base_pv2)
         : SourcedWrapperCalc(name, {std::move(base_pv1), std::move(base_pv2)}) {}
 
     void BinaryWrapperCalc::check_inputs(const std::vector<Array>& inputs) const {
@@ -172,23 +172,23 @@ namespace scenariogenerator {
 
         namespace {
 
-            void collect(const boost::shared_ptr<ProcessValue>& pv,
-                         std::vector<boost::shared_ptr<ProcessModel>>& out) {
-                if (boost::shared_ptr<ProcessModel> model =
-                        boost::dynamic_pointer_cast<ProcessModel>(pv)) {
+            void collect(const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                         std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& out) {
+                if (QuantLib::ext::shared_ptr<ProcessModel> model =
+                        QuantLib::ext::dynamic_pointer_cast<ProcessModel>(pv)) {
                     out.push_back(model);
-                } else if (boost::shared_ptr<SourcedWrapperCalc> calc =
-                               boost::dynamic_pointer_cast<SourcedWrapperCalc>(pv)) {
-                    for (const boost::shared_ptr<ProcessValue>& source : calc->sources())
+                } else if (QuantLib::ext::shared_ptr<SourcedWrapperCalc> calc =
+                               QuantLib::ext::dynamic_pointer_cast<SourcedWrapperCalc>(pv)) {
+                    for (const QuantLib::ext::shared_ptr<ProcessValue>& source : calc->sources())
                         collect(source, out);
                 }
             }
 
         } // namespace
 
-        std::vector<boost::shared_ptr<ProcessModel>>
-        find_models(const boost::shared_ptr<ProcessValue>& pv) {
-            std::vector<boost::shared_ptr<ProcessModel>> out;
+        std::vector<QuantLib::ext::shared_ptr<ProcessModel>>
+        find_models(const QuantLib::ext::shared_ptr<ProcessValue>& pv) {
+            std::vector<QuantLib::ext::shared_ptr<ProcessModel>> out;
             collect(pv, out);
             return out;
         }

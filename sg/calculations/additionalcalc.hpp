@@ -1,8 +1,9 @@
+// The base of additional calculations and of wrappers over a list of source values.
 #ifndef kestrova_sg_calculations_additionalcalc_hpp
 #define kestrova_sg_calculations_additionalcalc_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/processvalue.hpp>
 #include <string>
@@ -34,7 +35,7 @@ namespace scenariogenerator {
         sources' (evaluation on caller-supplied paths). */
     class SourcedWrapperCalc : public WrapperCalc {
       public:
-        typedef std::vector<boost::shared_ptr<ProcessValue>> Sources;
+        typedef std::vector<QuantLib::ext::shared_ptr<ProcessValue>> Sources;
 
         using ProcessValue::test_calc_arr;
         void set_calculated_flag(bool flag) override;
@@ -68,13 +69,13 @@ namespace scenariogenerator {
     //! One source.
     class UnaryWrapperCalc : public SourcedWrapperCalc {
       public:
-        UnaryWrapperCalc(const std::string& name, boost::shared_ptr<ProcessValue> base_pv);
+        UnaryWrapperCalc(const std::string& name, QuantLib::ext::shared_ptr<ProcessValue> base_pv);
 
         virtual void calculate_path(const QuantLib::Array& source,
                                     const QuantLib::DatedTimeGrid& grid,
                                     QuantLib::Array& out) const = 0;
 
-        const boost::shared_ptr<ProcessValue>& base_pv() const { return sources_[0]; }
+        const QuantLib::ext::shared_ptr<ProcessValue>& base_pv() const { return sources_[0]; }
 
       protected:
         void check_inputs(const std::vector<QuantLib::Array>& inputs) const override;
@@ -85,15 +86,15 @@ namespace scenariogenerator {
     //! Two sources, first and second.
     class BinaryWrapperCalc : public SourcedWrapperCalc {
       public:
-        BinaryWrapperCalc(const std::string& name, boost::shared_ptr<ProcessValue> base_pv1,
-                          boost::shared_ptr<ProcessValue> base_pv2);
+        BinaryWrapperCalc(const std::string& name, QuantLib::ext::shared_ptr<ProcessValue> base_pv1,
+                          QuantLib::ext::shared_ptr<ProcessValue> base_pv2);
 
         virtual void calculate_path(const QuantLib::Array& source1, const QuantLib::Array& source2,
                                     const QuantLib::DatedTimeGrid& grid,
                                     QuantLib::Array& out) const = 0;
 
-        const boost::shared_ptr<ProcessValue>& base_pv1() const { return sources_[0]; }
-        const boost::shared_ptr<ProcessValue>& base_pv2() const { return sources_[1]; }
+        const QuantLib::ext::shared_ptr<ProcessValue>& base_pv1() const { return sources_[0]; }
+        const QuantLib::ext::shared_ptr<ProcessValue>& base_pv2() const { return sources_[1]; }
 
       protected:
         void check_inputs(const std::vector<QuantLib::Array>& inputs) const override;
@@ -124,8 +125,8 @@ namespace scenariogenerator {
         /*! The process models behind a process value, walking the sources of calculations in
             order; a model reached along two ways appears twice. Calculations without
             process-value sources yield nothing. */
-        std::vector<boost::shared_ptr<ProcessModel>>
-        find_models(const boost::shared_ptr<ProcessValue>& pv);
+        std::vector<QuantLib::ext::shared_ptr<ProcessModel>>
+        find_models(const QuantLib::ext::shared_ptr<ProcessValue>& pv);
 
     } // namespace utils
 

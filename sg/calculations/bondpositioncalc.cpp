@@ -13,14 +13,14 @@ namespace scenariogenerator {
     using QuantLib::Time;
 
     PositionCalc::PositionCalc(const std::string& name,
-                               const std::vector<boost::shared_ptr<ProcessValue>>& pv_list)
+                               const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& pv_list)
         : MultaryWrapperCalc(name, pv_list) {}
 
     FixedRateCMBondPositionCalc::FixedRateCMBondPositionCalc(
-        const std::string& name, const boost::shared_ptr<ProcessValue>& pv, Real notional,
+        const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv, Real notional,
         Real fixedRate, const QuantLib::Period& couponTenor, const QuantLib::Period& maturity,
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve)
-        : PositionCalc(name, std::vector<boost::shared_ptr<ProcessValue>>(1, pv)),
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& discountCurve)
+        : PositionCalc(name, std::vector<QuantLib::ext::shared_ptr<ProcessValue>>(1, pv)),
           notional_(notional), fixedRate_(fixedRate), couponTenor_(couponTenor),
           maturity_(maturity), discountCurve_(discountCurve), source_(pv), n_(0) {
         tau_ = QuantLibExt::PeriodParser::parse_yearfrac(couponTenor);

@@ -1,8 +1,9 @@
+// Bond positions valued along simulated paths.
 #ifndef kestrova_sg_calculations_bondpositioncalc_hpp
 #define kestrova_sg_calculations_bondpositioncalc_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <ql/time/period.hpp>
 #include <ql/types.hpp>
@@ -18,7 +19,7 @@ namespace scenariogenerator {
     class PositionCalc : public MultaryWrapperCalc {
       public:
         PositionCalc(const std::string& name,
-                     const std::vector<boost::shared_ptr<ProcessValue>>& pv_list);
+                     const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& pv_list);
 
         //! the number of a named output; fails for names the position does not know
         virtual int get_output_map(const std::string& output) = 0;
@@ -33,10 +34,10 @@ namespace scenariogenerator {
     class FixedRateCMBondPositionCalc : public PositionCalc {
       public:
         FixedRateCMBondPositionCalc(
-            const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+            const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
             QuantLib::Real notional, QuantLib::Real fixedRate, const QuantLib::Period& couponTenor,
             const QuantLib::Period& maturity,
-            const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
+            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
 
         std::string type() const override { return "fixedratecmbond"; }
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
@@ -57,8 +58,8 @@ namespace scenariogenerator {
       private:
         QuantLib::Real notional_, fixedRate_;
         QuantLib::Period couponTenor_, maturity_;
-        boost::shared_ptr<QuantLib::YieldTermStructure> discountCurve_;
-        boost::shared_ptr<ProcessValue> source_;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> discountCurve_;
+        QuantLib::ext::shared_ptr<ProcessValue> source_;
         QuantLib::Time tau_, maturity_t_;
         QuantLib::Size n_;
     };

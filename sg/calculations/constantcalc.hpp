@@ -1,3 +1,4 @@
+// Constant values and constant arrays as calculations.
 #ifndef kestrova_sg_calculations_constantcalc_hpp
 #define kestrova_sg_calculations_constantcalc_hpp
 

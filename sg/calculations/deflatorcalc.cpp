@@ -1,8 +1,8 @@
 #include <sg/calculations/deflatorcalc.hpp>
 
-#include <boost/pointer_cast.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/shared_ptr.hpp>
 
 namespace scenariogenerator {
 
@@ -11,9 +11,10 @@ namespace scenariogenerator {
     using QuantLib::Size;
 
     namespace {
-        boost::shared_ptr<IR_ProcessModel>
-        integrating_model(const std::string& name, const boost::shared_ptr<ProcessValue>& pv) {
-            const auto m = boost::dynamic_pointer_cast<IR_ProcessModel>(pv);
+        QuantLib::ext::shared_ptr<IR_ProcessModel>
+        integrating_model(const std::string& name,
+                          const QuantLib::ext::shared_ptr<ProcessValue>& pv) {
+            const auto m = QuantLib::ext::dynamic_pointer_cast<IR_ProcessModel>(pv);
             QL_REQUIRE(m, "deflator " << name << " needs an interest rate model, not "
                                       << (pv ? pv->name() : std::string("none")));
             m->require_step_integrals();
@@ -22,9 +23,9 @@ namespace scenariogenerator {
     } // namespace
 
     DeflatorCalc::DeflatorCalc(const std::string& name,
-                               const boost::shared_ptr<ProcessValue>& rateModel)
+                               const QuantLib::ext::shared_ptr<ProcessValue>& rateModel)
         : UnaryWrapperCalc(name, integrating_model(name, rateModel)),
-          rateModel_(boost::dynamic_pointer_cast<IR_ProcessModel>(rateModel)) {}
+          rateModel_(QuantLib::ext::dynamic_pointer_cast<IR_ProcessModel>(rateModel)) {}
 
     Array DeflatorCalc::test_calc_arr(const std::vector<Array>&, const QuantLib::DatedTimeGrid&) {
         QL_FAIL("deflator " << name_ << " reads the integrals model " << rateModel_->name()

@@ -2,8 +2,8 @@
 #ifndef kestrova_sg_calculations_deflatorcalc_hpp
 #define kestrova_sg_calculations_deflatorcalc_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <map>
+#include <ql/shared_ptr.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/process/model/irmodel.hpp>
 #include <string>
@@ -18,7 +18,8 @@ namespace scenariogenerator {
         path is the model's curve, P(0, t_i). */
     class DeflatorCalc : public UnaryWrapperCalc {
       public:
-        DeflatorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& rateModel);
+        DeflatorCalc(const std::string& name,
+                     const QuantLib::ext::shared_ptr<ProcessValue>& rateModel);
 
         using UnaryWrapperCalc::test_calc_arr;
         //! fails: the deflator reads integrals the run simulates, not a given path
@@ -32,10 +33,10 @@ namespace scenariogenerator {
 
         //! "rateModel" -> the rate model's name
         std::map<std::string, std::string> linkedModels() const;
-        const boost::shared_ptr<IR_ProcessModel>& rateModel() const { return rateModel_; }
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& rateModel() const { return rateModel_; }
 
       private:
-        boost::shared_ptr<IR_ProcessModel> rateModel_;
+        QuantLib::ext::shared_ptr<IR_ProcessModel> rateModel_;
     };
 
 } // namespace scenariogenerator

@@ -1,8 +1,8 @@
 #include <sg/calculations/operatorcalcs.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cstdio>
 #include <ql/errors.hpp>
+#include <ql/shared_ptr.hpp>
 
 namespace scenariogenerator {
 
@@ -14,7 +14,8 @@ namespace scenariogenerator {
             return buffer;
         }
 
-        const boost::shared_ptr<ProcessValue>& operand(const boost::shared_ptr<ProcessValue>& pv) {
+        const QuantLib::ext::shared_ptr<ProcessValue>&
+        operand(const QuantLib::ext::shared_ptr<ProcessValue>& pv) {
             QL_REQUIRE(pv, "operand of a calculation operator is null");
             return pv;
         }
@@ -22,7 +23,7 @@ namespace scenariogenerator {
     } // namespace
 
     IdentityWrapperCalc::IdentityWrapperCalc(const std::string& name,
-                                             const boost::shared_ptr<ProcessValue>& pv)
+                                             const QuantLib::ext::shared_ptr<ProcessValue>& pv)
         : UnaryWrapperCalc(name, pv) {}
 
     const QuantLib::Array& IdentityWrapperCalc::current_path_arr() const {
@@ -77,7 +78,8 @@ namespace scenariogenerator {
     }
 
     ConstUnderlyingWrapperCalc::ConstUnderlyingWrapperCalc(
-        const std::string& name, const boost::shared_ptr<ProcessValue>& pv, QuantLib::Real v)
+        const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+        QuantLib::Real v)
         : UnaryWrapperCalc(name, pv), v_(v) {}
 
     void AdditionConstUnderlyingWrapperCalc::calculate_path(const QuantLib::Array& x,
@@ -121,84 +123,90 @@ namespace scenariogenerator {
             out[i] = v_ / x[i];
     }
 
-    boost::shared_ptr<ProcessValue> operator+(const boost::shared_ptr<ProcessValue>& a) {
-        return boost::make_shared<IdentityWrapperCalc>("(+1)*" + operand(a)->name(), a);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator+(const QuantLib::ext::shared_ptr<ProcessValue>& a) {
+        return QuantLib::ext::make_shared<IdentityWrapperCalc>("(+1)*" + operand(a)->name(), a);
     }
 
-    boost::shared_ptr<ProcessValue> operator-(const boost::shared_ptr<ProcessValue>& a) {
-        return boost::make_shared<MultiplicationConstUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator-(const QuantLib::ext::shared_ptr<ProcessValue>& a) {
+        return QuantLib::ext::make_shared<MultiplicationConstUnderlyingWrapperCalc>(
             "(-1)*" + operand(a)->name(), a, -1.0);
     }
 
-    boost::shared_ptr<ProcessValue> operator+(const boost::shared_ptr<ProcessValue>& a,
-                                              const boost::shared_ptr<ProcessValue>& b) {
-        return boost::make_shared<AdditionWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator+(const QuantLib::ext::shared_ptr<ProcessValue>& a,
+              const QuantLib::ext::shared_ptr<ProcessValue>& b) {
+        return QuantLib::ext::make_shared<AdditionWrapperCalc>(
             operand(a)->name() + "+" + operand(b)->name(), a, b);
     }
 
-    boost::shared_ptr<ProcessValue> operator-(const boost::shared_ptr<ProcessValue>& a,
-                                              const boost::shared_ptr<ProcessValue>& b) {
-        return boost::make_shared<SubtractionWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator-(const QuantLib::ext::shared_ptr<ProcessValue>& a,
+              const QuantLib::ext::shared_ptr<ProcessValue>& b) {
+        return QuantLib::ext::make_shared<SubtractionWrapperCalc>(
             operand(a)->name() + "-" + operand(b)->name(), a, b);
     }
 
-    boost::shared_ptr<ProcessValue> operator*(const boost::shared_ptr<ProcessValue>& a,
-                                              const boost::shared_ptr<ProcessValue>& b) {
-        return boost::make_shared<MultiplicationWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator*(const QuantLib::ext::shared_ptr<ProcessValue>& a,
+              const QuantLib::ext::shared_ptr<ProcessValue>& b) {
+        return QuantLib::ext::make_shared<MultiplicationWrapperCalc>(
             operand(a)->name() + "*" + operand(b)->name(), a, b);
     }
 
-    boost::shared_ptr<ProcessValue> operator/(const boost::shared_ptr<ProcessValue>& a,
-                                              const boost::shared_ptr<ProcessValue>& b) {
-        return boost::make_shared<DivisionWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator/(const QuantLib::ext::shared_ptr<ProcessValue>& a,
+              const QuantLib::ext::shared_ptr<ProcessValue>& b) {
+        return QuantLib::ext::make_shared<DivisionWrapperCalc>(
             operand(a)->name() + "/" + operand(b)->name(), a, b);
     }
 
-    boost::shared_ptr<ProcessValue> operator+(const boost::shared_ptr<ProcessValue>& a,
-                                              QuantLib::Real v) {
-        return boost::make_shared<AdditionConstUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator+(const QuantLib::ext::shared_ptr<ProcessValue>& a, QuantLib::Real v) {
+        return QuantLib::ext::make_shared<AdditionConstUnderlyingWrapperCalc>(
             operand(a)->name() + "+" + number_text(v), a, v);
     }
 
-    boost::shared_ptr<ProcessValue> operator-(const boost::shared_ptr<ProcessValue>& a,
-                                              QuantLib::Real v) {
-        return boost::make_shared<SubtractionConstUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator-(const QuantLib::ext::shared_ptr<ProcessValue>& a, QuantLib::Real v) {
+        return QuantLib::ext::make_shared<SubtractionConstUnderlyingWrapperCalc>(
             operand(a)->name() + "-" + number_text(v), a, v);
     }
 
-    boost::shared_ptr<ProcessValue> operator*(const boost::shared_ptr<ProcessValue>& a,
-                                              QuantLib::Real v) {
-        return boost::make_shared<MultiplicationConstUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator*(const QuantLib::ext::shared_ptr<ProcessValue>& a, QuantLib::Real v) {
+        return QuantLib::ext::make_shared<MultiplicationConstUnderlyingWrapperCalc>(
             operand(a)->name() + "*" + number_text(v), a, v);
     }
 
-    boost::shared_ptr<ProcessValue> operator/(const boost::shared_ptr<ProcessValue>& a,
-                                              QuantLib::Real v) {
-        return boost::make_shared<DivisionConstUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator/(const QuantLib::ext::shared_ptr<ProcessValue>& a, QuantLib::Real v) {
+        return QuantLib::ext::make_shared<DivisionConstUnderlyingWrapperCalc>(
             operand(a)->name() + "/" + number_text(v), a, v);
     }
 
-    boost::shared_ptr<ProcessValue> operator+(QuantLib::Real v,
-                                              const boost::shared_ptr<ProcessValue>& a) {
-        return boost::make_shared<AdditionConstUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator+(QuantLib::Real v, const QuantLib::ext::shared_ptr<ProcessValue>& a) {
+        return QuantLib::ext::make_shared<AdditionConstUnderlyingWrapperCalc>(
             number_text(v) + "+" + operand(a)->name(), a, v);
     }
 
-    boost::shared_ptr<ProcessValue> operator-(QuantLib::Real v,
-                                              const boost::shared_ptr<ProcessValue>& a) {
-        return boost::make_shared<SubtractionConstReverseUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator-(QuantLib::Real v, const QuantLib::ext::shared_ptr<ProcessValue>& a) {
+        return QuantLib::ext::make_shared<SubtractionConstReverseUnderlyingWrapperCalc>(
             number_text(v) + "-" + operand(a)->name(), a, v);
     }
 
-    boost::shared_ptr<ProcessValue> operator*(QuantLib::Real v,
-                                              const boost::shared_ptr<ProcessValue>& a) {
-        return boost::make_shared<MultiplicationConstUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator*(QuantLib::Real v, const QuantLib::ext::shared_ptr<ProcessValue>& a) {
+        return QuantLib::ext::make_shared<MultiplicationConstUnderlyingWrapperCalc>(
             number_text(v) + "*" + operand(a)->name(), a, v);
     }
 
-    boost::shared_ptr<ProcessValue> operator/(QuantLib::Real v,
-                                              const boost::shared_ptr<ProcessValue>& a) {
-        return boost::make_shared<DivisionConstReverseUnderlyingWrapperCalc>(
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator/(QuantLib::Real v, const QuantLib::ext::shared_ptr<ProcessValue>& a) {
+        return QuantLib::ext::make_shared<DivisionConstReverseUnderlyingWrapperCalc>(
             number_text(v) + "/" + operand(a)->name(), a, v);
     }
 

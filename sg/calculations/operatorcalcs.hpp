@@ -1,7 +1,8 @@
+// Arithmetic of calculations with each other and with constants.
 #ifndef kestrova_sg_calculations_operatorcalcs_hpp
 #define kestrova_sg_calculations_operatorcalcs_hpp
 
-#include <boost/shared_ptr.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/types.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <string>
@@ -12,7 +13,8 @@ namespace scenariogenerator {
         are the source's own, only the name differs. */
     class IdentityWrapperCalc : public UnaryWrapperCalc {
       public:
-        IdentityWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv);
+        IdentityWrapperCalc(const std::string& name,
+                            const QuantLib::ext::shared_ptr<ProcessValue>& pv);
         const QuantLib::Array& current_path_arr() const override;
         std::string model_type() const override;
         std::string source_name() const override;
@@ -64,7 +66,8 @@ namespace scenariogenerator {
     class ConstUnderlyingWrapperCalc : public UnaryWrapperCalc {
       public:
         ConstUnderlyingWrapperCalc(const std::string& name,
-                                   const boost::shared_ptr<ProcessValue>& pv, QuantLib::Real v);
+                                   const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                                   QuantLib::Real v);
         QuantLib::Real constant() const { return v_; }
 
       protected:
@@ -127,35 +130,41 @@ namespace scenariogenerator {
 
     // Operators building calculations; names are the operands' names with numbers printed
     // as "%f".
-    boost::shared_ptr<ProcessValue> operator+(const boost::shared_ptr<ProcessValue>& a);
-    boost::shared_ptr<ProcessValue> operator-(const boost::shared_ptr<ProcessValue>& a);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator+(const QuantLib::ext::shared_ptr<ProcessValue>& a);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator-(const QuantLib::ext::shared_ptr<ProcessValue>& a);
 
-    boost::shared_ptr<ProcessValue> operator+(const boost::shared_ptr<ProcessValue>& a,
-                                              const boost::shared_ptr<ProcessValue>& b);
-    boost::shared_ptr<ProcessValue> operator-(const boost::shared_ptr<ProcessValue>& a,
-                                              const boost::shared_ptr<ProcessValue>& b);
-    boost::shared_ptr<ProcessValue> operator*(const boost::shared_ptr<ProcessValue>& a,
-                                              const boost::shared_ptr<ProcessValue>& b);
-    boost::shared_ptr<ProcessValue> operator/(const boost::shared_ptr<ProcessValue>& a,
-                                              const boost::shared_ptr<ProcessValue>& b);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator+(const QuantLib::ext::shared_ptr<ProcessValue>& a,
+              const QuantLib::ext::shared_ptr<ProcessValue>& b);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator-(const QuantLib::ext::shared_ptr<ProcessValue>& a,
+              const QuantLib::ext::shared_ptr<ProcessValue>& b);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator*(const QuantLib::ext::shared_ptr<ProcessValue>& a,
+              const QuantLib::ext::shared_ptr<ProcessValue>& b);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator/(const QuantLib::ext::shared_ptr<ProcessValue>& a,
+              const QuantLib::ext::shared_ptr<ProcessValue>& b);
 
-    boost::shared_ptr<ProcessValue> operator+(const boost::shared_ptr<ProcessValue>& a,
-                                              QuantLib::Real v);
-    boost::shared_ptr<ProcessValue> operator-(const boost::shared_ptr<ProcessValue>& a,
-                                              QuantLib::Real v);
-    boost::shared_ptr<ProcessValue> operator*(const boost::shared_ptr<ProcessValue>& a,
-                                              QuantLib::Real v);
-    boost::shared_ptr<ProcessValue> operator/(const boost::shared_ptr<ProcessValue>& a,
-                                              QuantLib::Real v);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator+(const QuantLib::ext::shared_ptr<ProcessValue>& a, QuantLib::Real v);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator-(const QuantLib::ext::shared_ptr<ProcessValue>& a, QuantLib::Real v);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator*(const QuantLib::ext::shared_ptr<ProcessValue>& a, QuantLib::Real v);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator/(const QuantLib::ext::shared_ptr<ProcessValue>& a, QuantLib::Real v);
 
-    boost::shared_ptr<ProcessValue> operator+(QuantLib::Real v,
-                                              const boost::shared_ptr<ProcessValue>& a);
-    boost::shared_ptr<ProcessValue> operator-(QuantLib::Real v,
-                                              const boost::shared_ptr<ProcessValue>& a);
-    boost::shared_ptr<ProcessValue> operator*(QuantLib::Real v,
-                                              const boost::shared_ptr<ProcessValue>& a);
-    boost::shared_ptr<ProcessValue> operator/(QuantLib::Real v,
-                                              const boost::shared_ptr<ProcessValue>& a);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator+(QuantLib::Real v, const QuantLib::ext::shared_ptr<ProcessValue>& a);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator-(QuantLib::Real v, const QuantLib::ext::shared_ptr<ProcessValue>& a);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator*(QuantLib::Real v, const QuantLib::ext::shared_ptr<ProcessValue>& a);
+    QuantLib::ext::shared_ptr<ProcessValue>
+    operator/(QuantLib::Real v, const QuantLib::ext::shared_ptr<ProcessValue>& a);
 
 } // namespace scenariogenerator
 

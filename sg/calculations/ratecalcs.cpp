@@ -19,9 +19,9 @@ namespace scenariogenerator {
 
     namespace {
 
-        const boost::shared_ptr<ProcessValue>&
-        ir_source(const boost::shared_ptr<ProcessValue>& pv) {
-            QL_REQUIRE(boost::dynamic_pointer_cast<IR_ProcessModel>(pv),
+        const QuantLib::ext::shared_ptr<ProcessValue>&
+        ir_source(const QuantLib::ext::shared_ptr<ProcessValue>& pv) {
+            QL_REQUIRE(QuantLib::ext::dynamic_pointer_cast<IR_ProcessModel>(pv),
                        "interest rate model is required");
             return pv;
         }
@@ -38,10 +38,10 @@ namespace scenariogenerator {
 
     // ------------------------------------------------------------------ base
 
-    RateCalc::RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+    RateCalc::RateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                        std::string operation)
         : UnaryWrapperCalc(name, ir_source(pv)),
-          ir_model_(boost::dynamic_pointer_cast<IR_ProcessModel>(pv)),
+          ir_model_(QuantLib::ext::dynamic_pointer_cast<IR_ProcessModel>(pv)),
           operation_(std::move(operation)) {}
 
     Array RateCalc::test_calc_arr(const std::vector<Array>& inputs, const TimeGrid& grid) {
@@ -93,13 +93,15 @@ namespace scenariogenerator {
 
     // ------------------------------------------------------------------ spot
 
-    SpotRateCalc::SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+    SpotRateCalc::SpotRateCalc(const std::string& name,
+                               const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                const QuantLib::Period& maturityTenor,
                                QuantLib::Compounding compounding)
         : SpotRateCalc(name, pv, yearfrac(maturityTenor), compounding) {}
 
-    SpotRateCalc::SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                               Real maturity_t, QuantLib::Compounding compounding)
+    SpotRateCalc::SpotRateCalc(const std::string& name,
+                               const QuantLib::ext::shared_ptr<ProcessValue>& pv, Real maturity_t,
+                               QuantLib::Compounding compounding)
         : RateCalc(name, pv, "spot_calc"), T_(maturity_t), compounding_(compounding) {}
 
     RateCalc::Coefficients SpotRateCalc::coefficients(const TimeGrid& grid) const {
@@ -115,7 +117,7 @@ namespace scenariogenerator {
     // --------------------------------------------------------------- forward
 
     ForwardRateCalc::ForwardRateCalc(const std::string& name,
-                                     const boost::shared_ptr<ProcessValue>& pv,
+                                     const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                      const QuantLib::Period& startTenor,
                                      const QuantLib::Period& maturityTenor,
                                      QuantLib::Compounding compounding)
@@ -124,8 +126,9 @@ namespace scenariogenerator {
           compounding_(compounding) {}
 
     ForwardRateCalc::ForwardRateCalc(const std::string& name,
-                                     const boost::shared_ptr<ProcessValue>& pv, Real start_t,
-                                     Real maturity_t, QuantLib::Compounding compounding)
+                                     const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                                     Real start_t, Real maturity_t,
+                                     QuantLib::Compounding compounding)
         : RateCalc(name, pv, "forward_calc"), s_(start_t), tau_(maturity_t),
           compounding_(compounding) {}
 
@@ -142,7 +145,8 @@ namespace scenariogenerator {
     // -------------------------------------------------------- discount factor
 
     DiscountFactorCalc::DiscountFactorCalc(const std::string& name,
-                                           const boost::shared_ptr<ProcessValue>& pv, bool exact)
+                                           const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                                           bool exact)
         : RateCalc(name, pv, "discountFactor_calc"), exact_(exact) {}
 
     RateCalc::Coefficients DiscountFactorCalc::coefficients(const TimeGrid& grid) const {
@@ -174,12 +178,13 @@ namespace scenariogenerator {
     // ---------------------------------------------------------- discount bond
 
     DiscountBondCalc::DiscountBondCalc(const std::string& name,
-                                       const boost::shared_ptr<ProcessValue>& pv,
+                                       const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                        const QuantLib::Period& maturityTenor)
         : DiscountBondCalc(name, pv, yearfrac(maturityTenor)) {}
 
     DiscountBondCalc::DiscountBondCalc(const std::string& name,
-                                       const boost::shared_ptr<ProcessValue>& pv, Real maturity_t)
+                                       const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                                       Real maturity_t)
         : RateCalc(name, pv, "discountBond_calc"), T_(maturity_t) {}
 
     RateCalc::Coefficients DiscountBondCalc::coefficients(const TimeGrid& grid) const {
@@ -193,15 +198,14 @@ namespace scenariogenerator {
 
     // --------------------------------------------------- discount bond return
 
-    DiscountBondReturnCalc::DiscountBondReturnCalc(const std::string& name,
-                                                   const boost::shared_ptr<ProcessValue>& pv,
-                                                   const QuantLib::Period& maturityTenor,
-                                                   bool isConstantMaturity)
+    DiscountBondReturnCalc::DiscountBondReturnCalc(
+        const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+        const QuantLib::Period& maturityTenor, bool isConstantMaturity)
         : DiscountBondReturnCalc(name, pv, yearfrac(maturityTenor), isConstantMaturity) {}
 
-    DiscountBondReturnCalc::DiscountBondReturnCalc(const std::string& name,
-                                                   const boost::shared_ptr<ProcessValue>& pv,
-                                                   Real maturity_t, bool isConstantMaturity)
+    DiscountBondReturnCalc::DiscountBondReturnCalc(
+        const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv, Real maturity_t,
+        bool isConstantMaturity)
         : RateCalc(name, pv,
                    isConstantMaturity ? "discountBondReturnConstMaturity_calc"
                                       : "discountBondReturn_calc"),
@@ -223,8 +227,9 @@ namespace scenariogenerator {
 
     // ------------------------------------------------------------------ libor
 
-    LiborCalc::LiborCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                         const boost::shared_ptr<QuantLib::IborIndex>& iborIndex, Real fixing)
+    LiborCalc::LiborCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                         const QuantLib::ext::shared_ptr<QuantLib::IborIndex>& iborIndex,
+                         Real fixing)
         : RateCalc(name, pv, "libor_calc"), index_(iborIndex), fixings_(fixings_from(fixing)) {
         QL_REQUIRE(index_, "ibor index of calc(" << name << ") is null");
     }
@@ -244,8 +249,10 @@ namespace scenariogenerator {
 
     // ------------------------------------------------------------------- swap
 
-    SwapRateCalc::SwapRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                               const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex, Real fixing)
+    SwapRateCalc::SwapRateCalc(const std::string& name,
+                               const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                               const QuantLib::ext::shared_ptr<QuantLib::SwapIndex>& swapIndex,
+                               Real fixing)
         : RateCalc(name, pv, "swap_calc") {
         QL_REQUIRE(swapIndex, "swap index of calc(" << name << ") is null");
         maturityTenor_ = swapIndex->tenor();

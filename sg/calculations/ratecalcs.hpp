@@ -1,10 +1,11 @@
+// Rates read from short-rate models along a path: spot, forward, swap, discount and bond values.
 #ifndef kestrova_sg_calculations_ratecalcs_hpp
 #define kestrova_sg_calculations_ratecalcs_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/compounding.hpp>
 #include <ql/indexes/iborindex.hpp>
 #include <ql/indexes/swapindex.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/time/period.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/process/model/irmodel.hpp>
@@ -29,7 +30,7 @@ namespace scenariogenerator {
         void calculate_path(const QuantLib::Array& path, const QuantLib::DatedTimeGrid& grid,
                             QuantLib::Array& out) const override;
 
-        const boost::shared_ptr<IR_ProcessModel>& ir_model() const { return ir_model_; }
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& ir_model() const { return ir_model_; }
 
         //! converts a growth factor a over time t into a rate of the given compounding
         static QuantLib::Real convert(QuantLib::Real a, QuantLib::Compounding c, QuantLib::Time t);
@@ -38,7 +39,7 @@ namespace scenariogenerator {
         typedef IR_ProcessModel::PreCalcs Coefficients;
 
         //! operation: the model operation, named when the model does not provide it
-        RateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        RateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                  std::string operation);
         //! the model's coefficients for this contract on grid
         virtual Coefficients coefficients(const QuantLib::DatedTimeGrid& grid) const = 0;
@@ -48,7 +49,7 @@ namespace scenariogenerator {
         //! continuously compounded rates over t in place, to the given compounding
         static void convert_all(QuantLib::Array& out, QuantLib::Compounding c, QuantLib::Time t);
 
-        boost::shared_ptr<IR_ProcessModel> ir_model_;
+        QuantLib::ext::shared_ptr<IR_ProcessModel> ir_model_;
 
       private:
         std::string operation_;
@@ -58,9 +59,9 @@ namespace scenariogenerator {
     //! Zero rate of residual maturity T at each grid point.
     class SpotRateCalc : public RateCalc {
       public:
-        SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        SpotRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                      const QuantLib::Period& maturityTenor, QuantLib::Compounding compounding);
-        SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        SpotRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                      QuantLib::Real maturity_t, QuantLib::Compounding compounding);
         std::string type() const override { return "spotrate"; }
         QuantLib::Real maturity() const { return T_; }
@@ -79,10 +80,10 @@ namespace scenariogenerator {
     //! Forward rate from t_i + s over tau at each grid point.
     class ForwardRateCalc : public RateCalc {
       public:
-        ForwardRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        ForwardRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                         const QuantLib::Period& startTenor, const QuantLib::Period& maturityTenor,
                         QuantLib::Compounding compounding);
-        ForwardRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        ForwardRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                         QuantLib::Real start_t, QuantLib::Real maturity_t,
                         QuantLib::Compounding compounding);
         std::string type() const override { return "forwardrate"; }
@@ -106,8 +107,8 @@ namespace scenariogenerator {
         model's curve at any step size. */
     class DiscountFactorCalc : public RateCalc {
       public:
-        DiscountFactorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                           bool exact = false);
+        DiscountFactorCalc(const std::string& name,
+                           const QuantLib::ext::shared_ptr<ProcessValue>& pv, bool exact = false);
         std::string type() const override { return "discountfactor"; }
         bool exact() const { return exact_; }
 
@@ -124,9 +125,9 @@ namespace scenariogenerator {
     //! Price of the zero-coupon bond of residual maturity T.
     class DiscountBondCalc : public RateCalc {
       public:
-        DiscountBondCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountBondCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                          const QuantLib::Period& maturityTenor);
-        DiscountBondCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountBondCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                          QuantLib::Real maturity_t);
         std::string type() const override { return "discountbond"; }
 
@@ -142,9 +143,11 @@ namespace scenariogenerator {
     //! Log return over each step of the bond maturing at T, or of constant residual maturity T.
     class DiscountBondReturnCalc : public RateCalc {
       public:
-        DiscountBondReturnCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountBondReturnCalc(const std::string& name,
+                               const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                const QuantLib::Period& maturityTenor, bool isConstantMaturity);
-        DiscountBondReturnCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountBondReturnCalc(const std::string& name,
+                               const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                QuantLib::Real maturity_t, bool isConstantMaturity);
         std::string type() const override { return "discountbondreturn"; }
 
@@ -162,8 +165,8 @@ namespace scenariogenerator {
     //! fixing replaces the first value.
     class LiborCalc : public RateCalc {
       public:
-        LiborCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                  const boost::shared_ptr<QuantLib::IborIndex>& iborIndex,
+        LiborCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                  const QuantLib::ext::shared_ptr<QuantLib::IborIndex>& iborIndex,
                   QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
         std::string type() const override { return "libor"; }
 
@@ -173,7 +176,7 @@ namespace scenariogenerator {
                       QuantLib::Array& out, const Coefficients& c) const override;
 
       private:
-        boost::shared_ptr<QuantLib::IborIndex> index_;
+        QuantLib::ext::shared_ptr<QuantLib::IborIndex> index_;
         QuantLib::Array fixings_;
     };
 
@@ -181,8 +184,8 @@ namespace scenariogenerator {
     //! construction from the evaluation date; an optional fixing replaces the first value.
     class SwapRateCalc : public RateCalc {
       public:
-        SwapRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                     const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex,
+        SwapRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                     const QuantLib::ext::shared_ptr<QuantLib::SwapIndex>& swapIndex,
                      QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
         std::string type() const override { return "swaprate"; }
 

@@ -1,9 +1,9 @@
 #include <sg/calculations/returnwrappercalc.hpp>
 
 #include <boost/algorithm/string/case_conv.hpp>
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/shared_ptr.hpp>
 
 namespace scenariogenerator {
 
@@ -12,7 +12,7 @@ namespace scenariogenerator {
     using QuantLib::Size;
 
     ReturnWrapperCalc::ReturnWrapperCalc(const std::string& name,
-                                         const boost::shared_ptr<ProcessValue>& pv,
+                                         const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                          const std::string& return_type)
         : UnaryWrapperCalc(name, pv), return_type_(return_type) {
         initialize();
@@ -21,15 +21,15 @@ namespace scenariogenerator {
     void ReturnWrapperCalc::initialize() {
         const std::string upper = boost::algorithm::to_upper_copy(return_type_);
         if (upper == "RETURN" || upper == "RETURNS")
-            impl_ = boost::make_shared<ReturnImpl>();
+            impl_ = QuantLib::ext::make_shared<ReturnImpl>();
         else if (upper == "LOGRETURN" || upper == "LOGRETURNS")
-            impl_ = boost::make_shared<LogReturnImpl>();
+            impl_ = QuantLib::ext::make_shared<LogReturnImpl>();
         else if (upper == "CUMRETURN" || upper == "CUMRETURNS")
-            impl_ = boost::make_shared<CumReturnImpl>();
+            impl_ = QuantLib::ext::make_shared<CumReturnImpl>();
         else if (upper == "CUMLOGRETURN" || upper == "CUMLOGRETURNS")
-            impl_ = boost::make_shared<CumLogReturnImpl>();
+            impl_ = QuantLib::ext::make_shared<CumLogReturnImpl>();
         else if (upper == "DIFF")
-            impl_ = boost::make_shared<DifferenceReturnImpl>();
+            impl_ = QuantLib::ext::make_shared<DifferenceReturnImpl>();
         else
             QL_FAIL("unknown return type : "
                     << return_type_ << "\n"

@@ -1,8 +1,9 @@
+// Returns of a source along its path: simple, log, cumulative and differences.
 #ifndef kestrova_sg_calculations_returnwrappercalc_hpp
 #define kestrova_sg_calculations_returnwrappercalc_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
@@ -24,7 +25,8 @@ namespace scenariogenerator {
         };
 
         //! return_type: return(s), logreturn(s), cumreturn(s), cumlogreturn(s) or diff, any case
-        ReturnWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        ReturnWrapperCalc(const std::string& name,
+                          const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                           const std::string& return_type);
 
         std::string type() const override { return "return"; }
@@ -36,7 +38,7 @@ namespace scenariogenerator {
       private:
         void initialize();
         std::string return_type_;
-        boost::shared_ptr<IReturnImpl> impl_;
+        QuantLib::ext::shared_ptr<IReturnImpl> impl_;
     };
 
     class ReturnImpl : public ReturnWrapperCalc::IReturnImpl {

@@ -13,7 +13,7 @@ namespace scenariogenerator {
     using QuantLib::Time;
 
     YieldCurveValueCalc::YieldCurveValueCalc(
-        const std::string& name, const boost::shared_ptr<QuantLib::YieldTermStructure>& ts,
+        const std::string& name, const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& ts,
         const std::string& output_type, QuantLib::Compounding compounding)
         : WrapperCalc(name), ts_(ts), output_type_(output_type), compounding_(compounding) {
         QL_REQUIRE(ts_, "yield curve is required - " << name);

@@ -1,9 +1,10 @@
+// Values of a yield curve taken along the grid.
 #ifndef kestrova_sg_calculations_termstructurecalc_hpp
 #define kestrova_sg_calculations_termstructurecalc_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/compounding.hpp>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
@@ -19,7 +20,7 @@ namespace scenariogenerator {
     class YieldCurveValueCalc : public WrapperCalc {
       public:
         YieldCurveValueCalc(const std::string& name,
-                            const boost::shared_ptr<QuantLib::YieldTermStructure>& ts,
+                            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& ts,
                             const std::string& output_type, QuantLib::Compounding compounding);
 
         using ProcessValue::test_calc_arr;
@@ -32,13 +33,13 @@ namespace scenariogenerator {
         QuantLib::Size source_num() const override { return 0; }
         void set_array(const QuantLib::DatedTimeGrid& grid) override;
 
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& curve() const { return ts_; }
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& curve() const { return ts_; }
         QuantLib::Compounding compounding() const { return compounding_; }
 
       private:
         void fill(const QuantLib::DatedTimeGrid& grid, QuantLib::Array& out) const;
 
-        boost::shared_ptr<QuantLib::YieldTermStructure> ts_;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> ts_;
         std::string output_type_;
         QuantLib::Compounding compounding_;
     };

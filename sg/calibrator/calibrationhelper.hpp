@@ -1,3 +1,4 @@
+// Calibration helpers of the short-rate models, with their pricing engines.
 #ifndef kestrova_sg_calibrator_calibrationhelper_hpp
 #define kestrova_sg_calibrator_calibrationhelper_hpp
 
@@ -14,7 +15,7 @@ namespace QuantLibExt {
         /*! fits a one-factor affine model to an ATM swaption matrix on its own curve (see
             CalibrationSwaptionVolMatrix and Calibrator) */
         static void
-        calibrate_swaption(const boost::shared_ptr<scenariogenerator::ProcessModel>& model,
+        calibrate_swaption(const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& model,
                            const std::vector<QuantLib::Period>& optionTenors,
                            const std::vector<QuantLib::Period>& swapTenors,
                            const std::vector<std::vector<QuantLib::Real>>& vols,
@@ -26,7 +27,7 @@ namespace QuantLibExt {
             business day later. A null \p strike prices the at-the-money receiver swaption;
             otherwise the side is the one at or out of the money. \p familyName is not read. */
         static QuantLib::Real
-        model_swaption(const boost::shared_ptr<scenariogenerator::ProcessModel>& model,
+        model_swaption(const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& model,
                        const QuantLib::Period& expiry, const QuantLib::Period& tenor,
                        QuantLib::Real strike, const std::string& familyName);
     };

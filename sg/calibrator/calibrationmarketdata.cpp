@@ -8,17 +8,18 @@
 namespace QuantLib {
 
     CalibrationMarketData::CalibrationMarketData(
-        std::string name, boost::shared_ptr<YieldTermStructure> curve,
-        std::vector<boost::shared_ptr<BlackCalibrationHelper>> helpers)
+        std::string name, QuantLib::ext::shared_ptr<YieldTermStructure> curve,
+        std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>> helpers)
         : name_(std::move(name)), curve_(std::move(curve)), helpers_(std::move(helpers)) {}
 
-    std::vector<boost::shared_ptr<CalibrationHelper>>
+    std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>
     CalibrationMarketData::calibrationHelpers() const {
-        return std::vector<boost::shared_ptr<CalibrationHelper>>(helpers_.begin(), helpers_.end());
+        return std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>(helpers_.begin(),
+                                                                         helpers_.end());
     }
 
     CalibrationSwaptionVolMatrix::CalibrationSwaptionVolMatrix(
-        const std::string& name, const boost::shared_ptr<YieldTermStructure>& curve,
+        const std::string& name, const QuantLib::ext::shared_ptr<YieldTermStructure>& curve,
         std::vector<Period> optionTenors, std::vector<Period> swapTenors,
         std::vector<std::vector<Real>> vols, std::vector<std::vector<bool>> use)
         : CalibrationMarketData(name, curve),
@@ -32,16 +33,16 @@ namespace QuantLib {
         checkInputs(use_, "vol using");
 
         Handle<YieldTermStructure> curveHandle(curve_);
-        boost::shared_ptr<IborIndex> index = KrwCD(3 * Months).clone(curveHandle);
+        QuantLib::ext::shared_ptr<IborIndex> index = KrwCD(3 * Months).clone(curveHandle);
         for (Size i = 0; i < optionTenors_.size(); ++i)
             for (Size j = 0; j < swapTenors_.size(); ++j) {
                 if (!use_[i][j])
                     continue;
-                helpers_.push_back(boost::make_shared<SwaptionHelper>(
+                helpers_.push_back(QuantLib::ext::make_shared<SwaptionHelper>(
                     optionTenors_[i], swapTenors_[j],
-                    Handle<Quote>(boost::make_shared<SimpleQuote>(vols_[i][j])), index, 3 * Months,
-                    Actual365Fixed(), Actual365Fixed(), curveHandle, errorType_, Null<Real>(), 1.0,
-                    ShiftedLognormal, 0.0));
+                    Handle<Quote>(QuantLib::ext::make_shared<SimpleQuote>(vols_[i][j])), index,
+                    3 * Months, Actual365Fixed(), Actual365Fixed(), curveHandle, errorType_,
+                    Null<Real>(), 1.0, ShiftedLognormal, 0.0));
             }
     }
 

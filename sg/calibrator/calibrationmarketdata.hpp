@@ -1,3 +1,4 @@
+// Market data of a calibration: swaption volatility matrices.
 #ifndef kestrova_sg_calibrator_calibrationmarketdata_hpp
 #define kestrova_sg_calibrator_calibrationmarketdata_hpp
 
@@ -12,23 +13,24 @@ namespace QuantLib {
     //! Named calibration instruments on one curve.
     class CalibrationMarketData {
       public:
-        CalibrationMarketData(std::string name, boost::shared_ptr<YieldTermStructure> curve,
-                              std::vector<boost::shared_ptr<BlackCalibrationHelper>> helpers =
-                                  std::vector<boost::shared_ptr<BlackCalibrationHelper>>());
+        CalibrationMarketData(
+            std::string name, QuantLib::ext::shared_ptr<YieldTermStructure> curve,
+            std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>> helpers =
+                std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>>());
         virtual ~CalibrationMarketData() = default;
 
         const std::string& name() const { return name_; }
-        const boost::shared_ptr<YieldTermStructure>& curve() const { return curve_; }
-        const std::vector<boost::shared_ptr<BlackCalibrationHelper>>& helpers() const {
+        const QuantLib::ext::shared_ptr<YieldTermStructure>& curve() const { return curve_; }
+        const std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>>& helpers() const {
             return helpers_;
         }
         //! the helpers as the calibration takes them
-        std::vector<boost::shared_ptr<CalibrationHelper>> calibrationHelpers() const;
+        std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>> calibrationHelpers() const;
 
       protected:
         std::string name_;
-        boost::shared_ptr<YieldTermStructure> curve_;
-        std::vector<boost::shared_ptr<BlackCalibrationHelper>> helpers_;
+        QuantLib::ext::shared_ptr<YieldTermStructure> curve_;
+        std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>> helpers_;
     };
 
     //! At-the-money swaptions on a KRW CD index, one per used cell of a volatility matrix.
@@ -37,7 +39,7 @@ namespace QuantLib {
     class CalibrationSwaptionVolMatrix : public CalibrationMarketData {
       public:
         CalibrationSwaptionVolMatrix(const std::string& name,
-                                     const boost::shared_ptr<YieldTermStructure>& curve,
+                                     const QuantLib::ext::shared_ptr<YieldTermStructure>& curve,
                                      std::vector<Period> optionTenors,
                                      std::vector<Period> swapTenors,
                                      std::vector<std::vector<Real>> vols,

@@ -7,8 +7,8 @@
 
 namespace QuantLib {
 
-    Calibrator::Calibrator(boost::shared_ptr<scenariogenerator::ProcessModel> model,
-                           boost::shared_ptr<CalibrationMarketData> marketData,
+    Calibrator::Calibrator(QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel> model,
+                           QuantLib::ext::shared_ptr<CalibrationMarketData> marketData,
                            std::vector<bool> fixParameters, bool calibrateNow)
         : model_(std::move(model)), marketData_(std::move(marketData)),
           fixParameters_(std::move(fixParameters)) {
@@ -17,14 +17,15 @@ namespace QuantLib {
     }
 
     void Calibrator::calibrate() {
-        auto irModel = boost::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(model_);
+        auto irModel =
+            QuantLib::ext::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(model_);
         QL_REQUIRE(irModel, "short-rate model is required");
-        auto calibrated = boost::dynamic_pointer_cast<CalibratedModel>(model_);
+        auto calibrated = QuantLib::ext::dynamic_pointer_cast<CalibratedModel>(model_);
         QL_REQUIRE(calibrated, "calibrated model needed.");
-        auto affine = boost::dynamic_pointer_cast<OneFactorAffineModel>(model_);
+        auto affine = QuantLib::ext::dynamic_pointer_cast<OneFactorAffineModel>(model_);
         QL_REQUIRE(affine, "single factor affine model needed.");
 
-        auto engine = boost::make_shared<JamshidianSwaptionEngine>(
+        auto engine = QuantLib::ext::make_shared<JamshidianSwaptionEngine>(
             affine, Handle<YieldTermStructure>(irModel->model_yieldcurve()));
         for (const auto& helper : marketData_->helpers())
             helper->setPricingEngine(engine);

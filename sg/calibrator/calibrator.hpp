@@ -1,3 +1,4 @@
+// The calibration driver: an optimiser over helpers with weights and fixed parameters.
 #ifndef kestrova_sg_calibrator_calibrator_hpp
 #define kestrova_sg_calibrator_calibrator_hpp
 
@@ -12,17 +13,21 @@ namespace QuantLib {
         iterations, positive parameters and equal weights. */
     class Calibrator {
       public:
-        Calibrator(boost::shared_ptr<scenariogenerator::ProcessModel> model,
-                   boost::shared_ptr<CalibrationMarketData> marketData,
+        Calibrator(QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel> model,
+                   QuantLib::ext::shared_ptr<CalibrationMarketData> marketData,
                    std::vector<bool> fixParameters, bool calibrateNow);
         void calibrate();
 
-        const boost::shared_ptr<scenariogenerator::ProcessModel>& model() const { return model_; }
-        const boost::shared_ptr<CalibrationMarketData>& marketData() const { return marketData_; }
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& model() const {
+            return model_;
+        }
+        const QuantLib::ext::shared_ptr<CalibrationMarketData>& marketData() const {
+            return marketData_;
+        }
 
       private:
-        boost::shared_ptr<scenariogenerator::ProcessModel> model_;
-        boost::shared_ptr<CalibrationMarketData> marketData_;
+        QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel> model_;
+        QuantLib::ext::shared_ptr<CalibrationMarketData> marketData_;
         std::vector<bool> fixParameters_;
     };
 

@@ -9,52 +9,57 @@
 
 namespace QuantLib {
 
-    boost::shared_ptr<PricingEngine> ModelCalibrator::model_engine(
-        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
+    QuantLib::ext::shared_ptr<PricingEngine> ModelCalibrator::model_engine(
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
         auto irModel =
-            boost::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
+            QuantLib::ext::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
         if (!irModel)
             return {};
         Handle<YieldTermStructure> curve(irModel->model_yieldcurve());
-        if (auto oneFactor = boost::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
-            return boost::make_shared<JamshidianSwaptionEngine>(oneFactor, curve);
-        if (auto twoFactor = boost::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
-            return boost::make_shared<TwoFactorSwaptionEngine>(twoFactor, curve, 3.0, 20);
+        if (auto oneFactor =
+                QuantLib::ext::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
+            return QuantLib::ext::make_shared<JamshidianSwaptionEngine>(oneFactor, curve);
+        if (auto twoFactor =
+                QuantLib::ext::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
+            return QuantLib::ext::make_shared<TwoFactorSwaptionEngine>(twoFactor, curve, 3.0, 20);
         return {};
     }
 
-    boost::shared_ptr<PricingEngine> ModelCalibrator::model_cap_engine(
-        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
+    QuantLib::ext::shared_ptr<PricingEngine> ModelCalibrator::model_cap_engine(
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel) {
         auto irModel =
-            boost::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
+            QuantLib::ext::dynamic_pointer_cast<scenariogenerator::IR_ProcessModel>(processModel);
         if (!irModel)
             return {};
         // a swaption engine cannot take a cap's arguments: caplets are options on the
         // model's own bonds, which both affine families price in closed form
-        boost::shared_ptr<AffineModel> affine;
-        if (auto oneFactor = boost::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
+        QuantLib::ext::shared_ptr<AffineModel> affine;
+        if (auto oneFactor =
+                QuantLib::ext::dynamic_pointer_cast<OneFactorAffineModel>(processModel))
             affine = oneFactor;
-        else if (auto twoFactor = boost::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
+        else if (auto twoFactor =
+                     QuantLib::ext::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
             affine = twoFactor;
         if (!affine)
             return {};
-        return boost::make_shared<AnalyticCapFloorEngine>(
+        return QuantLib::ext::make_shared<AnalyticCapFloorEngine>(
             affine, Handle<YieldTermStructure>(irModel->model_yieldcurve()));
     }
 
     std::vector<Real> ModelCalibrator::calibrate_model(
-        const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
-        const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+        const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
         OptimizationMethod& method, const EndCriteria& endCriteria, const Constraint& constraint,
         const std::vector<Real>& weights, const std::vector<bool>& fixParameters) {
-        auto model = boost::dynamic_pointer_cast<CalibratedModel>(processModel);
+        auto model = QuantLib::ext::dynamic_pointer_cast<CalibratedModel>(processModel);
         QL_REQUIRE(model, "CalibratedModel type is required");
-        boost::shared_ptr<PricingEngine> engine = model_engine(processModel);
-        boost::shared_ptr<PricingEngine> capEngine = model_cap_engine(processModel);
+        QuantLib::ext::shared_ptr<PricingEngine> engine = model_engine(processModel);
+        QuantLib::ext::shared_ptr<PricingEngine> capEngine = model_cap_engine(processModel);
         for (const auto& helper : helpers) {
-            auto black = boost::dynamic_pointer_cast<BlackCalibrationHelper>(helper);
+            auto black = QuantLib::ext::dynamic_pointer_cast<BlackCalibrationHelper>(helper);
             QL_REQUIRE(black, "BlackCalibrationHelper type is required");
-            const auto& own = boost::dynamic_pointer_cast<CapHelper>(black) ? capEngine : engine;
+            const auto& own =
+                QuantLib::ext::dynamic_pointer_cast<CapHelper>(black) ? capEngine : engine;
             if (own)
                 black->setPricingEngine(own);
         }

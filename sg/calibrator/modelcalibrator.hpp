@@ -1,3 +1,4 @@
+// Calibration of a model from its market data.
 #ifndef kestrova_sg_calibrator_modelcalibrator_hpp
 #define kestrova_sg_calibrator_modelcalibrator_hpp
 
@@ -19,19 +20,19 @@ namespace QuantLib {
       public:
         /*! runs the least-squares calibration and returns the model's parameters after it;
             fixed parameters are not moved */
-        static std::vector<Real>
-        calibrate_model(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
-                        const std::vector<boost::shared_ptr<CalibrationHelper>>& helpers,
-                        OptimizationMethod& method, const EndCriteria& endCriteria,
-                        const Constraint& constraint = Constraint(),
-                        const std::vector<Real>& weights = std::vector<Real>(),
-                        const std::vector<bool>& fixParameters = std::vector<bool>());
+        static std::vector<Real> calibrate_model(
+            const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+            const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
+            OptimizationMethod& method, const EndCriteria& endCriteria,
+            const Constraint& constraint = Constraint(),
+            const std::vector<Real>& weights = std::vector<Real>(),
+            const std::vector<bool>& fixParameters = std::vector<bool>());
         //! the engine an interest-rate model prices a swaption helper with, or null
-        static boost::shared_ptr<PricingEngine>
-        model_engine(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel);
+        static QuantLib::ext::shared_ptr<PricingEngine> model_engine(
+            const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel);
         //! the engine an interest-rate model prices a cap helper with, or null
-        static boost::shared_ptr<PricingEngine>
-        model_cap_engine(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel);
+        static QuantLib::ext::shared_ptr<PricingEngine> model_cap_engine(
+            const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel);
     };
 
 } // namespace QuantLib

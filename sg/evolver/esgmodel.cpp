@@ -16,7 +16,7 @@ namespace scenariogenerator {
 
     unsigned long EsgModel::setup_count() { return setupCount.load(); }
 
-    EsgModel::EsgModel(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+    EsgModel::EsgModel(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
                        const Matrix& correlation, bool factorLevel)
         : models_(models), correlation_(correlation), modelNum_(models.size()) {
         QL_REQUIRE(!models_.empty(), "model is empty");
@@ -65,7 +65,7 @@ namespace scenariogenerator {
         return f;
     }
 
-    const boost::shared_ptr<ProcessModel>& EsgModel::processModel(Size i) const {
+    const QuantLib::ext::shared_ptr<ProcessModel>& EsgModel::processModel(Size i) const {
         QL_REQUIRE(i < models_.size(), "model index(" << i << ") must be less than model_size("
                                                       << models_.size() << ")");
         return models_[i];
@@ -97,7 +97,7 @@ namespace scenariogenerator {
 
     void EsgModel::set_location_and_random(const QuantLib::DatedTimeGrid& grid, Size seed) {
         ++setupCount;
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>> list;
+        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>> list;
         Size offset = 0;
         for (Size k = 0; k < models_.size(); ++k) {
             models_[k]->process_list(list, k, offset);

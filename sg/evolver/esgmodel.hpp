@@ -1,9 +1,10 @@
+// A correlated set of models and calculations evolved together.
 #ifndef kestrova_sg_evolver_esgmodel_hpp
 #define kestrova_sg_evolver_esgmodel_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
 #include <ql/math/matrix.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/process/model/processmodel.hpp>
 #include <vector>
@@ -19,14 +20,16 @@ namespace scenariogenerator {
       public:
         /*! \p factorLevel false: \p correlation has one row per model; true: one row per
             factor of all models, used as it is. */
-        EsgModel(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+        EsgModel(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
                  const QuantLib::Matrix& correlation, bool factorLevel);
 
         QuantLib::Size size() const { return modelNum_; }
         //! total number of factors of all models
         QuantLib::Size factor_size() const;
-        const boost::shared_ptr<ProcessModel>& processModel(QuantLib::Size i) const;
-        const std::vector<boost::shared_ptr<ProcessModel>>& models() const { return models_; }
+        const QuantLib::ext::shared_ptr<ProcessModel>& processModel(QuantLib::Size i) const;
+        const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models() const {
+            return models_;
+        }
         //! the matrix as given
         QuantLib::Matrix correlation() const { return correlation_; }
         //! lower-triangular Cholesky factor of the factor-level correlation
@@ -47,7 +50,7 @@ namespace scenariogenerator {
         const QuantLib::Array& values(const QuantLib::MultiPath& path, QuantLib::Size t) const;
 
       private:
-        std::vector<boost::shared_ptr<ProcessModel>> models_;
+        std::vector<QuantLib::ext::shared_ptr<ProcessModel>> models_;
         QuantLib::Matrix correlation_;
         QuantLib::Matrix choleskyCorrelation_;
         QuantLib::Size modelNum_;

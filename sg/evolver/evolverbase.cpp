@@ -3,8 +3,8 @@
 
 namespace scenariogenerator {
 
-    IEvolverBase::IEvolverBase(boost::shared_ptr<EsgModel> model,
-                               boost::shared_ptr<QuantLib::IRsgWrapper> rsg,
+    IEvolverBase::IEvolverBase(QuantLib::ext::shared_ptr<EsgModel> model,
+                               QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper> rsg,
                                const QuantLib::DatedTimeGrid& timeGrid)
         : model_(std::move(model)), rsg_(std::move(rsg)), timeGrid_(timeGrid),
           timeGridSize_(timeGrid_.size()), modelNum_(model_->size()),

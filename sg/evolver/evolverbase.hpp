@@ -1,10 +1,11 @@
+// The scenario generator's common interface, progress reporting and static calculations.
 #ifndef kestrova_sg_evolver_evolverbase_hpp
 #define kestrova_sg_evolver_evolverbase_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <chrono>
 #include <functional>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/evolver/esgmodel.hpp>
@@ -24,8 +25,8 @@ namespace scenariogenerator {
         set, the generator and the grid. */
     class IEvolverBase {
       public:
-        IEvolverBase(boost::shared_ptr<EsgModel> model,
-                     boost::shared_ptr<QuantLib::IRsgWrapper> rsg,
+        IEvolverBase(QuantLib::ext::shared_ptr<EsgModel> model,
+                     QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper> rsg,
                      const QuantLib::DatedTimeGrid& timeGrid);
         virtual ~IEvolverBase() = default;
 
@@ -55,8 +56,8 @@ namespace scenariogenerator {
         QuantLib::Size simulNum() const { return simulNum_; }
         QuantLib::Size timeGridSize() const { return timeGridSize_; }
         QuantLib::Size modelNum() const { return modelNum_; }
-        const boost::shared_ptr<EsgModel>& model() const { return model_; }
-        const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg() const { return rsg_; }
+        const QuantLib::ext::shared_ptr<EsgModel>& model() const { return model_; }
+        const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg() const { return rsg_; }
         const QuantLib::DatedTimeGrid& timeGrid() const { return timeGrid_; }
 
       protected:
@@ -85,8 +86,8 @@ namespace scenariogenerator {
         };
         Progress progress_;
 
-        boost::shared_ptr<EsgModel> model_;
-        boost::shared_ptr<QuantLib::IRsgWrapper> rsg_;
+        QuantLib::ext::shared_ptr<EsgModel> model_;
+        QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper> rsg_;
         QuantLib::DatedTimeGrid timeGrid_;
         mutable bool generated_ = false;
         mutable std::string timeStamp_;

@@ -1,8 +1,8 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <ql/errors.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <qle/utilities/inputchecks.hpp>
 #include <set>
 #include <sg/calculations/additionalcalc.hpp>

@@ -1,6 +1,6 @@
 // Factory operations of the scenario engine.
-#ifndef kestrova_evolverfactory_hpp
-#define kestrova_evolverfactory_hpp
+#ifndef kestrova_sg_evolver_evolverfactory_hpp
+#define kestrova_sg_evolver_evolverfactory_hpp
 
 #include <ql/math/matrix.hpp>
 #include <ql/shared_ptr.hpp>

@@ -1,7 +1,7 @@
 #include <ql/errors.hpp>
 #include <ql/settings.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/math/randomnumbers/randomtraitparser.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 #include <qle/utilities/interruption.hpp>
 #include <qle/utilities/sorutil.hpp>
 #include <sg/calculations/additionalcalc.hpp>
@@ -46,11 +46,11 @@ namespace scenariogenerator {
 
     } // namespace
 
-    EvolverFileCalc::EvolverFileCalc(const boost::shared_ptr<EsgModel>& model,
-                                     const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
-                                     const QuantLib::DatedTimeGrid& timeGrid, std::string fileType,
-                                     std::string filename, bool isMomentMatching,
-                                     const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs)
+    EvolverFileCalc::EvolverFileCalc(
+        const QuantLib::ext::shared_ptr<EsgModel>& model,
+        const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg,
+        const QuantLib::DatedTimeGrid& timeGrid, std::string fileType, std::string filename,
+        bool isMomentMatching, const std::vector<QuantLib::ext::shared_ptr<AdditionalCalc>>& calcs)
         : IEvolverBase(model, rsg, timeGrid), fileType_(std::move(fileType)),
           filename_(std::move(filename)), isMomentMatching_(isMomentMatching), calcs_(calcs),
           calcValues_(calcs.begin(), calcs.end()) {

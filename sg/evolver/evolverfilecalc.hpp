@@ -1,10 +1,11 @@
+// The scenario generator that streams its scenarios into a result file.
 #ifndef kestrova_sg_evolver_evolverfilecalc_hpp
 #define kestrova_sg_evolver_evolverfilecalc_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <ql/methods/montecarlo/multipath.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
+#include <ql/shared_ptr.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 #include <sg/evolver/evolverbase.hpp>
 #include <sg/processvalue.hpp>
 #include <string>
@@ -21,11 +22,11 @@ namespace scenariogenerator {
         so a failed or interrupted run leaves the previous result as it was. */
     class EvolverFileCalc : public IEvolverBase {
       public:
-        EvolverFileCalc(const boost::shared_ptr<EsgModel>& model,
-                        const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg,
+        EvolverFileCalc(const QuantLib::ext::shared_ptr<EsgModel>& model,
+                        const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg,
                         const QuantLib::DatedTimeGrid& timeGrid, std::string fileType,
                         std::string filename, bool isMomentMatching,
-                        const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs);
+                        const std::vector<QuantLib::ext::shared_ptr<AdditionalCalc>>& calcs);
 
         void generate() const override;
 
@@ -57,7 +58,9 @@ namespace scenariogenerator {
         const std::string& fileType() const { return fileType_; }
         const std::string& filename() const { return filename_; }
         bool isMomentMatching() const { return isMomentMatching_; }
-        const std::vector<boost::shared_ptr<AdditionalCalc>>& calcs() const { return calcs_; }
+        const std::vector<QuantLib::ext::shared_ptr<AdditionalCalc>>& calcs() const {
+            return calcs_;
+        }
 
       private:
         friend class RangedFileRun;
@@ -98,9 +101,9 @@ namespace scenariogenerator {
         std::string fileType_;
         std::string filename_;
         bool isMomentMatching_;
-        std::vector<boost::shared_ptr<AdditionalCalc>> calcs_;
+        std::vector<QuantLib::ext::shared_ptr<AdditionalCalc>> calcs_;
         // the calculations seen through the operations the loop drives
-        std::vector<boost::shared_ptr<ProcessValue>> calcValues_;
+        std::vector<QuantLib::ext::shared_ptr<ProcessValue>> calcValues_;
     };
 
 } // namespace scenariogenerator

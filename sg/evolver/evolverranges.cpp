@@ -168,7 +168,7 @@ namespace scenariogenerator {
 
     } // namespace
 
-    RangedFileRun::RangedFileRun(const boost::shared_ptr<const EvolverFileCalc>& evolver,
+    RangedFileRun::RangedFileRun(const QuantLib::ext::shared_ptr<const EvolverFileCalc>& evolver,
                                  const std::string& target)
         : e_(evolver), writer_(evolver->make_writer(target)) {
         writer_.stage();

@@ -43,7 +43,7 @@ namespace scenariogenerator {
     }
 
     MultiPathGeneratorPerformanceNoGSG::MultiPathGeneratorPerformanceNoGSG(
-        boost::shared_ptr<EsgModel> model, const QuantLib::DatedTimeGrid& grid)
+        QuantLib::ext::shared_ptr<EsgModel> model, const QuantLib::DatedTimeGrid& grid)
         : model_(std::move(model)), grid_(grid), multipath_(model_->size(), grid),
           buffer_(model_->factor_size() * (grid.size() - 1), 0.0) {}
 

@@ -1,9 +1,10 @@
+// Correlated multi-factor paths of a model set from one random sequence.
 #ifndef kestrova_sg_evolver_multipathgenerator_hpp
 #define kestrova_sg_evolver_multipathgenerator_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/matrix.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <qle/time/timegrid.hpp>
 #include <vector>
@@ -25,13 +26,13 @@ namespace scenariogenerator {
         simulation, so a generation holds one simulation's paths at a time. */
     class MultiPathGeneratorPerformanceNoGSG {
       public:
-        MultiPathGeneratorPerformanceNoGSG(boost::shared_ptr<EsgModel> model,
+        MultiPathGeneratorPerformanceNoGSG(QuantLib::ext::shared_ptr<EsgModel> model,
                                            const QuantLib::DatedTimeGrid& grid);
 
         //! draws the next sequence of \p rsg, correlates it and lets every model evolve its path
         const QuantLib::MultiPath& next_with_rng(QuantLib::IRsgWrapper& rsg);
         const QuantLib::MultiPath&
-        next_with_rng(const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg) {
+        next_with_rng(const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg) {
             return next_with_rng(*rsg);
         }
 
@@ -39,7 +40,7 @@ namespace scenariogenerator {
         const std::vector<QuantLib::Real>& last_sequence() const;
 
       private:
-        boost::shared_ptr<EsgModel> model_;
+        QuantLib::ext::shared_ptr<EsgModel> model_;
         QuantLib::DatedTimeGrid grid_;
         QuantLib::MultiPath multipath_;
         std::vector<QuantLib::Real> buffer_;

@@ -1,3 +1,4 @@
+// A run over a range of scenarios, for parallel generation.
 #ifndef kestrova_sg_evolver_rangedrun_hpp
 #define kestrova_sg_evolver_rangedrun_hpp
 
@@ -19,7 +20,7 @@ namespace scenariogenerator {
         of the second pass. */
     class RangedFileRun {
       public:
-        RangedFileRun(const boost::shared_ptr<const EvolverFileCalc>& evolver,
+        RangedFileRun(const QuantLib::ext::shared_ptr<const EvolverFileCalc>& evolver,
                       const std::string& target);
         ~RangedFileRun();
         RangedFileRun(const RangedFileRun&) = delete;
@@ -45,7 +46,7 @@ namespace scenariogenerator {
         void commit();
 
       private:
-        boost::shared_ptr<const EvolverFileCalc> e_;
+        QuantLib::ext::shared_ptr<const EvolverFileCalc> e_;
         QuantLib::ScenarioResultWriter writer_;
         QuantLib::npy_info info_;
         int readFd_ = -1;

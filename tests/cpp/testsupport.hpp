@@ -1,5 +1,6 @@
-#ifndef kestrova_tests_testsupport_hpp
-#define kestrova_tests_testsupport_hpp
+// Test support: a fixture that restores QuantLib's evaluation date and fixings.
+#ifndef kestrova_tests_cpp_testsupport_hpp
+#define kestrova_tests_cpp_testsupport_hpp
 
 // Helpers shared by the C++ test areas.
 

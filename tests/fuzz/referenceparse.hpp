@@ -2,8 +2,8 @@
 // plainly as possible: the end record, the central directory, each entry's local header
 // length, the NPY header's shape and order found by text search, zlib's CRC-32. The fuzz
 // harness compares the reader's answers with it.
-#ifndef kestrova_referenceparse_hpp
-#define kestrova_referenceparse_hpp
+#ifndef kestrova_tests_fuzz_referenceparse_hpp
+#define kestrova_tests_fuzz_referenceparse_hpp
 
 #include <cstdint>
 #include <cstring>

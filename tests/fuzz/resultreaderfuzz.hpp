@@ -2,8 +2,8 @@
 // bytes, runs every query on it and, whenever the reader accepts the file, compares
 // its answers with an independent reading of the same bytes. Shared by the libFuzzer
 // target and the corpus replay test, so that a finding replays under the ordinary build.
-#ifndef kestrova_resultreaderfuzz_hpp
-#define kestrova_resultreaderfuzz_hpp
+#ifndef kestrova_tests_fuzz_resultreaderfuzz_hpp
+#define kestrova_tests_fuzz_resultreaderfuzz_hpp
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <sstream>
 #include <string>
 #include <unistd.h>

@@ -73,6 +73,39 @@ class TestKeywordsAndHelp:
         with pytest.raises(TypeError, match="forms are"):
             k.core_TimeEqualGrid(TODAY, maxYear=2, nPerMonth=4)
 
+    def test_keywords_skip_defaults_named_in_cpp(self):
+        # QuantLib::Compounded and QuantLib::Annual stand for the module's constants: an
+        # argument after them may be given by keyword alone
+        curve = flat_forward(TODAY, 0.03)
+        by_keyword = k.core_ZeroSpreadedTermStructureExt(
+            yieldCurve=curve, spread=0.01, useOwnExtrapolation=False, frequency=k.Semiannual)
+        positional = k.core_ZeroSpreadedTermStructureExt(curve, 0.01, False, k.Compounded,
+                                                         k.Semiannual)
+        assert by_keyword.discount(2.0) == positional.discount(2.0)
+        assert by_keyword.discount(2.0) != k.core_ZeroSpreadedTermStructureExt(
+            curve, 0.01, False).discount(2.0)
+        dated = [TODAY + 365, TODAY + 730]
+        piecewise = k.core_PiecewiseZeroSpreadedTermStructureExt(
+            yieldCurve=curve, spreads=[0.0, 0.01], dates=dated, useOwnExtrapolation=False,
+            frequency=k.Semiannual)
+        assert piecewise.discount(2.0) == k.core_PiecewiseZeroSpreadedTermStructureExt(
+            curve, [0.0, 0.01], dated, False, k.Compounded, k.Semiannual).discount(2.0)
+
+    @pytest.mark.parametrize("make", [
+        lambda: k.core_DiscountFactorCalc(name="df", pv=_hw(), exact=True),
+        lambda: k.core_Vasicek1FModel(name="v", r0=0.02, alpha=0.3, longterm=0.04, sigma=0.01),
+        lambda: k.core_CIR1FModel(name="c", r0=0.02, meanRevertingSpeed=0.3, longTermRate=0.04,
+                                  sigma=0.05),
+        lambda: k.core_GTwoExtModel(name="g", fittingCurve=flat_forward(TODAY, 0.03),
+                                    alpha1=0.1, sigma1=0.01, alpha2=0.2, sigma2=0.01,
+                                    correlation=-0.5),
+        lambda: k.core_BK1FModel(name="b", fittingCurve=flat_forward(TODAY, 0.03),
+                                 alphaPara=k.core_DeterministicParameter([1.0], [0.1]),
+                                 sigmaPara=k.core_DeterministicParameter([1.0], [0.2])),
+    ], ids=["discount", "vasicek", "cir", "g2", "bk"])
+    def test_keywords_on_every_model_and_calculation(self, make):
+        assert make().getName() in ("df", "v", "c", "g", "b")
+
     def test_constructor_signatures_name_their_arguments(self):
         params = list(inspect.signature(k.core_TimeEqualGrid).parameters)
         assert params == ["refDate", "maxYear", "nPerYear"]
@@ -91,6 +124,13 @@ class TestKeywordsAndHelp:
             k.core_ScenarioResult.refDate.__doc__
         assert "core_ScenarioResult self" in doc
         assert "Date" in k.YieldTermStructure.discount.__doc__
+
+    def test_the_extension_carries_the_interpreters_abi_tag(self):
+        import sysconfig
+
+        import _kestrova
+        assert _kestrova.__file__.endswith("_kestrova" + sysconfig.get_config_var("EXT_SUFFIX"))
+        assert k._kestrova is _kestrova
 
     def test_stub_and_marker_ship_with_the_package(self):
         folder = pathlib.Path(k.__file__).parent
@@ -123,7 +163,8 @@ class TestReprs:
         r = k.core_ScenarioResult(tmp_path / "run.npz")
         assert repr(r) == "<core_ScenarioResult %r 16 sims \u00d7 1 cols \u00d7 5 points>" % str(
             tmp_path / "run.npz")
-        assert repr(flat_forward(TODAY, 0.03)) == "<core_FlatForward from 2025-01-15, Actual/365 (Fixed)>"
+        assert repr(flat_forward(TODAY, 0.03)) == (
+            "<core_FlatForward from 2025-01-15, Actual/365 (Fixed)>")
         assert "proxy of" not in repr(k.core_ProcessValue) and "proxy of" not in repr(
             k.NullCalendar().__class__)
 

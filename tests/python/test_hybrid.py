@@ -4,9 +4,9 @@ import math
 
 import numpy as np
 import pytest
-from support import flat_forward
 
 import kestrova as k
+from support import flat_forward
 
 TODAY = k.Date(15, 1, 2025)
 

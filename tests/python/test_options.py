@@ -1,5 +1,4 @@
 """Options and what-if batches against QuantLib's own engines, closed forms and identities."""
-import math
 
 import pytest
 
@@ -96,8 +95,10 @@ for p in inputs["points"]:
         bs_process(today, x0, p["rf"], p["div"], vol))), option.NPV())[1]
     h = p["x0"] * 1e-3
     result.append(dict(npv=value(p["x0"], p["vol"]),
-                       delta=(value(p["x0"] + h, p["vol"]) - value(p["x0"] - h, p["vol"])) / (2 * h),
-                       vega=(value(p["x0"], p["vol"] + 1e-3) - value(p["x0"], p["vol"] - 1e-3)) / 2e-3))
+                       delta=(value(p["x0"] + h, p["vol"])
+                              - value(p["x0"] - h, p["vol"])) / (2 * h),
+                       vega=(value(p["x0"], p["vol"] + 1e-3)
+                             - value(p["x0"], p["vol"] - 1e-3)) / 2e-3))
 """
 
 BARRIER_CASES = [

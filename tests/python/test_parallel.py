@@ -9,7 +9,6 @@ import threading
 import time
 import zipfile
 
-import numpy as np
 import pytest
 
 import kestrova as k

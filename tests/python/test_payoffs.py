@@ -95,7 +95,6 @@ def point_values(cube, grid, when):
         return lambda name: col(cube, name)[:, when]
     if isinstance(when, float):
         j = np.searchsorted(times, when, side="right") - 1
-        w = (when - times[j]) / (times[j + 1] - times[j])
         return lambda name: (col(cube, name)[:, j] * (times[j + 1] - when)
                              + col(cube, name)[:, j + 1] * (when - times[j])) / (times[j + 1]
                                                                                  - times[j])
@@ -128,7 +127,10 @@ def test_dates_and_window_aggregates_against_numpy(scen):
     r, cube, grid = scen
     dates = [grid.dates()[2], grid.dates()[5] + 10, grid.dates()[9]]
     worst = k.core_BinaryFunctionPayoffMC(idx("eq1") / 100.0, idx("eq2") / 100.0, "min")
-    perf = lambda name: col(cube, name) / 100.0
+
+    def perf(name):
+        return col(cube, name) / 100.0
+
     # the columns are read at each date, then combined
     on_dates = np.stack([np.minimum(at_date(grid, perf("EQ1"), d), at_date(grid, perf("EQ2"), d))
                          for d in dates], axis=1)

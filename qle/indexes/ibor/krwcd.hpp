@@ -1,3 +1,4 @@
+// The Korean won 91-day CD rate index.
 #ifndef kestrova_qle_indexes_ibor_krwcd_hpp
 #define kestrova_qle_indexes_ibor_krwcd_hpp
 

@@ -1,3 +1,4 @@
+// USD Libor indexes by tenor.
 #ifndef kestrova_qle_indexes_ibor_usdliborfamily_hpp
 #define kestrova_qle_indexes_ibor_usdliborfamily_hpp
 

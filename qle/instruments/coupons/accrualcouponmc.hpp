@@ -1,6 +1,6 @@
 // Coupons over an accrual period, over sub-coupons, and called or compounded at a fixing.
-#ifndef kestrova_accrualcouponmc_hpp
-#define kestrova_accrualcouponmc_hpp
+#ifndef kestrova_qle_instruments_coupons_accrualcouponmc_hpp
+#define kestrova_qle_instruments_coupons_accrualcouponmc_hpp
 
 #include <ql/utilities/null.hpp>
 #include <qle/instruments/coupons/couponmc.hpp>

@@ -4,8 +4,8 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <ql/time/daycounters/actualactual.hpp>
 #include <ql/utilities/null.hpp>
-#include <qle/indexes/indexmc.hpp>
 #include <qle/instruments/coupons/couponmc.hpp>
+#include <qle/instruments/payoff/indexmc.hpp>
 #include <qle/instruments/payoff/payoffmc.hpp>
 
 namespace QuantLib {

@@ -1,11 +1,11 @@
 // Coupons whose amounts are payoff expressions evaluated on stored scenarios.
-#ifndef kestrova_couponmc_hpp
-#define kestrova_couponmc_hpp
+#ifndef kestrova_qle_instruments_coupons_couponmc_hpp
+#define kestrova_qle_instruments_coupons_couponmc_hpp
 
 #include <ql/cashflow.hpp>
 #include <ql/time/daycounter.hpp>
-#include <qle/indexes/indexmc.hpp>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/indexmc.hpp>
 
 namespace QuantLib {
 

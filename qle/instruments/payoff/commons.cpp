@@ -5,8 +5,8 @@
 #include <ql/settings.hpp>
 #include <ql/time/daycounters/actualactual.hpp>
 #include <ql/utilities/null.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <set>
 #include <stdexcept>
 

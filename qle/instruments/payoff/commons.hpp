@@ -1,8 +1,8 @@
 // Expression trees over stored scenarios: the common root of payoffs, conditions and
 // indexes, the layout they bind to, one scenario as they read it, and dates placed on a
 // scenario grid.
-#ifndef kestrova_payoff_commons_hpp
-#define kestrova_payoff_commons_hpp
+#ifndef kestrova_qle_instruments_payoff_commons_hpp
+#define kestrova_qle_instruments_payoff_commons_hpp
 
 #include <cstddef>
 #include <map>

@@ -1,6 +1,6 @@
 // Condition nodes: constants, logic, ranges and comparisons of payoffs.
-#ifndef kestrova_conditionmc_hpp
-#define kestrova_conditionmc_hpp
+#ifndef kestrova_qle_instruments_payoff_conditionmc_hpp
+#define kestrova_qle_instruments_payoff_conditionmc_hpp
 
 #include <algorithm>
 #include <qle/instruments/payoff/commons.hpp>

@@ -1,6 +1,6 @@
 // Conditions that must hold on all, or on any, of a list of dates.
-#ifndef kestrova_datesconditionmc_hpp
-#define kestrova_datesconditionmc_hpp
+#ifndef kestrova_qle_instruments_payoff_datesconditionmc_hpp
+#define kestrova_qle_instruments_payoff_datesconditionmc_hpp
 
 #include <qle/instruments/payoff/commons.hpp>
 

@@ -1,6 +1,6 @@
 // Extremes and averages of a payoff over a list of dates or over a window of dates.
-#ifndef kestrova_datespayoffmc_hpp
-#define kestrova_datespayoffmc_hpp
+#ifndef kestrova_qle_instruments_payoff_datespayoffmc_hpp
+#define kestrova_qle_instruments_payoff_datespayoffmc_hpp
 
 #include <ql/time/period.hpp>
 #include <ql/utilities/null.hpp>

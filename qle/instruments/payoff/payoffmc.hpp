@@ -1,11 +1,11 @@
 // Payoff nodes: constants, indexes, arithmetic, extremes and choices under a condition.
-#ifndef kestrova_payoffmc_hpp
-#define kestrova_payoffmc_hpp
+#ifndef kestrova_qle_instruments_payoff_payoffmc_hpp
+#define kestrova_qle_instruments_payoff_payoffmc_hpp
 
 #include <algorithm>
 #include <limits>
-#include <qle/indexes/indexmc.hpp>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/indexmc.hpp>
 
 namespace QuantLib {
 

@@ -1,11 +1,11 @@
 // Every scenario of a result file, read in place for trees evaluated over all of them.
-#ifndef kestrova_scenariocube_hpp
-#define kestrova_scenariocube_hpp
+#ifndef kestrova_qle_instruments_payoff_scenariocube_hpp
+#define kestrova_qle_instruments_payoff_scenariocube_hpp
 
 #include <algorithm>
 #include <memory>
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <vector>
 
 namespace QuantLib {

@@ -1,5 +1,6 @@
-#ifndef kestrova_extrapolation_hpp
-#define kestrova_extrapolation_hpp
+// Extrapolation of yield curves beyond their last node: flat forward or flat spot.
+#ifndef kestrova_qle_math_interpolations_extrapolation_hpp
+#define kestrova_qle_math_interpolations_extrapolation_hpp
 
 #include <ql/shared_ptr.hpp>
 #include <ql/types.hpp>

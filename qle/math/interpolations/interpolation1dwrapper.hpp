@@ -1,5 +1,6 @@
-#ifndef kestrova_interpolation1dwrapper_hpp
-#define kestrova_interpolation1dwrapper_hpp
+// One-dimensional interpolation chosen by name, owning copies of its nodes.
+#ifndef kestrova_qle_math_interpolations_interpolation1dwrapper_hpp
+#define kestrova_qle_math_interpolations_interpolation1dwrapper_hpp
 
 #include <ql/math/interpolation.hpp>
 #include <qle/math/interpolations/interpolatortypes.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_interpolation2dwrapper_hpp
-#define kestrova_interpolation2dwrapper_hpp
+// Two-dimensional interpolation chosen by name, owning copies of its nodes.
+#ifndef kestrova_qle_math_interpolations_interpolation2dwrapper_hpp
+#define kestrova_qle_math_interpolations_interpolation2dwrapper_hpp
 
 #include <ql/math/interpolations/interpolation2d.hpp>
 #include <ql/math/matrix.hpp>

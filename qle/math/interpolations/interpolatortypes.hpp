@@ -1,5 +1,6 @@
-#ifndef kestrova_interpolatortypes_hpp
-#define kestrova_interpolatortypes_hpp
+// The names of the interpolators and extrapolators, and the settings of the cubic ones.
+#ifndef kestrova_qle_math_interpolations_interpolatortypes_hpp
+#define kestrova_qle_math_interpolations_interpolatortypes_hpp
 
 #include <ostream>
 #include <ql/math/interpolations/cubicinterpolation.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_smithwilsonextrapolation_hpp
-#define kestrova_smithwilsonextrapolation_hpp
+// Smith-Wilson extrapolation towards an ultimate forward rate.
+#ifndef kestrova_qle_math_interpolations_smithwilsonextrapolation_hpp
+#define kestrova_qle_math_interpolations_smithwilsonextrapolation_hpp
 
 #include <ql/math/array.hpp>
 #include <ql/math/matrix.hpp>

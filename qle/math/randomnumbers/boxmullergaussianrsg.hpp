@@ -1,3 +1,4 @@
+// Gaussian sequences from uniform ones by the Box-Muller transform.
 #ifndef kestrova_qle_math_randomnumbers_boxmullergaussianrsg_hpp
 #define kestrova_qle_math_randomnumbers_boxmullergaussianrsg_hpp
 

@@ -1,3 +1,4 @@
+// Random sequences supplied by the caller as a matrix of draws.
 #ifndef kestrova_qle_math_randomnumbers_externalrsgwrapper_hpp
 #define kestrova_qle_math_randomnumbers_externalrsgwrapper_hpp
 

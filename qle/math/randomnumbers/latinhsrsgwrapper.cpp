@@ -8,13 +8,13 @@
 namespace QuantLib {
 
     namespace {
-        const IRsgWrapper& checkedBase(const boost::shared_ptr<IRsgWrapper>& b) {
+        const IRsgWrapper& checkedBase(const QuantLib::ext::shared_ptr<IRsgWrapper>& b) {
             QL_REQUIRE(b, "baseRsg is null");
             return *b;
         }
     } // namespace
 
-    RsgLatinHsWrapper::RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper>& baseRsg,
+    RsgLatinHsWrapper::RsgLatinHsWrapper(const QuantLib::ext::shared_ptr<IRsgWrapper>& baseRsg,
                                          long dimension, RandomTransformType transform)
         : IRsgWrapper("LatinHS", dimension, checkedBase(baseRsg).seed(),
                       checkedBase(baseRsg).skip(), checkedBase(baseRsg).sampleNum(),
@@ -63,8 +63,9 @@ namespace QuantLib {
         }
     }
 
-    RsgLatinHsWrapper_Type1::RsgLatinHsWrapper_Type1(const boost::shared_ptr<IRsgWrapper>& baseRsg,
-                                                     long dimension, RandomTransformType transform)
+    RsgLatinHsWrapper_Type1::RsgLatinHsWrapper_Type1(
+        const QuantLib::ext::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
+        RandomTransformType transform)
         : RsgLatinHsWrapper(baseRsg, dimension, transform) {
         QL_REQUIRE(dimension == baseRsg->dimension(),
                    "dimension(" << dimension << ") must be same to baseRsg dimension("
@@ -79,8 +80,9 @@ namespace QuantLib {
         return u;
     }
 
-    RsgLatinHsWrapper_Type2::RsgLatinHsWrapper_Type2(const boost::shared_ptr<IRsgWrapper>& baseRsg,
-                                                     long dimension, RandomTransformType transform)
+    RsgLatinHsWrapper_Type2::RsgLatinHsWrapper_Type2(
+        const QuantLib::ext::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
+        RandomTransformType transform)
         : RsgLatinHsWrapper(baseRsg, dimension, transform) {}
 
     std::vector<Real> RsgLatinHsWrapper_Type2::nextSequence() {

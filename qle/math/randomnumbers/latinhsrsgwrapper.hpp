@@ -1,8 +1,9 @@
+// Latin hypercube sequence generators.
 #ifndef kestrova_qle_math_randomnumbers_latinhsrsgwrapper_hpp
 #define kestrova_qle_math_randomnumbers_latinhsrsgwrapper_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/distributions/normaldistribution.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/math/randomnumbers/rsgwrapper.hpp>
 #include <vector>
 
@@ -19,13 +20,13 @@ namespace QuantLib {
         void seek(Size n) override;
 
       protected:
-        RsgLatinHsWrapper(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
+        RsgLatinHsWrapper(const QuantLib::ext::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
                           RandomTransformType transform);
         void shuffle();
         //! maps the base's uniforms in place to stratified values of the transform
         void stratify(std::vector<Real>& u) const;
 
-        boost::shared_ptr<IRsgWrapper> baseRsgWrapper_;
+        QuantLib::ext::shared_ptr<IRsgWrapper> baseRsgWrapper_;
         std::vector<Real> permutation_;
         InverseCumulativeNormal invNormal_;
     };
@@ -33,8 +34,8 @@ namespace QuantLib {
     //! Output dimension equal to the base's.
     class RsgLatinHsWrapper_Type1 : public RsgLatinHsWrapper {
       public:
-        RsgLatinHsWrapper_Type1(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
-                                RandomTransformType transform);
+        RsgLatinHsWrapper_Type1(const QuantLib::ext::shared_ptr<IRsgWrapper>& baseRsg,
+                                long dimension, RandomTransformType transform);
         std::vector<Real> nextSequence() override;
     };
 
@@ -42,8 +43,8 @@ namespace QuantLib {
     //! one fresh shuffle per block.
     class RsgLatinHsWrapper_Type2 : public RsgLatinHsWrapper {
       public:
-        RsgLatinHsWrapper_Type2(const boost::shared_ptr<IRsgWrapper>& baseRsg, long dimension,
-                                RandomTransformType transform);
+        RsgLatinHsWrapper_Type2(const QuantLib::ext::shared_ptr<IRsgWrapper>& baseRsg,
+                                long dimension, RandomTransformType transform);
         std::vector<Real> nextSequence() override;
     };
 

@@ -1,3 +1,4 @@
+// Parsing of random generator, transform and Sobol direction-integer names.
 #ifndef kestrova_qle_math_randomnumbers_randomtraitparser_hpp
 #define kestrova_qle_math_randomnumbers_randomtraitparser_hpp
 

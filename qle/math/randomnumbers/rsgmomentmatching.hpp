@@ -1,3 +1,4 @@
+// Moment matching of Gaussian draws across a batch of scenarios.
 #ifndef kestrova_qle_math_randomnumbers_rsgmomentmatching_hpp
 #define kestrova_qle_math_randomnumbers_rsgmomentmatching_hpp
 

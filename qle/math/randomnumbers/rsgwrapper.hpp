@@ -1,3 +1,4 @@
+// The common interface of the random sequence generators and their type names.
 #ifndef kestrova_qle_math_randomnumbers_rsgwrapper_hpp
 #define kestrova_qle_math_randomnumbers_rsgwrapper_hpp
 

@@ -1,3 +1,4 @@
+// The pseudo-random and low-discrepancy Gaussian sequence generators of the scenario engine.
 #ifndef kestrova_qle_math_randomnumbers_sequencegenerators_hpp
 #define kestrova_qle_math_randomnumbers_sequencegenerators_hpp
 

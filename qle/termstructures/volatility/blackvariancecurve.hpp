@@ -1,3 +1,4 @@
+// A Black variance curve with a named interpolator.
 #ifndef kestrova_qle_termstructures_volatility_blackvariancecurve_hpp
 #define kestrova_qle_termstructures_volatility_blackvariancecurve_hpp
 

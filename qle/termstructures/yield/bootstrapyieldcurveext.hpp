@@ -1,5 +1,6 @@
-#ifndef kestrova_bootstrapyieldcurveext_hpp
-#define kestrova_bootstrapyieldcurveext_hpp
+// Yield curves bootstrapped from deposit and swap quotes under a market convention.
+#ifndef kestrova_qle_termstructures_yield_bootstrapyieldcurveext_hpp
+#define kestrova_qle_termstructures_yield_bootstrapyieldcurveext_hpp
 
 #include <qle/termstructures/yield/marketcurverate.hpp>
 #include <qle/termstructures/yield/yieldcurveext.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_interpolatedzerocurveext_hpp
-#define kestrova_interpolatedzerocurveext_hpp
+// Interpolated zero curves with the scenario engine's extrapolation rules.
+#ifndef kestrova_qle_termstructures_yield_interpolatedzerocurveext_hpp
+#define kestrova_qle_termstructures_yield_interpolatedzerocurveext_hpp
 
 #include <cmath>
 #include <ql/handle.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_marketcurverate_hpp
-#define kestrova_marketcurverate_hpp
+// A market quote of a curve instrument: type, tenor and rate.
+#ifndef kestrova_qle_termstructures_yield_marketcurverate_hpp
+#define kestrova_qle_termstructures_yield_marketcurverate_hpp
 
 #include <ql/types.hpp>
 #include <string>

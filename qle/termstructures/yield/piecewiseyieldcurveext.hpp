@@ -1,5 +1,6 @@
-#ifndef kestrova_piecewiseyieldcurveext_hpp
-#define kestrova_piecewiseyieldcurveext_hpp
+// Piecewise zero curves bootstrapped on the scenario engine's interpolators.
+#ifndef kestrova_qle_termstructures_yield_piecewiseyieldcurveext_hpp
+#define kestrova_qle_termstructures_yield_piecewiseyieldcurveext_hpp
 
 #include <algorithm>
 #include <ql/math/interpolations/cubicinterpolation.hpp>

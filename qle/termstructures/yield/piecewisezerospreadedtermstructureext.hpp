@@ -1,5 +1,6 @@
-#ifndef kestrova_piecewisezerospreadedtermstructureext_hpp
-#define kestrova_piecewisezerospreadedtermstructureext_hpp
+// Zero curves shifted by an interpolated spread per tenor.
+#ifndef kestrova_qle_termstructures_yield_piecewisezerospreadedtermstructureext_hpp
+#define kestrova_qle_termstructures_yield_piecewisezerospreadedtermstructureext_hpp
 
 #include <ql/math/interpolations/backwardflatinterpolation.hpp>
 #include <ql/quote.hpp>

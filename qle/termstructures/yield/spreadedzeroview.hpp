@@ -1,5 +1,6 @@
-#ifndef kestrova_spreadedzeroview_hpp
-#define kestrova_spreadedzeroview_hpp
+// A view of a curve with a zero-rate spread, priced from times read once.
+#ifndef kestrova_qle_termstructures_yield_spreadedzeroview_hpp
+#define kestrova_qle_termstructures_yield_spreadedzeroview_hpp
 
 #include <ql/handle.hpp>
 #include <ql/termstructures/yield/zeroyieldstructure.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_yieldcurvebuilder_hpp
-#define kestrova_yieldcurvebuilder_hpp
+// Building shocked and cloned yield curves.
+#ifndef kestrova_qle_termstructures_yield_yieldcurvebuilder_hpp
+#define kestrova_qle_termstructures_yield_yieldcurvebuilder_hpp
 
 #include <ql/handle.hpp>
 #include <qle/termstructures/yield/yieldcurveext.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_yieldcurveext_hpp
-#define kestrova_yieldcurveext_hpp
+// The yield curve family: flat, zero-rate and discount-factor curves with their extrapolation.
+#ifndef kestrova_qle_termstructures_yield_yieldcurveext_hpp
+#define kestrova_qle_termstructures_yield_yieldcurveext_hpp
 
 #include <json/value.h>
 #include <ql/compounding.hpp>

@@ -1,5 +1,6 @@
-#ifndef kestrova_zerospreadedtermstructureext_hpp
-#define kestrova_zerospreadedtermstructureext_hpp
+// A curve shifted by a constant zero spread.
+#ifndef kestrova_qle_termstructures_yield_zerospreadedtermstructureext_hpp
+#define kestrova_qle_termstructures_yield_zerospreadedtermstructureext_hpp
 
 #include <ql/quote.hpp>
 #include <qle/termstructures/yield/spreadedzeroview.hpp>

@@ -5,10 +5,9 @@
 namespace scenariogenerator {
 
     // "unary" in the message for names it does not know, as this calculation always said
-    BinaryFunctionWrapperCalc::BinaryFunctionWrapperCalc(const std::string& name,
-                                                         const boost::shared_ptr<ProcessValue>& pv1,
-                                                         const boost::shared_ptr<ProcessValue>& pv2,
-                                                         const std::string& func_type)
+    BinaryFunctionWrapperCalc::BinaryFunctionWrapperCalc(
+        const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv1,
+        const QuantLib::ext::shared_ptr<ProcessValue>& pv2, const std::string& func_type)
         : BinaryWrapperCalc(name, pv1, pv2), func_type_(func_type),
           impl_(MultaryFunctionWrapperCalc::pick_function(func_type, "unary")) {}
 

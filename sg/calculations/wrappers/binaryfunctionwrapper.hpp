@@ -1,8 +1,9 @@
+// Functions of two source values.
 #ifndef kestrova_sg_calculations_wrappers_binaryfunctionwrapper_hpp
 #define kestrova_sg_calculations_wrappers_binaryfunctionwrapper_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/calculations/wrappers/multaryfunctionwrapper.hpp>
@@ -17,8 +18,8 @@ namespace scenariogenerator {
     class BinaryFunctionWrapperCalc : public BinaryWrapperCalc {
       public:
         BinaryFunctionWrapperCalc(const std::string& name,
-                                  const boost::shared_ptr<ProcessValue>& pv1,
-                                  const boost::shared_ptr<ProcessValue>& pv2,
+                                  const QuantLib::ext::shared_ptr<ProcessValue>& pv1,
+                                  const QuantLib::ext::shared_ptr<ProcessValue>& pv2,
                                   const std::string& func_type);
 
         std::string type() const override { return "binaryfunction_" + func_type_; }
@@ -30,7 +31,7 @@ namespace scenariogenerator {
 
       private:
         std::string func_type_;
-        boost::shared_ptr<MultaryFunctionWrapperCalc::IFunctionImpl> impl_;
+        QuantLib::ext::shared_ptr<MultaryFunctionWrapperCalc::IFunctionImpl> impl_;
     };
 
 } // namespace scenariogenerator

@@ -105,7 +105,8 @@ namespace scenariogenerator {
     } // namespace
 
     MathExprFunctionWrapperCalc::MathExprFunctionWrapperCalc(
-        const std::string& name, const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
+        const std::string& name,
+        const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& pv_list,
         const std::string& expr)
         : MultaryWrapperCalc(name, pv_list), expr_(expr) {
         // The parser takes a C string: a formula would end at its first NUL byte.

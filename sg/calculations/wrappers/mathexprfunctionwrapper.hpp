@@ -1,9 +1,10 @@
+// Formulas of source values in a mathematical expression.
 #ifndef kestrova_sg_calculations_wrappers_mathexprfunctionwrapper_hpp
 #define kestrova_sg_calculations_wrappers_mathexprfunctionwrapper_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <muParser.h>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/types.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
@@ -27,9 +28,10 @@ namespace scenariogenerator {
         not copyable. */
     class MathExprFunctionWrapperCalc : public MultaryWrapperCalc {
       public:
-        MathExprFunctionWrapperCalc(const std::string& name,
-                                    const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
-                                    const std::string& expr);
+        MathExprFunctionWrapperCalc(
+            const std::string& name,
+            const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& pv_list,
+            const std::string& expr);
         MathExprFunctionWrapperCalc(const MathExprFunctionWrapperCalc&) = delete;
         MathExprFunctionWrapperCalc& operator=(const MathExprFunctionWrapperCalc&) = delete;
 

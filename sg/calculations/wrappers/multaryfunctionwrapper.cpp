@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <boost/algorithm/string/case_conv.hpp>
-#include <boost/make_shared.hpp>
 #include <ql/errors.hpp>
+#include <ql/shared_ptr.hpp>
 
 namespace scenariogenerator {
 
@@ -12,19 +12,20 @@ namespace scenariogenerator {
     using QuantLib::Size;
 
     MultaryFunctionWrapperCalc::MultaryFunctionWrapperCalc(
-        const std::string& name, const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
+        const std::string& name,
+        const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& pv_list,
         const std::string& func_type)
         : MultaryWrapperCalc(name, pv_list), func_type_(func_type),
           impl_(pick_function(func_type, "multary")) {}
 
-    boost::shared_ptr<MultaryFunctionWrapperCalc::IFunctionImpl>
+    QuantLib::ext::shared_ptr<MultaryFunctionWrapperCalc::IFunctionImpl>
     MultaryFunctionWrapperCalc::pick_function(const std::string& func_type,
                                               const std::string& kind) {
         const std::string upper = boost::algorithm::to_upper_copy(func_type);
         if (upper == "MIN")
-            return boost::make_shared<MinMultaryFunctionImpl>();
+            return QuantLib::ext::make_shared<MinMultaryFunctionImpl>();
         if (upper == "MAX")
-            return boost::make_shared<MaxMultaryFunctionImpl>();
+            return QuantLib::ext::make_shared<MaxMultaryFunctionImpl>();
         QL_FAIL("unknown " << kind << " function type : " << func_type << "\n"
                            << "available - min, max");
     }

@@ -1,8 +1,9 @@
+// Minimum and maximum over several source values.
 #ifndef kestrova_sg_calculations_wrappers_multaryfunctionwrapper_hpp
 #define kestrova_sg_calculations_wrappers_multaryfunctionwrapper_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
@@ -23,9 +24,10 @@ namespace scenariogenerator {
                                    QuantLib::Array& out) const = 0;
         };
 
-        MultaryFunctionWrapperCalc(const std::string& name,
-                                   const std::vector<boost::shared_ptr<ProcessValue>>& pv_list,
-                                   const std::string& func_type);
+        MultaryFunctionWrapperCalc(
+            const std::string& name,
+            const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& pv_list,
+            const std::string& func_type);
 
         std::string type() const override { return "multaryfunction_" + func_type_; }
         void calculate_path(const std::vector<const QuantLib::Array*>& sources,
@@ -36,12 +38,12 @@ namespace scenariogenerator {
 
         /*! the point-by-point pick named by func_type ("min", "max", any case); other names
             fail with "unknown " + kind + " function type : " and the name */
-        static boost::shared_ptr<IFunctionImpl> pick_function(const std::string& func_type,
-                                                              const std::string& kind);
+        static QuantLib::ext::shared_ptr<IFunctionImpl> pick_function(const std::string& func_type,
+                                                                      const std::string& kind);
 
       private:
         std::string func_type_;
-        boost::shared_ptr<IFunctionImpl> impl_;
+        QuantLib::ext::shared_ptr<IFunctionImpl> impl_;
     };
 
     class MinMultaryFunctionImpl : public MultaryFunctionWrapperCalc::IFunctionImpl {

@@ -1,21 +1,21 @@
 #include <sg/calculations/wrappers/unaryfunctionwrapper.hpp>
 
 #include <boost/algorithm/string/case_conv.hpp>
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/shared_ptr.hpp>
 
 namespace scenariogenerator {
 
-    UnaryFunctionWrapperCalc::UnaryFunctionWrapperCalc(const std::string& name,
-                                                       const boost::shared_ptr<ProcessValue>& pv,
-                                                       const std::string& func_type)
+    UnaryFunctionWrapperCalc::UnaryFunctionWrapperCalc(
+        const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+        const std::string& func_type)
         : UnaryWrapperCalc(name, pv), func_type_(func_type) {
         const std::string upper = boost::algorithm::to_upper_copy(func_type);
         if (upper == "LOG")
-            impl_ = boost::make_shared<LogUnaryFunctionImpl>();
+            impl_ = QuantLib::ext::make_shared<LogUnaryFunctionImpl>();
         else if (upper == "EXP")
-            impl_ = boost::make_shared<ExpUnaryFunctionImpl>();
+            impl_ = QuantLib::ext::make_shared<ExpUnaryFunctionImpl>();
         else
             QL_FAIL("unknown unary function type : " << func_type << "\n"
                                                      << "available - log, exp");

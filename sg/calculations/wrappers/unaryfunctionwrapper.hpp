@@ -1,8 +1,9 @@
+// Functions of one source value: exp and log.
 #ifndef kestrova_sg_calculations_wrappers_unaryfunctionwrapper_hpp
 #define kestrova_sg_calculations_wrappers_unaryfunctionwrapper_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/math/array.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/processvalue.hpp>
@@ -21,7 +22,8 @@ namespace scenariogenerator {
                                    QuantLib::Array& out) const = 0;
         };
 
-        UnaryFunctionWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        UnaryFunctionWrapperCalc(const std::string& name,
+                                 const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                  const std::string& func_type);
 
         std::string type() const override { return "unaryfunction_" + func_type_; }
@@ -32,7 +34,7 @@ namespace scenariogenerator {
 
       private:
         std::string func_type_;
-        boost::shared_ptr<IFunctionImpl> impl_;
+        QuantLib::ext::shared_ptr<IFunctionImpl> impl_;
     };
 
     class LogUnaryFunctionImpl : public UnaryFunctionWrapperCalc::IFunctionImpl {

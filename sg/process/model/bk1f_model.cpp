@@ -1,10 +1,10 @@
 #include <sg/process/model/bk1f_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/solvers1d/brent.hpp>
 #include <ql/methods/lattices/trinomialtree.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/processes/ornsteinuhlenbeckprocess2.hpp>
 
 using QuantLib::Real;
@@ -18,8 +18,8 @@ namespace scenariogenerator {
       public:
         Dynamics(QuantLib::Parameter fitting, const QuantLib::Parameter& a,
                  const QuantLib::Parameter& sigma)
-            : ShortRateDynamics(
-                  boost::make_shared<QuantLib::OrnsteinUhlenbeckProcess2>(a, sigma, 0.0, 0.0)),
+            : ShortRateDynamics(QuantLib::ext::make_shared<QuantLib::OrnsteinUhlenbeckProcess2>(
+                  a, sigma, 0.0, 0.0)),
               fitting_(std::move(fitting)) {}
         Real variable(Time t, QuantLib::Rate r) const override { return std::log(r) - fitting_(t); }
         QuantLib::Rate shortRate(Time t, Real x) const override {
@@ -65,7 +65,8 @@ namespace scenariogenerator {
     }
 
     void BK1F_Model::generateArguments() {
-        bk_process_ = boost::make_shared<QuantLib::BK1FactorProcess>(termStructure(), a_, sigma_);
+        bk_process_ =
+            QuantLib::ext::make_shared<QuantLib::BK1FactorProcess>(termStructure(), a_, sigma_);
         process_ = bk_process_;
         fitKey_.clear(); // the new process needs its theta
     }
@@ -84,7 +85,8 @@ namespace scenariogenerator {
         QL_FAIL("not implemented");
     }
 
-    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics> BK1F_Model::dynamics() const {
+    QuantLib::ext::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
+    BK1F_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
 
@@ -92,7 +94,7 @@ namespace scenariogenerator {
     Real BK1F_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real BK1F_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure> BK1F_Model::model_yieldcurve() const {
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> BK1F_Model::model_yieldcurve() const {
         return termStructure().currentLink();
     }
 
@@ -114,13 +116,12 @@ namespace scenariogenerator {
         theta_.assign(n + 1, 0.0);
 
         QuantLib::TermStructureFittingParameter fitting(h);
-        const auto impl =
-            boost::dynamic_pointer_cast<QuantLib::TermStructureFittingParameter::NumericalImpl>(
-                fitting.implementation());
+        const auto impl = QuantLib::ext::dynamic_pointer_cast<
+            QuantLib::TermStructureFittingParameter::NumericalImpl>(fitting.implementation());
         impl->reset();
-        const auto dynamics = boost::make_shared<Dynamics>(fitting, a_, sigma_);
+        const auto dynamics = QuantLib::ext::make_shared<Dynamics>(fitting, a_, sigma_);
         const auto trinomial =
-            boost::make_shared<QuantLib::TrinomialTree>(dynamics->process(), grid);
+            QuantLib::ext::make_shared<QuantLib::TrinomialTree>(dynamics->process(), grid);
         const QuantLib::OneFactorModel::ShortRateTree tree(trinomial, dynamics, grid);
 
         const Real lnr0 = std::log(

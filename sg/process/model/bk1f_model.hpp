@@ -1,3 +1,4 @@
+// The Black-Karasinski one-factor short-rate model.
 #ifndef kestrova_sg_process_model_bk1f_model_hpp
 #define kestrova_sg_process_model_bk1f_model_hpp
 
@@ -40,14 +41,14 @@ namespace scenariogenerator {
         QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
                                           QuantLib::Time maturity,
                                           QuantLib::Time bondMaturity) const override;
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         QuantLib::Real rate(QuantLib::Time t) const;
         QuantLib::Real modelCapPrice() const;
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         //! fits phi and theta on the grid and precomputes the steps
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         //! the mean of the lognormal short rate at each grid point
@@ -62,7 +63,7 @@ namespace scenariogenerator {
 
         const QuantLib::Parameter& alphaParameter() const { return a_; }
         const QuantLib::Parameter& sigmaParameter() const { return sigma_; }
-        const boost::shared_ptr<QuantLib::BK1FactorProcess>& bk_process() const {
+        const QuantLib::ext::shared_ptr<QuantLib::BK1FactorProcess>& bk_process() const {
             return bk_process_;
         }
         const std::vector<QuantLib::Date>& dates() const { return dates_; }
@@ -96,7 +97,7 @@ namespace scenariogenerator {
         QuantLib::Parameter& sigma_;
         bool forwardMeasure_;
         std::vector<QuantLib::Date> dates_;
-        boost::shared_ptr<QuantLib::BK1FactorProcess> bk_process_;
+        QuantLib::ext::shared_ptr<QuantLib::BK1FactorProcess> bk_process_;
         mutable std::vector<QuantLib::Real> phi_, theta_;
         //! what the last fit depended on: grid times, arguments, curve discounts on the grid
         mutable std::vector<QuantLib::Real> fitKey_;

@@ -1,11 +1,11 @@
 #include <sg/process/model/cir1f_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/distributions/chisquaredistribution.hpp>
 #include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/processes/squarerootprocess.hpp>
+#include <ql/shared_ptr.hpp>
 
 using QuantLib::Real;
 using QuantLib::Size;
@@ -29,7 +29,7 @@ namespace scenariogenerator {
 
     CIR1F_Model::VolatilityConstraint::VolatilityConstraint(const QuantLib::Parameter& k,
                                                             const QuantLib::Parameter& theta)
-        : QuantLib::Constraint(boost::make_shared<Impl>(k, theta)) {}
+        : QuantLib::Constraint(QuantLib::ext::make_shared<Impl>(k, theta)) {}
 
     CIR1F_Model::CIR1F_Model(const std::string& name, const std::string& model_type, Real r0,
                              Real k, Real theta, Real sigma)
@@ -42,8 +42,8 @@ namespace scenariogenerator {
     }
 
     void CIR1F_Model::generateArguments() {
-        process_ = boost::make_shared<QuantLib::SquareRootProcess>(longTerm(), speed(),
-                                                                   volatility(), r0());
+        process_ = QuantLib::ext::make_shared<QuantLib::SquareRootProcess>(longTerm(), speed(),
+                                                                           volatility(), r0());
     }
 
     Real CIR1F_Model::A(Time t, Time T) const {

@@ -1,3 +1,4 @@
+// The Cox-Ingersoll-Ross one-factor short-rate model.
 #ifndef kestrova_sg_process_model_cir1f_model_hpp
 #define kestrova_sg_process_model_cir1f_model_hpp
 

@@ -1,7 +1,12 @@
-#include <boost/pointer_cast.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
+#include <ql/quotes/simplequote.hpp>
+#include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
+#include <ql/termstructures/yield/flatforward.hpp>
+#include <ql/time/calendars/nullcalendar.hpp>
+#include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/utilities/inputchecks.hpp>
 #include <sg/process/model/equitymodels.hpp>
 
@@ -53,60 +58,8 @@ namespace scenariogenerator {
 
     } // namespace
 
-    // --- the rates of a step ---
-
-    void StepRate::set_model(const boost::shared_ptr<ProcessModel>& model,
-                             const std::string& owner) {
-        model_.reset();
-        if (!model)
-            return;
-        model_ = boost::dynamic_pointer_cast<IR_ProcessModel>(model);
-        QL_REQUIRE(model_, role_ << " of model " << owner << " must be an interest rate model, not "
-                                 << model->name() << " (" << model->model_type() << ")");
-        model_->require_step_integrals();
-    }
-
-    void StepRate::set_grid(const DatedTimeGrid& grid,
-                            const QuantLib::YieldTermStructure& curve) const {
-        const Size n = grid.size() > 0 ? grid.size() - 1 : 0;
-        curveSteps_.assign(n, 0.0);
-        Real previous = grid.empty() ? 1.0 : curve.discount(grid[0], true);
-        for (Size i = 0; i < n; ++i) {
-            const Real next = curve.discount(grid[i + 1], true);
-            curveSteps_[i] = std::log(previous / next);
-            previous = next;
-        }
-    }
-
-    void StepRate::check_path(Size points, const std::string& owner) const {
-        integrals_ = nullptr;
-        if (!model_)
-            return;
-        const Array& integrals = model_->step_integrals();
-        QL_REQUIRE(integrals.size() == points,
-                   "rate model " << model_->name() << " has no path on the grid of model " << owner
-                                 << "; it must be in the run before it");
-        integrals_ = integrals.begin();
-    }
-
-    void StepRate::check_run(const std::vector<boost::shared_ptr<ProcessModel>>& models, Size self,
-                             const std::string& owner) const {
-        if (!model_)
-            return;
-        Size k = 0;
-        while (k < models.size() && models[k] != model_)
-            ++k;
-        QL_REQUIRE(k < self, role_ << " " << model_->name() << " of model " << owner
-                                   << " must be in the run before it");
-    }
-
-    void StepRate::add_link(std::map<std::string, std::string>& links) const {
-        if (model_)
-            links[role_] = model_->name();
-    }
-
     namespace {
-        Size position(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+        Size position(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
                       const ProcessModel* m) {
             Size k = 0;
             while (k < models.size() && models[k].get() != m)
@@ -129,8 +82,9 @@ namespace scenariogenerator {
         return links;
     }
 
-    void Equity_1FactorModel::link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
-                                       const QuantLib::Matrix&) {
+    void Equity_1FactorModel::link_run(
+        const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+        const QuantLib::Matrix&) {
         const Size self = position(models, this);
         riskFree_.check_run(models, self, name_);
         dividend_.check_run(models, self, name_);
@@ -160,7 +114,7 @@ namespace scenariogenerator {
     }
 
     void Equity_1FactorModel::set_process(
-        const boost::shared_ptr<QuantLib::BlackScholesGridProcess>& process) {
+        const QuantLib::ext::shared_ptr<QuantLib::BlackScholesGridProcess>& process) {
         process1d_ = process;
         process_ = process;
     }
@@ -256,10 +210,10 @@ namespace scenariogenerator {
 
     GeneralizedBlackScholes_Model::GeneralizedBlackScholes_Model(
         const std::string& name, const std::string& model_type, Real x0,
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
-        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS,
-        const boost::shared_ptr<ProcessModel>& rateModel)
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
+        const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS,
+        const QuantLib::ext::shared_ptr<ProcessModel>& rateModel)
         : Equity_1FactorModel(name, model_type, "rateModel", "dividend"), x0_(x0),
           riskFreeTS_(riskFreeTS), dividendTS_(dividendTS), blackVolTS_(blackVolTS) {
         QL_REQUIRE(riskFreeTS_, "risk-free curve of model " << name << " is null");
@@ -267,9 +221,9 @@ namespace scenariogenerator {
         QL_REQUIRE(blackVolTS_, "volatility of model " << name << " is null");
         requireSpot(x0, name);
         requireVolatility(*blackVolTS_, x0, name);
-        process3_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess3>(
+        process3_ = QuantLib::ext::make_shared<QuantLib::GeneralizedBlackScholesProcess3>(
             x0, dividendTS_, riskFreeTS_, blackVolTS_,
-            boost::make_shared<QuantLib::EulerDiscretization>());
+            QuantLib::ext::make_shared<QuantLib::EulerDiscretization>());
         set_process(process3_);
         riskFree_.set_model(rateModel, name);
     }
@@ -291,15 +245,15 @@ namespace scenariogenerator {
         const Handle<QuantLib::YieldTermStructure>& foreignTS,
         const Handle<QuantLib::YieldTermStructure>& domesticTS,
         const Handle<QuantLib::BlackVolTermStructure>& blackVolTS,
-        const boost::shared_ptr<ProcessModel>& domesticRateModel,
-        const boost::shared_ptr<ProcessModel>& foreignRateModel)
+        const QuantLib::ext::shared_ptr<ProcessModel>& domesticRateModel,
+        const QuantLib::ext::shared_ptr<ProcessModel>& foreignRateModel)
         : Equity_1FactorModel(name, model_type, "domesticRateModel", "foreignRateModel"), s0_(s0),
           domesticTS_(domesticTS), foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
         if (!s0_.empty())
             requireSpot(s0_->value(), name);
-        process2_ = boost::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
+        process2_ = QuantLib::ext::make_shared<QuantLib::GeneralizedBlackScholesProcess2>(
             s0_, foreignTS_, domesticTS_, blackVolTS_,
-            boost::make_shared<QuantLib::EulerDiscretization>());
+            QuantLib::ext::make_shared<QuantLib::EulerDiscretization>());
         set_process(process2_);
         QL_REQUIRE(!domesticRateModel || domesticRateModel != foreignRateModel,
                    "model " << name << " takes one rate model for both currencies");
@@ -332,7 +286,7 @@ namespace scenariogenerator {
                                const Handle<QuantLib::YieldTermStructure>& riskFreeTS,
                                const Handle<QuantLib::YieldTermStructure>& dividendTS, Real v0,
                                Real kappa, Real theta, Real sigma, Real rho,
-                               const boost::shared_ptr<ProcessModel>& rateModel)
+                               const QuantLib::ext::shared_ptr<ProcessModel>& rateModel)
         : Equity_2FactorModel(name, model_type), s0_(s0), riskFreeTS_(riskFreeTS),
           dividendTS_(dividendTS), v0_(v0), kappa_(kappa), theta_(theta), sigma_(sigma), rho_(rho),
           riskFree_("rateModel"), dividend_("dividend") {
@@ -346,7 +300,7 @@ namespace scenariogenerator {
         QuantLib::requireFinite(rho, "rho of model " + name);
         QL_REQUIRE(rho >= -1.0 && rho <= 1.0,
                    "rho of model " << name << " is " << rho << "; it must lie in [-1, 1]");
-        heston_ = boost::make_shared<QuantLib::HestonProcessExt>(
+        heston_ = QuantLib::ext::make_shared<QuantLib::HestonProcessExt>(
             riskFreeTS_, dividendTS_, s0_, v0, kappa, theta, sigma, rho,
             QuantLib::HestonProcess::QuadraticExponentialMartingale);
         process_ = heston_;
@@ -371,7 +325,7 @@ namespace scenariogenerator {
         return links;
     }
 
-    void Heston_Model::link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+    void Heston_Model::link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
                                 const QuantLib::Matrix&) {
         riskFree_.check_run(models, position(models, this), name_);
     }
@@ -391,5 +345,36 @@ namespace scenariogenerator {
         }
         return heston_->evolve(t0, x0, dt, dw, index);
     }
+
+    struct GBMConst_Model::FlatInputs {
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> riskFree, dividend;
+        QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure> volatility;
+    };
+
+    GBMConst_Model::FlatInputs GBMConst_Model::flat_inputs(Real rf, Real div, Real vol) {
+        QuantLib::requireFinite(rf, "rf");
+        QuantLib::requireFinite(div, "div");
+        QuantLib::requireFinite(vol, "vol");
+        const QuantLib::Date ref = QuantLib::Settings::instance().evaluationDate();
+        const QuantLib::Actual365Fixed dc;
+        FlatInputs in;
+        in.riskFree = QuantLib::ext::make_shared<QuantLib::FlatForward>(
+            ref, rf, dc, QuantLib::Compounded, QuantLib::Annual);
+        in.dividend = QuantLib::ext::make_shared<QuantLib::FlatForward>(
+            ref, div, dc, QuantLib::Compounded, QuantLib::Annual);
+        in.volatility = QuantLib::ext::make_shared<QuantLib::BlackConstantVol>(
+            ref, QuantLib::NullCalendar(),
+            Handle<QuantLib::Quote>(QuantLib::ext::make_shared<QuantLib::SimpleQuote>(vol)), dc);
+        return in;
+    }
+
+    GBMConst_Model::GBMConst_Model(const std::string& name, Real x0, Real rf, Real div, Real vol)
+        : GBMConst_Model(name, x0, rf, div, vol, flat_inputs(rf, div, vol)) {}
+
+    GBMConst_Model::GBMConst_Model(const std::string& name, Real x0, Real rf, Real div, Real vol,
+                                   const FlatInputs& in)
+        : GeneralizedBlackScholes_Model(name, "GBMCONST", x0, in.dividend, in.riskFree,
+                                        in.volatility),
+          rf_(rf), div_(div), vol_(vol) {}
 
 } // namespace scenariogenerator

@@ -3,51 +3,17 @@
 #ifndef kestrova_sg_process_model_equitymodels_hpp
 #define kestrova_sg_process_model_equitymodels_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/handle.hpp>
 #include <ql/quote.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <qle/processes/generalizedblackscholesprocess2.hpp>
 #include <qle/processes/hestonprocessext.hpp>
-#include <sg/process/model/irmodel.hpp>
 #include <sg/process/model/processmodel.hpp>
+#include <sg/process/model/steprate.hpp>
 
 namespace scenariogenerator {
-
-    /*! Where a price takes the rate of one currency over a step from: the integral a rate
-        model of the same run simulates with its path, or without a model the curve's own
-        ln(P(t_i) / P(t_(i+1))). */
-    class StepRate {
-      public:
-        explicit StepRate(std::string role) : role_(std::move(role)) {}
-        /*! the price `owner` drifts on the model's simulated rate from now on (null: on the
-            curve); the model simulates its integral */
-        void set_model(const boost::shared_ptr<ProcessModel>& model, const std::string& owner);
-        //! the curve's per-step discrete forwards times the step
-        void set_grid(const QuantLib::DatedTimeGrid& grid,
-                      const QuantLib::YieldTermStructure& curve) const;
-        //! fails unless the model simulated a path of this grid before the price
-        void check_path(QuantLib::Size points, const std::string& owner) const;
-        //! the integral of the rate over step i of the current path
-        QuantLib::Real operator()(QuantLib::Size i) const {
-            return integrals_ != nullptr ? integrals_[i + 1] : curveSteps_[i];
-        }
-        //! the model must come before the price `owner` (index self) in the run
-        void check_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
-                       QuantLib::Size self, const std::string& owner) const;
-        void add_link(std::map<std::string, std::string>& links) const;
-
-        const boost::shared_ptr<IR_ProcessModel>& model() const { return model_; }
-        const std::string& role() const { return role_; }
-
-      private:
-        std::string role_;
-        boost::shared_ptr<IR_ProcessModel> model_;
-        // set per generation and per path by the const steps of the price
-        mutable std::vector<QuantLib::Real> curveSteps_;
-        mutable const QuantLib::Real* integrals_ = nullptr;
-    };
 
     //! One-factor price model driven by a one-dimensional process of the engine.
     class Equity_1FactorModel : public ProcessModel {
@@ -62,7 +28,7 @@ namespace scenariogenerator {
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
         std::map<std::string, std::string> linkedModels() const override;
-        void link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+        void link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
                       const QuantLib::Matrix& correlation) override;
         //! the volatility of each step; the volatility must not depend on the price
         std::vector<QuantLib::Real>
@@ -79,13 +45,14 @@ namespace scenariogenerator {
         Equity_1FactorModel(const std::string& name, const std::string& model_type,
                             std::string riskFreeRole, std::string dividendRole);
         //! sets process_ and the typed pointer the steps use
-        void set_process(const boost::shared_ptr<QuantLib::BlackScholesGridProcess>& process);
+        void
+        set_process(const QuantLib::ext::shared_ptr<QuantLib::BlackScholesGridProcess>& process);
         //! the per-step rates of the curves and volatilities, for the steps on simulated rates
         void set_step_rates(const QuantLib::DatedTimeGrid& grid,
                             const QuantLib::YieldTermStructure& riskFree,
                             const QuantLib::YieldTermStructure& dividend) const;
 
-        boost::shared_ptr<QuantLib::BlackScholesGridProcess> process1d_;
+        QuantLib::ext::shared_ptr<QuantLib::BlackScholesGridProcess> process1d_;
         StepRate riskFree_, dividend_;
         //! sigma per step when it does not depend on the price, else empty
         mutable std::vector<QuantLib::Real> stepSigma_;
@@ -130,10 +97,11 @@ namespace scenariogenerator {
       public:
         GeneralizedBlackScholes_Model(
             const std::string& name, const std::string& model_type, QuantLib::Real x0,
-            const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
-            const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
-            const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS,
-            const boost::shared_ptr<ProcessModel>& rateModel = boost::shared_ptr<ProcessModel>());
+            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
+            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
+            const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS,
+            const QuantLib::ext::shared_ptr<ProcessModel>& rateModel =
+                QuantLib::ext::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
@@ -141,22 +109,47 @@ namespace scenariogenerator {
 
         QuantLib::Real x0() const { return x0_; }
         //! the short-rate model the price drifts on; null when it drifts on its curve
-        const boost::shared_ptr<IR_ProcessModel>& rateModel() const { return riskFree_.model(); }
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& rateModel() const {
+            return riskFree_.model();
+        }
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
             return riskFreeTS_;
         }
-        const boost::shared_ptr<QuantLib::YieldTermStructure>& dividendTS() const {
+        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& dividendTS() const {
             return dividendTS_;
         }
-        const boost::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS() const {
+        const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS() const {
             return blackVolTS_;
         }
 
       private:
         QuantLib::Real x0_;
-        boost::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
-        boost::shared_ptr<QuantLib::BlackVolTermStructure> blackVolTS_;
-        boost::shared_ptr<QuantLib::GeneralizedBlackScholesProcess3> process3_;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
+        QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure> blackVolTS_;
+        QuantLib::ext::shared_ptr<QuantLib::GeneralizedBlackScholesProcess3> process3_;
+    };
+
+    //! GBM on flat curves and a constant volatility ("GBMCONST").
+    /*! The risk-free and dividend curves are flat at \p rf and \p div, annually compounded
+        Actual/365 (Fixed), and the volatility is \p vol on the null calendar, all from the
+        evaluation date. rf(), div() and vol() are the inputs as given: recovering them from
+        the curves would return them only up to rounding. */
+    class GBMConst_Model : public GeneralizedBlackScholes_Model {
+      public:
+        GBMConst_Model(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
+                       QuantLib::Real div, QuantLib::Real vol);
+
+        QuantLib::Real rf() const { return rf_; }
+        QuantLib::Real div() const { return div_; }
+        QuantLib::Real vol() const { return vol_; }
+
+      private:
+        struct FlatInputs;
+        static FlatInputs flat_inputs(QuantLib::Real rf, QuantLib::Real div, QuantLib::Real vol);
+        GBMConst_Model(const std::string& name, QuantLib::Real x0, QuantLib::Real rf,
+                       QuantLib::Real div, QuantLib::Real vol, const FlatInputs& in);
+
+        QuantLib::Real rf_, div_, vol_;
     };
 
     //! Exchange rate under Garman-Kohlhagen: the foreign curve plays the dividend role.
@@ -167,10 +160,10 @@ namespace scenariogenerator {
                              const QuantLib::Handle<QuantLib::YieldTermStructure>& foreignTS,
                              const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS,
                              const QuantLib::Handle<QuantLib::BlackVolTermStructure>& blackVolTS,
-                             const boost::shared_ptr<ProcessModel>& domesticRateModel =
-                                 boost::shared_ptr<ProcessModel>(),
-                             const boost::shared_ptr<ProcessModel>& foreignRateModel =
-                                 boost::shared_ptr<ProcessModel>());
+                             const QuantLib::ext::shared_ptr<ProcessModel>& domesticRateModel =
+                                 QuantLib::ext::shared_ptr<ProcessModel>(),
+                             const QuantLib::ext::shared_ptr<ProcessModel>& foreignRateModel =
+                                 QuantLib::ext::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
@@ -178,12 +171,12 @@ namespace scenariogenerator {
 
         QuantLib::Real x0() const { return s0_->value(); }
         //! the domestic short-rate model the rate drifts on; null on the domestic curve
-        const boost::shared_ptr<IR_ProcessModel>& domesticRateModel() const {
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& domesticRateModel() const {
             return riskFree_.model();
         }
         /*! the foreign short-rate model, simulated under the domestic measure (the quanto drift)
             when it drives the rate; null on the foreign curve */
-        const boost::shared_ptr<IR_ProcessModel>& foreignRateModel() const {
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& foreignRateModel() const {
             return dividend_.model();
         }
         const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS() const {
@@ -200,26 +193,29 @@ namespace scenariogenerator {
         QuantLib::Handle<QuantLib::Quote> s0_;
         QuantLib::Handle<QuantLib::YieldTermStructure> domesticTS_, foreignTS_;
         QuantLib::Handle<QuantLib::BlackVolTermStructure> blackVolTS_;
-        boost::shared_ptr<QuantLib::GeneralizedBlackScholesProcess2> process2_;
+        QuantLib::ext::shared_ptr<QuantLib::GeneralizedBlackScholesProcess2> process2_;
     };
 
     //! Equity under Heston stochastic variance; the path holds the price only.
     class Heston_Model : public Equity_2FactorModel {
       public:
-        Heston_Model(
-            const std::string& name, const std::string& model_type,
-            const QuantLib::Handle<QuantLib::Quote>& s0,
-            const QuantLib::Handle<QuantLib::YieldTermStructure>& riskFreeTS,
-            const QuantLib::Handle<QuantLib::YieldTermStructure>& dividendTS, QuantLib::Real v0,
-            QuantLib::Real kappa, QuantLib::Real theta, QuantLib::Real sigma, QuantLib::Real rho,
-            const boost::shared_ptr<ProcessModel>& rateModel = boost::shared_ptr<ProcessModel>());
+        Heston_Model(const std::string& name, const std::string& model_type,
+                     const QuantLib::Handle<QuantLib::Quote>& s0,
+                     const QuantLib::Handle<QuantLib::YieldTermStructure>& riskFreeTS,
+                     const QuantLib::Handle<QuantLib::YieldTermStructure>& dividendTS,
+                     QuantLib::Real v0, QuantLib::Real kappa, QuantLib::Real theta,
+                     QuantLib::Real sigma, QuantLib::Real rho,
+                     const QuantLib::ext::shared_ptr<ProcessModel>& rateModel =
+                         QuantLib::ext::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         std::map<std::string, std::string> linkedModels() const override;
-        void link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+        void link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
                       const QuantLib::Matrix& correlation) override;
         //! the short-rate model the price drifts on; null when it drifts on its curve
-        const boost::shared_ptr<IR_ProcessModel>& rateModel() const { return riskFree_.model(); }
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& rateModel() const {
+            return riskFree_.model();
+        }
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
 
@@ -229,13 +225,13 @@ namespace scenariogenerator {
         QuantLib::Real theta() const { return theta_; }
         QuantLib::Real sigma() const { return sigma_; }
         QuantLib::Real rho() const { return rho_; }
-        boost::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS() const {
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> riskFreeTS() const {
             return riskFreeTS_.currentLink();
         }
-        boost::shared_ptr<QuantLib::YieldTermStructure> dividendTS() const {
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> dividendTS() const {
             return dividendTS_.currentLink();
         }
-        const boost::shared_ptr<QuantLib::HestonProcessExt>& hestonProcess() const {
+        const QuantLib::ext::shared_ptr<QuantLib::HestonProcessExt>& hestonProcess() const {
             return heston_;
         }
 
@@ -248,7 +244,7 @@ namespace scenariogenerator {
         QuantLib::Handle<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
         QuantLib::Real v0_, kappa_, theta_, sigma_, rho_;
         StepRate riskFree_, dividend_;
-        boost::shared_ptr<QuantLib::HestonProcessExt> heston_;
+        QuantLib::ext::shared_ptr<QuantLib::HestonProcessExt> heston_;
     };
 
 } // namespace scenariogenerator

@@ -1,10 +1,10 @@
 #include <sg/process/model/g2ext_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/optimization/constraint.hpp>
 #include <ql/pricingengines/blackformula.hpp>
+#include <ql/shared_ptr.hpp>
 
 using QuantLib::Array;
 using QuantLib::DatedTimeGrid;
@@ -48,7 +48,7 @@ namespace scenariogenerator {
         const QuantLib::Parameter& a, const QuantLib::Parameter& sigma,
         const QuantLib::Parameter& b, const QuantLib::Parameter& eta, Real rho)
         : QuantLib::TermStructureFittingParameter(
-              boost::make_shared<Impl>(termStructure, a, sigma, b, eta, rho)) {}
+              QuantLib::ext::make_shared<Impl>(termStructure, a, sigma, b, eta, rho)) {}
 
     // ------------------------------------------------------------------ model
 
@@ -71,9 +71,9 @@ namespace scenariogenerator {
         process_ = g2_process_;
     }
 
-    boost::shared_ptr<QuantLib::G2ExtProcess> G2Ext_Model::make_process() const {
-        return boost::make_shared<QuantLib::G2ExtProcess>(termStructure(), a_, sigma_, b_, eta_,
-                                                          rho_);
+    QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> G2Ext_Model::make_process() const {
+        return QuantLib::ext::make_shared<QuantLib::G2ExtProcess>(termStructure(), a_, sigma_, b_,
+                                                                  eta_, rho_);
     }
 
     void G2Ext_Model::generateArguments() {
@@ -133,7 +133,8 @@ namespace scenariogenerator {
         return QuantLib::blackFormula(type, k, f, v, 1.0, 0.0);
     }
 
-    boost::shared_ptr<QuantLib::TwoFactorModel::ShortRateDynamics> G2Ext_Model::dynamics() const {
+    QuantLib::ext::shared_ptr<QuantLib::TwoFactorModel::ShortRateDynamics>
+    G2Ext_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
 
@@ -141,7 +142,7 @@ namespace scenariogenerator {
     Real G2Ext_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real G2Ext_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure> G2Ext_Model::model_yieldcurve() const {
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> G2Ext_Model::model_yieldcurve() const {
         return termStructure().currentLink();
     }
 

@@ -1,3 +1,4 @@
+// The extended G2 two-factor Gaussian short-rate model.
 #ifndef kestrova_sg_process_model_g2ext_model_hpp
 #define kestrova_sg_process_model_g2ext_model_hpp
 
@@ -62,14 +63,14 @@ namespace scenariogenerator {
                                 QuantLib::Rate fixedRate, QuantLib::Real range,
                                 QuantLib::Size intervals) const override;
         //! tree-based engines cannot use the model
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         QuantLib::Real rate(QuantLib::Time t) const;
         QuantLib::Real modelCapPrice() const;
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         //! two draws a step; four when the integral is simulated (the first W1's increment)
         QuantLib::Size factors() const override { return integrals_ ? 4 : 2; }
@@ -164,7 +165,9 @@ namespace scenariogenerator {
         std::vector<PreCalc>
         preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const override;
 
-        const boost::shared_ptr<QuantLib::G2ExtProcess>& g2_process() const { return g2_process_; }
+        const QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess>& g2_process() const {
+            return g2_process_;
+        }
         const std::vector<QuantLib::Date>& dates() const { return dates_; }
         const std::vector<QuantLib::Real>& phiGrid() const { return phiGrid_; }
         const std::vector<QuantLib::Real>& decayX() const { return decayX_; }
@@ -200,7 +203,7 @@ namespace scenariogenerator {
         PreCalc bond_coefficients(const QuantLib::DatedTimeGrid& grid, Maturity maturity) const;
         //! the bond price at grid point i of the current simulation
         QuantLib::Real bond(const PreCalc& c, QuantLib::Size i) const;
-        boost::shared_ptr<QuantLib::G2ExtProcess> make_process() const;
+        QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> make_process() const;
 
         QuantLib::Parameter& a_;
         QuantLib::Parameter& sigma_;
@@ -209,7 +212,7 @@ namespace scenariogenerator {
         QuantLib::Real rho_;
         QuantLib::Parameter phi_;
         std::vector<QuantLib::Date> dates_;
-        boost::shared_ptr<QuantLib::G2ExtProcess> g2_process_;
+        QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> g2_process_;
         mutable std::vector<QuantLib::Real> phiGrid_, decayX_, decayY_, stdXX_, stdYX_, stdYY_;
         std::vector<JointStep> jointSteps_;
     };

@@ -1,10 +1,10 @@
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/math/integrals/gaussianquadratures.hpp>
 #include <ql/pricingengines/blackformula.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/math/oubridge.hpp>
 #include <qle/models/piecewiseconstantparameter2.hpp>
 #include <qle/utilities/inputchecks.hpp>
@@ -45,8 +45,8 @@ namespace scenariogenerator {
     void HullWhite1Factor_Model::generateArguments() {
         // a calibration changes the arguments only: the process, which keeps copies of them,
         // is rebuilt so that the steps use what the model prices with
-        hw_process_ =
-            boost::make_shared<QuantLib::HullWhite1FactorProcess>(termStructure(), a_, sigma_);
+        hw_process_ = QuantLib::ext::make_shared<QuantLib::HullWhite1FactorProcess>(termStructure(),
+                                                                                    a_, sigma_);
         process_ = hw_process_;
     }
 
@@ -101,7 +101,7 @@ namespace scenariogenerator {
         return QuantLib::blackFormula(type, k, f, v, 1.0, 0.0);
     }
 
-    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
+    QuantLib::ext::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
     HullWhite1Factor_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
@@ -110,7 +110,7 @@ namespace scenariogenerator {
     Real HullWhite1Factor_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real HullWhite1Factor_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure>
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
     HullWhite1Factor_Model::model_yieldcurve() const {
         return termStructure().currentLink();
     }

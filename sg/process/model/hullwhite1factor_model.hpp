@@ -1,3 +1,4 @@
+// The Hull-White one-factor short-rate model fitted to a curve.
 #ifndef kestrova_sg_process_model_hullwhite1factor_model_hpp
 #define kestrova_sg_process_model_hullwhite1factor_model_hpp
 
@@ -40,7 +41,7 @@ namespace scenariogenerator {
                                           QuantLib::Time maturity, QuantLib::Time bondStart,
                                           QuantLib::Time bondMaturity) const override;
         //! tree-based engines cannot use the model
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         /*! per step, r = alpha + x with x the Gaussian factor: the integral of alpha from the
             curve's discounts plus the convexity term, and the factor's bridge */
@@ -52,7 +53,7 @@ namespace scenariogenerator {
         QuantLib::Real modelSwaptionPrice() const;
 
         // process model
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         //! alpha(t_i), the mean of the short rate
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
@@ -65,7 +66,7 @@ namespace scenariogenerator {
 
         const QuantLib::Parameter& alphaParameter() const { return a_; }
         const QuantLib::Parameter& sigmaParameter() const { return sigma_; }
-        const boost::shared_ptr<QuantLib::HullWhite1FactorProcess>& hw_process() const {
+        const QuantLib::ext::shared_ptr<QuantLib::HullWhite1FactorProcess>& hw_process() const {
             return hw_process_;
         }
         QuantLib::Real r0() const { return r0_; }
@@ -97,7 +98,7 @@ namespace scenariogenerator {
         QuantLib::Parameter& a_;
         QuantLib::Parameter& sigma_;
         std::vector<QuantLib::Date> dates_;
-        boost::shared_ptr<QuantLib::HullWhite1FactorProcess> hw_process_;
+        QuantLib::ext::shared_ptr<QuantLib::HullWhite1FactorProcess> hw_process_;
         mutable std::vector<QuantLib::Real> decay_, shift_, stepStdDev_;
     };
 

@@ -1,12 +1,12 @@
 #include <sg/process/model/ir1factormodel.hpp>
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/interestrate.hpp>
 #include <ql/math/interpolations/linearinterpolation.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
@@ -356,7 +356,7 @@ namespace scenariogenerator {
         }
     }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure>
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
     IR_1FactorModel::build_model_yieldcurve(const QuantLib::OneFactorAffineModel& model) const {
         QuantLib::Date today = QuantLib::Settings::instance().evaluationDate();
         if (today == QuantLib::Date())
@@ -381,7 +381,7 @@ namespace scenariogenerator {
         // node's rate, so the curve is flat before three months
         dates.insert(dates.begin(), today);
         zeros.insert(zeros.begin(), zeros.front());
-        return boost::make_shared<QuantLib::InterpolatedZeroCurve<QuantLib::Linear>>(
+        return QuantLib::ext::make_shared<QuantLib::InterpolatedZeroCurve<QuantLib::Linear>>(
             dates, zeros, dayCounter, calendar, QuantLib::Linear(), QuantLib::Continuous,
             QuantLib::Annual);
     }

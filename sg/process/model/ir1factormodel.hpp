@@ -2,8 +2,8 @@
 #ifndef kestrova_sg_process_model_ir1factormodel_hpp
 #define kestrova_sg_process_model_ir1factormodel_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/models/shortrate/onefactormodel.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/termstructures/precalculatedcurve.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/process/model/irmodel.hpp>
@@ -128,7 +128,7 @@ namespace scenariogenerator {
         /*! The curve a one-factor model without a fitting curve reproduces: continuous zero
             rates of P(0, t) at r0 every three months for 100 years from the evaluation date,
             linearly interpolated. */
-        boost::shared_ptr<QuantLib::YieldTermStructure>
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
         build_model_yieldcurve(const QuantLib::OneFactorAffineModel& model) const;
         //! the model's own diagnostics, then FITTINGSPOT, FITTINGFORWARD, FITTINGDISCOUNT
         std::vector<DebugPrintInfo>

@@ -82,8 +82,8 @@ namespace scenariogenerator {
 
     void IR_2FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                      Size, QuantLib::MultiPath& multipath) const {
-        const boost::shared_ptr<QuantLib::StochasticProcessExt> process =
-            boost::dynamic_pointer_cast<QuantLib::StochasticProcessExt>(process_);
+        const QuantLib::ext::shared_ptr<QuantLib::StochasticProcessExt> process =
+            QuantLib::ext::dynamic_pointer_cast<QuantLib::StochasticProcessExt>(process_);
         QL_REQUIRE(process, "two-factor model " << name_ << " has no two-factor process");
         const Size n = grid.size() - 1;
         QuantLib::Path& path = multipath[location_];

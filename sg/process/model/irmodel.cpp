@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <boost/current_function.hpp>
-#include <boost/make_shared.hpp>
 #include <ql/errors.hpp>
+#include <ql/shared_ptr.hpp>
 #include <sg/process/model/processmodel.hpp>
 #include <sstream>
 
@@ -16,12 +16,13 @@ using QuantLib::Time;
 namespace scenariogenerator {
 
     PreCalculatedValues_IRModel::PreCalculatedValues_IRModel(Size n, Size factors)
-        : discount_t_T(boost::make_shared<std::vector<double>>(n, 0.0)),
-          A_t_T(boost::make_shared<std::vector<double>>(n, 0.0)),
-          B_t_T_x(boost::make_shared<std::vector<double>>(n, 0.0)),
-          B_t_T_y(factors != 1 ? boost::make_shared<std::vector<double>>(n, 0.0) : shared_array()),
-          frac(boost::make_shared<std::vector<double>>(n, 0.0)),
-          sigma(boost::make_shared<std::vector<double>>(n, 0.0)) {}
+        : discount_t_T(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)),
+          A_t_T(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)),
+          B_t_T_x(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)),
+          B_t_T_y(factors != 1 ? QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)
+                               : shared_array()),
+          frac(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)),
+          sigma(QuantLib::ext::make_shared<std::vector<double>>(n, 0.0)) {}
 
     // ------------------------------------------------------------------ interface
 
@@ -34,11 +35,12 @@ namespace scenariogenerator {
         throw UnsupportedRateOperation(__FILE__, __LINE__, BOOST_CURRENT_FUNCTION, message.str());
     }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure> IR_ProcessModel::model_yieldcurve() const {
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
+    IR_ProcessModel::model_yieldcurve() const {
         not_supported("model_yieldcurve");
     }
 
-    boost::shared_ptr<QuantLib::PricingEngine> IR_ProcessModel::swaption_engine() const {
+    QuantLib::ext::shared_ptr<QuantLib::PricingEngine> IR_ProcessModel::swaption_engine() const {
         not_supported("swaption_engine");
     }
 
@@ -211,8 +213,9 @@ namespace scenariogenerator {
         quantoPrice_ = priceModel;
     }
 
-    void IR_ProcessModel::link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
-                                   const QuantLib::Matrix& correlation) {
+    void
+    IR_ProcessModel::link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                              const QuantLib::Matrix& correlation) {
         runQuanto_.reset();
         quantoCorrelation_ = 0.0;
         if (quantoPrice_.empty())

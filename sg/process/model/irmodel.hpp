@@ -1,10 +1,11 @@
+// The interest-rate model base: rate operations, fixings and the pre-calculated swap values.
 #ifndef kestrova_sg_process_model_irmodel_hpp
 #define kestrova_sg_process_model_irmodel_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/errors.hpp>
 #include <ql/handle.hpp>
 #include <ql/pricingengine.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <ql/time/businessdayconvention.hpp>
 #include <ql/time/calendar.hpp>
@@ -22,7 +23,7 @@ namespace scenariogenerator {
         simulation only combines them with the short rate. Copies share the arrays. */
     class PreCalculatedValues_IRModel {
       public:
-        typedef boost::shared_ptr<std::vector<double>> shared_array;
+        typedef QuantLib::ext::shared_ptr<std::vector<double>> shared_array;
 
         PreCalculatedValues_IRModel() : PreCalculatedValues_IRModel(0, 1) {}
         PreCalculatedValues_IRModel(QuantLib::Size n, QuantLib::Size factors);
@@ -63,7 +64,7 @@ namespace scenariogenerator {
         typedef PreCalculatedValues_IRModel PreCalc;
         typedef std::vector<PreCalc> PreCalcs;
 
-        virtual boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
+        virtual QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const;
 
         //! out(i) = -ln P(t_i, t_i + T) / T
         void spot_calc(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
@@ -170,7 +171,7 @@ namespace scenariogenerator {
         virtual PreCalcs
         preCalculatedValues_discountFactor_calc(const QuantLib::DatedTimeGrid& grid) const;
 
-        virtual boost::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
+        virtual QuantLib::ext::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
 
         /*! Makes the model simulate the integral of its short rate over each step with the
             path, for a deflator or a price drifting on the simulated rate. The model's first
@@ -186,7 +187,7 @@ namespace scenariogenerator {
             run's correlation of the two models. */
         void set_quanto_price(const std::string& priceModel);
         const std::string& quanto_price() const { return quantoPrice_; }
-        void link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+        void link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
                       const QuantLib::Matrix& correlation) override;
         void set_array(const QuantLib::DatedTimeGrid& grid) override;
 
@@ -247,7 +248,7 @@ namespace scenariogenerator {
       private:
         std::string quantoPrice_;
         // set by link_run: the quanto price of the run and its correlation with this model
-        boost::shared_ptr<ProcessModel> runQuanto_;
+        QuantLib::ext::shared_ptr<ProcessModel> runQuanto_;
         QuantLib::Real quantoCorrelation_ = 0.0;
     };
 

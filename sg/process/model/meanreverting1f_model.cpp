@@ -15,7 +15,7 @@ namespace scenariogenerator {
 
     Real MeanReverting1F_Model::sigma(Time) const { return volatility(); }
 
-    boost::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
+    QuantLib::ext::shared_ptr<QuantLib::OneFactorModel::ShortRateDynamics>
     MeanReverting1F_Model::dynamics() const {
         QL_FAIL("not implemented");
     }
@@ -24,7 +24,7 @@ namespace scenariogenerator {
     Real MeanReverting1F_Model::modelCapPrice() const { QL_FAIL("not implemeted"); }
     Real MeanReverting1F_Model::modelSwaptionPrice() const { QL_FAIL("not implemeted"); }
 
-    boost::shared_ptr<QuantLib::YieldTermStructure>
+    QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>
     MeanReverting1F_Model::model_yieldcurve() const {
         return build_model_yieldcurve(*this);
     }

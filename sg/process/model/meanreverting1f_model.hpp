@@ -24,14 +24,14 @@ namespace scenariogenerator {
         QuantLib::Real sigma(QuantLib::Time t) const override;
         using QuantLib::OneFactorAffineModel::discountBond;
         //! tree-based engines cannot use the model
-        boost::shared_ptr<ShortRateDynamics> dynamics() const override;
+        QuantLib::ext::shared_ptr<ShortRateDynamics> dynamics() const override;
 
         QuantLib::Real rate(QuantLib::Time t) const;
         QuantLib::Real modelCapPrice() const;
         QuantLib::Real modelSwaptionPrice() const;
 
         //! the curve of the model's bond prices from r0
-        boost::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
+        QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         //! e^(-k t) r0 + (1 - e^(-k t)) theta, the mean of the short rate
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;

@@ -31,7 +31,7 @@ namespace scenariogenerator {
     }
 
     void
-    ProcessModel::set_result_array_ptr(const boost::shared_ptr<Array>&,
+    ProcessModel::set_result_array_ptr(const QuantLib::ext::shared_ptr<Array>&,
                                        const std::vector<std::pair<std::string, Size>>&) const {}
 
     void ProcessModel::save_calibrated_parameter(const std::string&) const {}
@@ -141,15 +141,15 @@ namespace scenariogenerator {
         QL_FAIL("model " << name_ << " (" << model_type_ << ") has no price volatility");
     }
 
-    void
-    ProcessModel::process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                               QuantLib::Size location, QuantLib::Size randomIndex) {
+    void ProcessModel::process_list(
+        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
+        QuantLib::Size location, QuantLib::Size randomIndex) {
         register_process(list, location, randomIndex);
     }
 
     void ProcessModel::register_process(
-        std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list, QuantLib::Size location,
-        QuantLib::Size randomIndex) {
+        std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
+        QuantLib::Size location, QuantLib::Size randomIndex) {
         list.push_back(process_);
         location_ = location;
         random_index_ = randomIndex;

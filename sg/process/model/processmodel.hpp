@@ -1,11 +1,12 @@
+// The base of the simulated models: factors, values on a path, evolution on a grid.
 #ifndef kestrova_sg_process_model_processmodel_hpp
 #define kestrova_sg_process_model_processmodel_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <map>
 #include <ql/math/array.hpp>
 #include <ql/math/matrix.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/stochasticprocess.hpp>
 #include <qle/time/timegrid.hpp>
 #include <set>
@@ -46,7 +47,7 @@ namespace scenariogenerator {
         //! per-grid precomputation before a generation
         virtual void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const = 0;
         virtual void
-        set_result_array_ptr(const boost::shared_ptr<QuantLib::Array>& result,
+        set_result_array_ptr(const QuantLib::ext::shared_ptr<QuantLib::Array>& result,
                              const std::vector<std::pair<std::string, QuantLib::Size>>& info) const;
         virtual void save_calibrated_parameter(const std::string& filename) const;
         virtual void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
@@ -56,8 +57,9 @@ namespace scenariogenerator {
         virtual std::vector<DebugPrintInfo>
         debug_value_print(const QuantLib::DatedTimeGrid& grid) const;
         //! appends the model's process and records its place in the multipath and sequence
-        virtual void process_list(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                                  QuantLib::Size location, QuantLib::Size randomIndex);
+        virtual void
+        process_list(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
+                     QuantLib::Size location, QuantLib::Size randomIndex);
         virtual void set_model_internal_random(const QuantLib::DatedTimeGrid& grid,
                                                QuantLib::Size seed);
         virtual void momentmatching(QuantLib::Array& path) const;
@@ -89,7 +91,7 @@ namespace scenariogenerator {
         virtual std::map<std::string, std::string> linkedModels() const { return {}; }
         /*! Called with the models of a run, in order, and the correlation of their first
             factors when the run is set up: a model that reads another checks it is there. */
-        virtual void link_run(const std::vector<boost::shared_ptr<ProcessModel>>& models,
+        virtual void link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
                               const QuantLib::Matrix& correlation) {}
         /*! sigma of the price over each step of the grid (entry i: the step from t_i), for a
             model that drifts under this price's measure; fails for a model without one */
@@ -98,7 +100,9 @@ namespace scenariogenerator {
 
         void add_debug_print_list(const std::string& name) { debug_print_list_.insert(name); }
 
-        const boost::shared_ptr<QuantLib::StochasticProcess>& process() const { return process_; }
+        const QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>& process() const {
+            return process_;
+        }
         QuantLib::Size location() const { return location_; }
         QuantLib::Size random_index() const { return random_index_; }
         QuantLib::Size path_count() const { return path_count_; }
@@ -109,13 +113,14 @@ namespace scenariogenerator {
         //! the arrays holding the draws of the current path, one per factor that keeps them
         virtual std::vector<QuantLib::Array*> draw_arrays() const;
         //! the usual process_list: appends process_ and takes the location and random index
-        void register_process(std::vector<boost::shared_ptr<QuantLib::StochasticProcess>>& list,
-                              QuantLib::Size location, QuantLib::Size randomIndex);
+        void
+        register_process(std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
+                         QuantLib::Size location, QuantLib::Size randomIndex);
         //! the usual value: this model's path in the multipath at t, bounds-checked
         QuantLib::Real path_value(const QuantLib::MultiPath& path, QuantLib::Size t) const;
 
         std::string model_type_;
-        boost::shared_ptr<QuantLib::StochasticProcess> process_;
+        QuantLib::ext::shared_ptr<QuantLib::StochasticProcess> process_;
         QuantLib::Size location_ = 0;
         QuantLib::Size random_index_ = 0;
         mutable QuantLib::Array accumulated_path_arr_;

@@ -1,8 +1,9 @@
+// Building models from plain inputs.
 #ifndef kestrova_sg_process_model_processmodelfactory_hpp
 #define kestrova_sg_process_model_processmodelfactory_hpp
 
-#include <boost/shared_ptr.hpp>
 #include <ql/models/parameter.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvoltermstructure.hpp>
 #include <ql/termstructures/yieldtermstructure.hpp>
 #include <string>
@@ -11,78 +12,65 @@ namespace scenariogenerator {
 
     class ProcessModel;
 
-    //! The flat curves and constant volatility of a "GBMCONST" model.
-    struct ConstantGbmInputs {
-        boost::shared_ptr<QuantLib::YieldTermStructure> riskFree, dividend;
-        boost::shared_ptr<QuantLib::BlackVolTermStructure> volatility;
-    };
-
     //! Builds the process models from plain inputs.
     /*! Curves are given risk-free first, dividend (or foreign) second; a null curve or
         surface fails here, naming the model. */
     class ProcessModelFactory {
       public:
         //! "GBM" on the given curves and Black surface
-        static boost::shared_ptr<ProcessModel>
+        static QuantLib::ext::shared_ptr<ProcessModel>
         gbm(const std::string& name, QuantLib::Real x0,
-            const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
-            const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
-            const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
+            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
+            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
+            const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
 
         /*! "GBMCONST": flat annually compounded Actual/365 (Fixed) curves at \p rf and
             \p div and a constant volatility, all from the evaluation date */
-        static boost::shared_ptr<ProcessModel> gbm_const(const std::string& name, QuantLib::Real x0,
-                                                         QuantLib::Real rf, QuantLib::Real div,
-                                                         QuantLib::Real vol);
-
-        /*! annually compounded Actual/365 (Fixed) flat curves and a constant volatility on
-            the null calendar, from the evaluation date */
-        static ConstantGbmInputs gbm_const_inputs(QuantLib::Real rf, QuantLib::Real div,
-                                                  QuantLib::Real vol);
+        static QuantLib::ext::shared_ptr<ProcessModel>
+        gbm_const(const std::string& name, QuantLib::Real x0, QuantLib::Real rf, QuantLib::Real div,
+                  QuantLib::Real vol);
 
         //! "Heston" with the price quote x0
-        static boost::shared_ptr<ProcessModel>
+        static QuantLib::ext::shared_ptr<ProcessModel>
         heston(const std::string& name, QuantLib::Real x0,
-               const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
-               const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve, QuantLib::Real v0,
-               QuantLib::Real volRevertingSpeed, QuantLib::Real longTermVol,
+               const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
+               const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
+               QuantLib::Real v0, QuantLib::Real volRevertingSpeed, QuantLib::Real longTermVol,
                QuantLib::Real volOfVol, QuantLib::Real rho);
 
         //! "GK": exchange rate with the foreign curve in the dividend role
-        static boost::shared_ptr<ProcessModel>
+        static QuantLib::ext::shared_ptr<ProcessModel>
         garmanKohlagen(const std::string& name, QuantLib::Real x0,
-                       const boost::shared_ptr<QuantLib::YieldTermStructure>& foreignCurve,
-                       const boost::shared_ptr<QuantLib::YieldTermStructure>& domesticCurve,
-                       const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
+                       const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& foreignCurve,
+                       const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& domesticCurve,
+                       const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& volTs);
 
         //! "HullWhite1F" fitted to the curve (interest-rate models, processmodelfactory_ir.cpp)
-        static boost::shared_ptr<ProcessModel>
+        static QuantLib::ext::shared_ptr<ProcessModel>
         hw1f(const std::string& name,
-             const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+             const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
              const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara);
 
         //! "BK1F" fitted to the curve on each simulation grid
-        static boost::shared_ptr<ProcessModel>
+        static QuantLib::ext::shared_ptr<ProcessModel>
         bk1f(const std::string& name,
-             const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+             const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
              const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara);
 
         //! "CIR1F" with constant parameters
-        static boost::shared_ptr<ProcessModel> cir1f(const std::string& name, QuantLib::Real r0,
-                                                     QuantLib::Real meanRevertingSpeed,
-                                                     QuantLib::Real longTermRate,
-                                                     QuantLib::Real sigma);
+        static QuantLib::ext::shared_ptr<ProcessModel>
+        cir1f(const std::string& name, QuantLib::Real r0, QuantLib::Real meanRevertingSpeed,
+              QuantLib::Real longTermRate, QuantLib::Real sigma);
 
         //! "Vasicek1F" with constant parameters
-        static boost::shared_ptr<ProcessModel> vasicek1f(const std::string& name, QuantLib::Real r0,
-                                                         QuantLib::Real alpha,
-                                                         QuantLib::Real longterm,
-                                                         QuantLib::Real sigma);
+        static QuantLib::ext::shared_ptr<ProcessModel>
+        vasicek1f(const std::string& name, QuantLib::Real r0, QuantLib::Real alpha,
+                  QuantLib::Real longterm, QuantLib::Real sigma);
 
         //! "G2EXT" fitted to the curve; alpha1, sigma1 drive x and alpha2, sigma2 drive y
-        static boost::shared_ptr<ProcessModel>
+        static QuantLib::ext::shared_ptr<ProcessModel>
         g2ext(const std::string& name,
-              const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+              const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
               QuantLib::Real alpha1, QuantLib::Real sigma1, QuantLib::Real alpha2,
               QuantLib::Real sigma2, QuantLib::Real correlation);
     };

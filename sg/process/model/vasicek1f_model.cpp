@@ -1,10 +1,10 @@
 #include <sg/process/model/vasicek1f_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <ql/pricingengines/blackformula.hpp>
 #include <ql/processes/ornsteinuhlenbeckprocess.hpp>
+#include <ql/shared_ptr.hpp>
 #include <qle/math/oubridge.hpp>
 #include <qle/models/namedparameter.hpp>
 
@@ -26,8 +26,8 @@ namespace scenariogenerator {
     }
 
     void Vasicek1F_Model::generateArguments() {
-        process_ = boost::make_shared<QuantLib::OrnsteinUhlenbeckProcess>(speed(), volatility(),
-                                                                          r0(), longTerm());
+        process_ = QuantLib::ext::make_shared<QuantLib::OrnsteinUhlenbeckProcess>(
+            speed(), volatility(), r0(), longTerm());
     }
 
     Real Vasicek1F_Model::B(Time t, Time T) const { return decay_integral(speed(), T - t); }

@@ -1,3 +1,4 @@
+// The Vasicek one-factor short-rate model.
 #ifndef kestrova_sg_process_model_vasicek1f_model_hpp
 #define kestrova_sg_process_model_vasicek1f_model_hpp
 

@@ -3,13 +3,13 @@
 #include <sg/process/model/g2ext_model.hpp>
 #include <sg/process/model/vasicek1f_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ql/math/randomnumbers/boxmullergaussianrng.hpp>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <vector>
@@ -26,17 +26,18 @@ namespace {
         ExactDiscountTest() { Settings::instance().evaluationDate() = today_; }
 
         // lays the model and the calculation out as a generation does
-        static void layout(const boost::shared_ptr<IR_ProcessModel>& m,
-                           const boost::shared_ptr<ProcessValue>& calc, const DatedTimeGrid& grid) {
-            std::vector<boost::shared_ptr<StochasticProcess>> processes;
+        static void layout(const QuantLib::ext::shared_ptr<IR_ProcessModel>& m,
+                           const QuantLib::ext::shared_ptr<ProcessValue>& calc,
+                           const DatedTimeGrid& grid) {
+            std::vector<QuantLib::ext::shared_ptr<StochasticProcess>> processes;
             m->process_list(processes, 0, 0);
             m->set_timeGrid(grid);
             m->set_array(grid);
             calc->set_array(grid);
         }
         // one simulation: the model's path, then the calculation, then the reset
-        static Array simulate(const boost::shared_ptr<IR_ProcessModel>& m,
-                              const boost::shared_ptr<ProcessValue>& calc,
+        static Array simulate(const QuantLib::ext::shared_ptr<IR_ProcessModel>& m,
+                              const QuantLib::ext::shared_ptr<ProcessValue>& calc,
                               const DatedTimeGrid& grid, const std::vector<double>& draws) {
             MultiPath multipath(m->factors(), grid);
             m->evolve_all(grid, draws, 1, multipath);
@@ -52,9 +53,10 @@ namespace {
         struct Estimate {
             std::vector<Real> mean, error;
         };
-        Estimate average(const boost::shared_ptr<IR_ProcessModel>& m, const DatedTimeGrid& grid,
-                         const std::vector<Size>& points, Size paths, Size draws) const {
-            auto exact = boost::make_shared<DiscountFactorCalc>("exact", m, true);
+        Estimate average(const QuantLib::ext::shared_ptr<IR_ProcessModel>& m,
+                         const DatedTimeGrid& grid, const std::vector<Size>& points, Size paths,
+                         Size draws) const {
+            auto exact = QuantLib::ext::make_shared<DiscountFactorCalc>("exact", m, true);
             layout(m, exact, grid);
             std::vector<Real> sum(points.size(), 0.0), sumsq(points.size(), 0.0);
             BoxMullerGaussianRng<MersenneTwisterUniformRng> rng(
@@ -86,7 +88,7 @@ namespace {
             std::vector<Date> dates;
             for (Integer y : {0, 1, 2, 5, 10, 30})
                 dates.push_back(today_ + Period(y, Years));
-            return Handle<YieldTermStructure>(boost::make_shared<ZeroCurve>(
+            return Handle<YieldTermStructure>(QuantLib::ext::make_shared<ZeroCurve>(
                 dates, std::vector<Rate>{0.010, 0.015, 0.022, 0.027, 0.030, 0.032},
                 Actual365Fixed()));
         }
@@ -96,7 +98,7 @@ namespace {
 
 TEST_F(ExactDiscountTest, VasicekAverageIsTheModelsBondPrice) {
     const Real r0 = 0.02, k = 0.3, theta = 0.045, sigma = 0.015;
-    auto m = boost::make_shared<Vasicek1F_Model>("v", "Vasicek1F", r0, k, theta, sigma);
+    auto m = QuantLib::ext::make_shared<Vasicek1F_Model>("v", "Vasicek1F", r0, k, theta, sigma);
     const Estimate e = average(m, grid_, points_, 40000, grid_.size() - 1);
     for (Size j = 0; j < points_.size(); ++j)
         EXPECT_NEAR(e.mean[j], m->discountBond(0.0, grid_[points_[j]], r0), 3.0 * e.error[j])
@@ -107,8 +109,8 @@ TEST_F(ExactDiscountTest, VasicekAverageIsTheModelsBondPrice) {
 // the closed-form moments of (integral of x, x_h) given x_0, x = r - theta.
 TEST_F(ExactDiscountTest, VasicekStepIsTheConditionalExpectationPathByPath) {
     const Real r0 = 0.02, k = 0.3, theta = 0.045, sigma = 0.015;
-    auto m = boost::make_shared<Vasicek1F_Model>("v", "Vasicek1F", r0, k, theta, sigma);
-    auto exact = boost::make_shared<DiscountFactorCalc>("exact", m, true);
+    auto m = QuantLib::ext::make_shared<Vasicek1F_Model>("v", "Vasicek1F", r0, k, theta, sigma);
+    auto exact = QuantLib::ext::make_shared<DiscountFactorCalc>("exact", m, true);
     layout(m, exact, grid_);
     BoxMullerGaussianRng<MersenneTwisterUniformRng> rng(MersenneTwisterUniformRng(7));
     std::vector<double> draws(grid_.size() - 1);
@@ -138,8 +140,8 @@ TEST_F(ExactDiscountTest, G2AverageIsTheFittedCurve) {
         Real a, sigma, b, eta, rho;
     };
     for (const Case& c : {Case{0.1, 0.01, 0.3, 0.008, -0.7}, Case{0.5, 0.02, 0.05, 0.005, 0.4}}) {
-        auto m = boost::make_shared<G2Ext_Model>("g2", "G2EXT", curve, c.a, c.sigma, c.b, c.eta,
-                                                 c.rho, std::vector<Date>());
+        auto m = QuantLib::ext::make_shared<G2Ext_Model>("g2", "G2EXT", curve, c.a, c.sigma, c.b,
+                                                         c.eta, c.rho, std::vector<Date>());
         const Estimate e = average(m, grid_, points_, 20000, 2 * (grid_.size() - 1));
         for (Size j = 0; j < points_.size(); ++j)
             EXPECT_NEAR(e.mean[j], curve->discount(grid_[points_[j]]), 3.0 * e.error[j])
@@ -152,9 +154,9 @@ TEST_F(ExactDiscountTest, G2AverageIsTheFittedCurve) {
 // integrated numerically from the model's fitting function.
 TEST_F(ExactDiscountTest, G2StepIsTheConditionalExpectationPathByPath) {
     const Real a = 0.1, sigma = 0.01, b = 0.3, eta = 0.008, rho = -0.7;
-    auto m = boost::make_shared<G2Ext_Model>("g2", "G2EXT", g2Curve(), a, sigma, b, eta, rho,
-                                             std::vector<Date>());
-    auto exact = boost::make_shared<DiscountFactorCalc>("exact", m, true);
+    auto m = QuantLib::ext::make_shared<G2Ext_Model>("g2", "G2EXT", g2Curve(), a, sigma, b, eta,
+                                                     rho, std::vector<Date>());
+    auto exact = QuantLib::ext::make_shared<DiscountFactorCalc>("exact", m, true);
     layout(m, exact, grid_);
     const auto simpson = [](const std::function<Real(Real)>& f, Real lo, Real hi) {
         const Size k = 2000;

@@ -3,10 +3,10 @@
 #include <sg/calculations/operatorcalcs.hpp>
 #include <sg/process/model/processmodel.hpp>
 
-#include <boost/make_shared.hpp>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -37,8 +37,8 @@ namespace {
             for (Size i = 0; i < out.size(); ++i)
                 out[i] = 10.0 * (base_ + i);
         }
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>&, Size, Size) override {
-        }
+        void process_list(std::vector<QuantLib::ext::shared_ptr<StochasticProcess>>&, Size,
+                          Size) override {}
         void simulate() {
             for (Size i = 0; i < current_path_arr_.size(); ++i)
                 current_path_arr_[i] = base_ + i;
@@ -83,8 +83,8 @@ namespace {
 
     // One simulation as the generator drives it: models first, flagged, then the listed
     // calculations on demand, then the reset.
-    void simulate(const std::vector<boost::shared_ptr<FixedModel>>& models,
-                  const std::vector<boost::shared_ptr<ProcessValue>>& calcs,
+    void simulate(const std::vector<QuantLib::ext::shared_ptr<FixedModel>>& models,
+                  const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& calcs,
                   const DatedTimeGrid& grid) {
         for (const auto& m : models) {
             m->simulate();
@@ -94,8 +94,8 @@ namespace {
             c->calc_arr(grid);
     }
 
-    void reset(const std::vector<boost::shared_ptr<FixedModel>>& models,
-               const std::vector<boost::shared_ptr<ProcessValue>>& calcs) {
+    void reset(const std::vector<QuantLib::ext::shared_ptr<FixedModel>>& models,
+               const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& calcs) {
         for (const auto& m : models)
             m->set_calculated_flag(false);
         for (const auto& c : calcs)
@@ -106,13 +106,13 @@ namespace {
 
 TEST_F(CalculationFrameworkTest, SharedSourceIsComputedOncePerSimulationInAnyOrder) {
     for (bool sourceFirst : {true, false}) {
-        auto model = boost::make_shared<FixedModel>("r", 1.0);
-        auto shared = boost::make_shared<CountingDouble>("twice", model);
-        boost::shared_ptr<ProcessValue> plus = shared + 1.0;
-        boost::shared_ptr<ProcessValue> times = shared * shared;
-        std::vector<boost::shared_ptr<ProcessValue>> calcs =
-            sourceFirst ? std::vector<boost::shared_ptr<ProcessValue>>{shared, plus, times}
-                        : std::vector<boost::shared_ptr<ProcessValue>>{plus, times};
+        auto model = QuantLib::ext::make_shared<FixedModel>("r", 1.0);
+        auto shared = QuantLib::ext::make_shared<CountingDouble>("twice", model);
+        QuantLib::ext::shared_ptr<ProcessValue> plus = shared + 1.0;
+        QuantLib::ext::shared_ptr<ProcessValue> times = shared * shared;
+        std::vector<QuantLib::ext::shared_ptr<ProcessValue>> calcs =
+            sourceFirst ? std::vector<QuantLib::ext::shared_ptr<ProcessValue>>{shared, plus, times}
+                        : std::vector<QuantLib::ext::shared_ptr<ProcessValue>>{plus, times};
         for (auto& c : calcs)
             c->set_array(grid_);
         model->set_array(grid_);
@@ -131,9 +131,9 @@ TEST_F(CalculationFrameworkTest, SharedSourceIsComputedOncePerSimulationInAnyOrd
 }
 
 TEST_F(CalculationFrameworkTest, SameObjectAsBothSources) {
-    auto model = boost::make_shared<FixedModel>("a", 3.0);
-    auto twice = boost::make_shared<CountingDouble>("a2", model);
-    boost::shared_ptr<ProcessValue> sum = twice + twice;
+    auto model = QuantLib::ext::make_shared<FixedModel>("a", 3.0);
+    auto twice = QuantLib::ext::make_shared<CountingDouble>("a2", model);
+    QuantLib::ext::shared_ptr<ProcessValue> sum = twice + twice;
     EXPECT_EQ(sum->name(), "a2+a2");
     EXPECT_EQ(sum->source_name(), "a2, a2");
     EXPECT_EQ(sum->model_type(), "FIXED, FIXED");
@@ -146,11 +146,11 @@ TEST_F(CalculationFrameworkTest, SameObjectAsBothSources) {
 }
 
 TEST_F(CalculationFrameworkTest, OperatorNamesClassesAndValues) {
-    auto r = boost::make_shared<FixedModel>("r", 2.0);
-    auto s = boost::make_shared<FixedModel>("s", 4.0);
-    boost::shared_ptr<ProcessValue> pr = r, ps = s;
+    auto r = QuantLib::ext::make_shared<FixedModel>("r", 2.0);
+    auto s = QuantLib::ext::make_shared<FixedModel>("s", 4.0);
+    QuantLib::ext::shared_ptr<ProcessValue> pr = r, ps = s;
     struct Case {
-        boost::shared_ptr<ProcessValue> calc;
+        QuantLib::ext::shared_ptr<ProcessValue> calc;
         std::string name, type;
         std::function<Real(Real, Real)> expected; // of r(i), s(i)
     };
@@ -186,15 +186,18 @@ TEST_F(CalculationFrameworkTest, OperatorNamesClassesAndValues) {
         reset({r, s}, {c.calc});
     }
     // reversed constants share the non-reversed classes where the operation commutes
-    EXPECT_TRUE(boost::dynamic_pointer_cast<MultiplicationConstUnderlyingWrapperCalc>(2.5 * pr));
-    EXPECT_TRUE(boost::dynamic_pointer_cast<AdditionConstUnderlyingWrapperCalc>(2.5 + pr));
-    EXPECT_TRUE(boost::dynamic_pointer_cast<SubtractionConstReverseUnderlyingWrapperCalc>(1 - pr));
-    EXPECT_TRUE(boost::dynamic_pointer_cast<DivisionConstReverseUnderlyingWrapperCalc>(1 / pr));
+    EXPECT_TRUE(
+        QuantLib::ext::dynamic_pointer_cast<MultiplicationConstUnderlyingWrapperCalc>(2.5 * pr));
+    EXPECT_TRUE(QuantLib::ext::dynamic_pointer_cast<AdditionConstUnderlyingWrapperCalc>(2.5 + pr));
+    EXPECT_TRUE(
+        QuantLib::ext::dynamic_pointer_cast<SubtractionConstReverseUnderlyingWrapperCalc>(1 - pr));
+    EXPECT_TRUE(
+        QuantLib::ext::dynamic_pointer_cast<DivisionConstReverseUnderlyingWrapperCalc>(1 / pr));
 }
 
 TEST_F(CalculationFrameworkTest, IdentityIsATransparentAlias) {
-    auto model = boost::make_shared<FixedModel>("r", 1.0);
-    auto twice = boost::make_shared<CountingDouble>("r2", model);
+    auto model = QuantLib::ext::make_shared<FixedModel>("r", 1.0);
+    auto twice = QuantLib::ext::make_shared<CountingDouble>("r2", model);
     IdentityWrapperCalc id("alias", twice);
     id.set_array(grid_);
     simulate({model}, {}, grid_);
@@ -209,9 +212,9 @@ TEST_F(CalculationFrameworkTest, IdentityIsATransparentAlias) {
 }
 
 TEST_F(CalculationFrameworkTest, CallerSuppliedPathsAndTheirMessages) {
-    auto r = boost::make_shared<FixedModel>("r", 1.0);
-    auto s = boost::make_shared<FixedModel>("s", 1.0);
-    auto unary = boost::make_shared<CountingDouble>("u", r);
+    auto r = QuantLib::ext::make_shared<FixedModel>("r", 1.0);
+    auto s = QuantLib::ext::make_shared<FixedModel>("s", 1.0);
+    auto unary = QuantLib::ext::make_shared<CountingDouble>("u", r);
     AdditionWrapperCalc binary("b", r, s);
     ListSum list("l", {r, s});
     // lengths: min(path length, grid size)
@@ -265,22 +268,25 @@ TEST_F(CalculationFrameworkTest, CallerSuppliedPathsAndTheirMessages) {
 }
 
 TEST_F(CalculationFrameworkTest, LayoutSizesEverySourceAndFindModelsWalksTheGraph) {
-    auto a = boost::make_shared<FixedModel>("a", 1.0);
-    auto b = boost::make_shared<FixedModel>("b", 1.0);
-    boost::shared_ptr<ProcessValue> pa = a, pb = b;
-    boost::shared_ptr<ProcessValue> onA1 = boost::make_shared<CountingDouble>("x", a);
-    boost::shared_ptr<ProcessValue> onA2 = boost::make_shared<CountingDouble>("y", a);
-    boost::shared_ptr<ProcessValue> list =
-        boost::make_shared<ListSum>("l", std::vector<boost::shared_ptr<ProcessValue>>{pb, onA1});
-    boost::shared_ptr<ProcessValue> top = (onA1 + onA2) * list;
+    auto a = QuantLib::ext::make_shared<FixedModel>("a", 1.0);
+    auto b = QuantLib::ext::make_shared<FixedModel>("b", 1.0);
+    QuantLib::ext::shared_ptr<ProcessValue> pa = a, pb = b;
+    QuantLib::ext::shared_ptr<ProcessValue> onA1 =
+        QuantLib::ext::make_shared<CountingDouble>("x", a);
+    QuantLib::ext::shared_ptr<ProcessValue> onA2 =
+        QuantLib::ext::make_shared<CountingDouble>("y", a);
+    QuantLib::ext::shared_ptr<ProcessValue> list = QuantLib::ext::make_shared<ListSum>(
+        "l", std::vector<QuantLib::ext::shared_ptr<ProcessValue>>{pb, onA1});
+    QuantLib::ext::shared_ptr<ProcessValue> top = (onA1 + onA2) * list;
 
     std::vector<std::string> names;
     for (const auto& m : utils::find_models(top))
         names.push_back(m->name());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "a", "b", "a"}));
-    EXPECT_TRUE(utils::find_models(boost::make_shared<ListSum>(
-                                       "c", std::vector<boost::shared_ptr<ProcessValue>>{pa}))
-                    .size() == 1);
+    EXPECT_TRUE(
+        utils::find_models(QuantLib::ext::make_shared<ListSum>(
+                               "c", std::vector<QuantLib::ext::shared_ptr<ProcessValue>>{pa}))
+            .size() == 1);
 
     top->set_array(grid_);
     EXPECT_EQ(top->current_path_arr().size(), grid_.size());

@@ -4,7 +4,6 @@
 #include <sg/calculations/ratecalcs.hpp>
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <ql/math/randomnumbers/boxmullergaussianrng.hpp>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/calendars/target.hpp>
@@ -38,28 +38,28 @@ namespace {
 
         Handle<YieldTermStructure> flat(Rate r) const {
             return Handle<YieldTermStructure>(
-                boost::make_shared<FlatForward>(today_, r, Actual365Fixed(), Continuous));
+                QuantLib::ext::make_shared<FlatForward>(today_, r, Actual365Fixed(), Continuous));
         }
         Handle<YieldTermStructure> sloped() const {
             std::vector<Date> dates;
             for (Integer y : {0, 1, 3, 10, 30})
                 dates.push_back(today_ + Period(y, Years));
-            auto c = boost::make_shared<ZeroCurve>(
+            auto c = QuantLib::ext::make_shared<ZeroCurve>(
                 dates, std::vector<Rate>{0.012, 0.018, 0.025, 0.031, 0.033}, Actual365Fixed());
             c->enableExtrapolation();
             return Handle<YieldTermStructure>(c);
         }
-        static boost::shared_ptr<HullWhite1Factor_Model> hw(const Handle<YieldTermStructure>& h,
-                                                            Real a, Real sigma) {
-            return boost::make_shared<HullWhite1Factor_Model>(
+        static QuantLib::ext::shared_ptr<HullWhite1Factor_Model>
+        hw(const Handle<YieldTermStructure>& h, Real a, Real sigma) {
+            return QuantLib::ext::make_shared<HullWhite1Factor_Model>(
                 "hw", "HullWhite1F", h, PiecewiseConstantParameter2(std::vector<Time>{1.0}, {a}),
                 PiecewiseConstantParameter2(std::vector<Time>{1.0}, {sigma}), std::vector<Date>());
         }
         // lays the model and the calculations out as a generation does
-        static void layout(const boost::shared_ptr<HullWhite1Factor_Model>& m,
-                           const std::vector<boost::shared_ptr<ProcessValue>>& calcs,
+        static void layout(const QuantLib::ext::shared_ptr<HullWhite1Factor_Model>& m,
+                           const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& calcs,
                            const DatedTimeGrid& grid) {
-            std::vector<boost::shared_ptr<StochasticProcess>> processes;
+            std::vector<QuantLib::ext::shared_ptr<StochasticProcess>> processes;
             m->process_list(processes, 0, 0);
             m->set_timeGrid(grid);
             m->set_array(grid);
@@ -67,8 +67,8 @@ namespace {
                 c->set_array(grid);
         }
         // one simulation: the model's path, then the calculations on demand, then the reset
-        static void simulate(const boost::shared_ptr<HullWhite1Factor_Model>& m,
-                             const std::vector<boost::shared_ptr<ProcessValue>>& calcs,
+        static void simulate(const QuantLib::ext::shared_ptr<HullWhite1Factor_Model>& m,
+                             const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& calcs,
                              const DatedTimeGrid& grid, const std::vector<double>& draws) {
             MultiPath multipath(1, grid);
             m->evolve_all(grid, draws, 1, multipath);
@@ -76,8 +76,8 @@ namespace {
             for (const auto& c : calcs)
                 c->calc_arr(grid);
         }
-        static void reset(const boost::shared_ptr<HullWhite1Factor_Model>& m,
-                          const std::vector<boost::shared_ptr<ProcessValue>>& calcs) {
+        static void reset(const QuantLib::ext::shared_ptr<HullWhite1Factor_Model>& m,
+                          const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& calcs) {
             m->set_calculated_flag(false);
             for (const auto& c : calcs)
                 c->set_calculated_flag(false);
@@ -95,19 +95,21 @@ namespace {
         Real value(const MultiPath&, Size) const override { return 0.0; }
         void set_timeGrid(const DatedTimeGrid&) const override {}
         void analytic_value(Array& out, const DatedTimeGrid&, int) const override {}
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>&, Size, Size) override {
-        }
+        void process_list(std::vector<QuantLib::ext::shared_ptr<StochasticProcess>>&, Size,
+                          Size) override {}
     };
 
-    boost::shared_ptr<IborIndex> index6m(const Handle<YieldTermStructure>& h) {
-        return boost::make_shared<IborIndex>("TEST", Period(6, Months), 2, EURCurrency(), TARGET(),
-                                             ModifiedFollowing, false, Actual360(), h);
+    QuantLib::ext::shared_ptr<IborIndex> index6m(const Handle<YieldTermStructure>& h) {
+        return QuantLib::ext::make_shared<IborIndex>("TEST", Period(6, Months), 2, EURCurrency(),
+                                                     TARGET(), ModifiedFollowing, false,
+                                                     Actual360(), h);
     }
 
-    boost::shared_ptr<SwapIndex> swap5y(const Handle<YieldTermStructure>& h, Period fixedTenor) {
-        return boost::make_shared<SwapIndex>("TESTSWAP", Period(5, Years), 2, EURCurrency(),
-                                             TARGET(), fixedTenor, ModifiedFollowing,
-                                             Thirty360(Thirty360::BondBasis), index6m(h));
+    QuantLib::ext::shared_ptr<SwapIndex> swap5y(const Handle<YieldTermStructure>& h,
+                                                Period fixedTenor) {
+        return QuantLib::ext::make_shared<SwapIndex>("TESTSWAP", Period(5, Years), 2, EURCurrency(),
+                                                     TARGET(), fixedTenor, ModifiedFollowing,
+                                                     Thirty360(Thirty360::BondBasis), index6m(h));
     }
 
 } // namespace
@@ -115,7 +117,8 @@ namespace {
 TEST_F(RateCalcTest, MeanSimulatedDiscountFactorReproducesTheFittingCurve) {
     const Handle<YieldTermStructure> curve = sloped();
     auto m = hw(curve, 0.08, 0.01);
-    boost::shared_ptr<ProcessValue> df = boost::make_shared<DiscountFactorCalc>("df", m);
+    QuantLib::ext::shared_ptr<ProcessValue> df =
+        QuantLib::ext::make_shared<DiscountFactorCalc>("df", m);
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 10, 365, "custom", 1, 1); // daily
     layout(m, {df}, grid);
     BoxMullerGaussianRng<MersenneTwisterUniformRng> rng((MersenneTwisterUniformRng(7)));
@@ -182,13 +185,14 @@ TEST_F(RateCalcTest, SpotRateCompoundingConversions) {
 
 TEST_F(RateCalcTest, SimulatedRatesEqualTheDirectFormsOnEveryLayout) {
     auto m = hw(sloped(), 0.05, 0.012);
-    auto spot = boost::make_shared<SpotRateCalc>("spot", m, 2.0, Continuous);
-    auto fwd = boost::make_shared<ForwardRateCalc>("fwd", m, 1.0, 0.5, Compounded);
-    auto bond = boost::make_shared<DiscountBondCalc>("bond", m, 3.0);
-    auto libor = boost::make_shared<LiborCalc>("libor", m, index6m(m->termStructure()));
-    auto swap =
-        boost::make_shared<SwapRateCalc>("swap", m, swap5y(m->termStructure(), Period(1, Years)));
-    const std::vector<boost::shared_ptr<ProcessValue>> calcs = {spot, fwd, bond, libor, swap};
+    auto spot = QuantLib::ext::make_shared<SpotRateCalc>("spot", m, 2.0, Continuous);
+    auto fwd = QuantLib::ext::make_shared<ForwardRateCalc>("fwd", m, 1.0, 0.5, Compounded);
+    auto bond = QuantLib::ext::make_shared<DiscountBondCalc>("bond", m, 3.0);
+    auto libor = QuantLib::ext::make_shared<LiborCalc>("libor", m, index6m(m->termStructure()));
+    auto swap = QuantLib::ext::make_shared<SwapRateCalc>(
+        "swap", m, swap5y(m->termStructure(), Period(1, Years)));
+    const std::vector<QuantLib::ext::shared_ptr<ProcessValue>> calcs = {spot, fwd, bond, libor,
+                                                                        swap};
     // two generations on different grids: the coefficients follow the grid
     for (Size perYear : {Size(4), Size(12)}) {
         const DatedTimeGrid grid =
@@ -232,7 +236,7 @@ TEST_F(RateCalcTest, ModelFormsWithAndWithoutCoefficientsGiveTheSameBits) {
         draws[i] = std::sin(1.7 * i);
     simulate(m, {}, grid, draws);
     const Array& r = m->current_path_arr();
-    const boost::shared_ptr<IborIndex> index = index6m(m->termStructure());
+    const QuantLib::ext::shared_ptr<IborIndex> index = index6m(m->termStructure());
     const std::vector<Real> accruals = {1.0, 1.0, 1.0}, payments = {1.0, 2.0, 3.0};
     const Array fixings(1, 0.02);
     // each operation in its form with coefficients (as a generation runs it) and without
@@ -294,7 +298,7 @@ TEST_F(RateCalcTest, ModelFormsWithAndWithoutCoefficientsGiveTheSameBits) {
 
 TEST_F(RateCalcTest, ExactDiscountFactorReproducesTheCurveOnMonthlySteps) {
     auto m = hw(sloped(), 0.05, 0.012);
-    auto exact = boost::make_shared<DiscountFactorCalc>("exact", m, true);
+    auto exact = QuantLib::ext::make_shared<DiscountFactorCalc>("exact", m, true);
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 10, 12, "custom", 1, 1);
     layout(m, {exact}, grid);
     const Size n = grid.size() - 1, paths = 40000;
@@ -328,7 +332,7 @@ TEST_F(RateCalcTest, ExactDiscountFactorReproducesTheCurveOnMonthlySteps) {
 TEST_F(RateCalcTest, ExactDiscountFactorIsTheConditionalExpectationPathByPath) {
     const Real a = 0.05, sigma = 0.012;
     auto m = hw(sloped(), a, sigma);
-    auto exact = boost::make_shared<DiscountFactorCalc>("exact", m, true);
+    auto exact = QuantLib::ext::make_shared<DiscountFactorCalc>("exact", m, true);
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 10, 12, "custom", 1, 1);
     layout(m, {exact}, grid);
     const auto simpson = [](const std::function<Real(Real)>& f, Real lo, Real hi) {
@@ -376,12 +380,12 @@ TEST_F(RateCalcTest, ExactDiscountFactorIsTheConditionalExpectationPathByPath) {
 TEST_F(RateCalcTest, LiborAndSwapRatesOnAFlatCurveHaveClosedForms) {
     const Rate f = 0.03;
     auto m = hw(flat(f), 0.1, 0.0); // without volatility the short rate stays at f
-    auto libor = boost::make_shared<LiborCalc>("libor", m, index6m(m->termStructure()));
+    auto libor = QuantLib::ext::make_shared<LiborCalc>("libor", m, index6m(m->termStructure()));
     auto fixedLibor =
-        boost::make_shared<LiborCalc>("fixed", m, index6m(m->termStructure()), 0.0123);
+        QuantLib::ext::make_shared<LiborCalc>("fixed", m, index6m(m->termStructure()), 0.0123);
     auto swapIndex = swap5y(m->termStructure(), Period(1, Years));
-    auto swap = boost::make_shared<SwapRateCalc>("swap", m, swapIndex);
-    const std::vector<boost::shared_ptr<ProcessValue>> calcs = {libor, fixedLibor, swap};
+    auto swap = QuantLib::ext::make_shared<SwapRateCalc>("swap", m, swapIndex);
+    const std::vector<QuantLib::ext::shared_ptr<ProcessValue>> calcs = {libor, fixedLibor, swap};
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 5, 12, "month", 1, 1);
     layout(m, calcs, grid);
     simulate(m, calcs, grid, std::vector<double>(grid.size() - 1, 1.5));
@@ -425,8 +429,8 @@ TEST_F(RateCalcTest, DiscountFactorForwardPeriodsAndBondReturns) {
 
     // a fixed maturity before the second grid time: every return is 0
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 2, 4, "quarter", 1, 1);
-    auto early = boost::make_shared<DiscountBondReturnCalc>("ret", m, 0.1, false);
-    auto constant = boost::make_shared<DiscountBondReturnCalc>("cret", m, 1.0, true);
+    auto early = QuantLib::ext::make_shared<DiscountBondReturnCalc>("ret", m, 0.1, false);
+    auto constant = QuantLib::ext::make_shared<DiscountBondReturnCalc>("cret", m, 1.0, true);
     layout(m, {early, constant}, grid);
     std::vector<double> draws(grid.size() - 1, 0.5);
     simulate(m, {early, constant}, grid, draws);
@@ -441,16 +445,17 @@ TEST_F(RateCalcTest, DiscountFactorForwardPeriodsAndBondReturns) {
 
 TEST_F(RateCalcTest, Messages) {
     auto m = hw(flat(0.02), 0.1, 0.01);
-    auto bare = boost::make_shared<BareRateModel>();
+    auto bare = QuantLib::ext::make_shared<BareRateModel>();
     const DatedTimeGrid grid = class_util::build_timeGrid(today_, 1, 4, "quarter", 1, 1);
-    boost::shared_ptr<ProcessValue> notRates = boost::make_shared<DiscountFactorCalc>("df", m);
+    QuantLib::ext::shared_ptr<ProcessValue> notRates =
+        QuantLib::ext::make_shared<DiscountFactorCalc>("df", m);
     struct Case {
         std::function<void()> call;
         std::string message;
     };
     const std::vector<Case> cases = {
         {[&] { SpotRateCalc("s", notRates, 1.0, Continuous); }, "interest rate model is required"},
-        {[&] { SpotRateCalc("s", boost::shared_ptr<ProcessValue>(), 1.0, Continuous); },
+        {[&] { SpotRateCalc("s", QuantLib::ext::shared_ptr<ProcessValue>(), 1.0, Continuous); },
          "interest rate model is required"},
         {[&] { SwapRateCalc("w", m, swap5y(m->termStructure(), Period(10, Years))); },
          "couponPeriod is longer than maturityPeriod"},

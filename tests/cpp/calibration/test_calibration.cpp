@@ -1,6 +1,6 @@
 #include <qle/engines/twofactorswaptionengine.hpp>
+#include <qle/factories/makevanillaswapext.hpp>
 #include <qle/indexes/iborindexext.hpp>
-#include <qle/instruments/makevanillaswapext.hpp>
 #include <qle/models/piecewiseconstantparameter2.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calibrator/calibrationhelper.hpp>
@@ -11,7 +11,6 @@
 #include <sg/process/model/g2ext_model.hpp>
 #include <sg/process/model/hullwhite1factor_model.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,13 +26,14 @@
 #include <ql/pricingengines/swap/discountingswapengine.hpp>
 #include <ql/pricingengines/swaption/jamshidianswaptionengine.hpp>
 #include <ql/quotes/simplequote.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/calendars/southkorea.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <string>
 #include <vector>
 
-#include "../shortrates/support.hpp"
+#include "../shortratemodels/shortratemodelsupport.hpp"
 #include "testsupport.hpp"
 
 using namespace QuantLib;
@@ -51,23 +51,24 @@ namespace {
             std::vector<Rate> rates = {0.030, 0.031, 0.033, 0.035, 0.036, 0.037};
             for (Integer y : {0, 1, 2, 5, 10, 30})
                 dates.push_back(today_ + Period(y, Years));
-            curve_ = boost::make_shared<ZeroCurve>(dates, rates, Actual365Fixed());
+            curve_ = QuantLib::ext::make_shared<ZeroCurve>(dates, rates, Actual365Fixed());
             curve_->enableExtrapolation();
         }
-        boost::shared_ptr<HullWhite1Factor_Model> hullWhite(Real a, Real sigma) const {
-            return boost::make_shared<HullWhite1Factor_Model>(
+        QuantLib::ext::shared_ptr<HullWhite1Factor_Model> hullWhite(Real a, Real sigma) const {
+            return QuantLib::ext::make_shared<HullWhite1Factor_Model>(
                 "hw", "HullWhite1F", Handle<YieldTermStructure>(curve_),
                 PiecewiseConstantParameter2(std::vector<Time>{1.0}, {a}),
                 PiecewiseConstantParameter2(std::vector<Time>{1.0}, {sigma}), std::vector<Date>());
         }
-        boost::shared_ptr<G2Ext_Model> g2(Real a, Real sigma, Real b, Real eta, Real rho) const {
-            return boost::make_shared<G2Ext_Model>("g2", "G2Ext",
-                                                   Handle<YieldTermStructure>(curve_), a, sigma, b,
-                                                   eta, rho, std::vector<Date>());
+        QuantLib::ext::shared_ptr<G2Ext_Model> g2(Real a, Real sigma, Real b, Real eta,
+                                                  Real rho) const {
+            return QuantLib::ext::make_shared<G2Ext_Model>("g2", "G2Ext",
+                                                           Handle<YieldTermStructure>(curve_), a,
+                                                           sigma, b, eta, rho, std::vector<Date>());
         }
         //! a 3x3 ATM matrix with one unused cell
-        boost::shared_ptr<CalibrationSwaptionVolMatrix> matrix() const {
-            return boost::make_shared<CalibrationSwaptionVolMatrix>(
+        QuantLib::ext::shared_ptr<CalibrationSwaptionVolMatrix> matrix() const {
+            return QuantLib::ext::make_shared<CalibrationSwaptionVolMatrix>(
                 "krw", curve_, std::vector<Period>{1 * Years, 2 * Years, 3 * Years},
                 std::vector<Period>{2 * Years, 3 * Years, 5 * Years},
                 std::vector<std::vector<Real>>{
@@ -76,7 +77,7 @@ namespace {
                     {true, true, true}, {true, false, true}, {true, true, true}});
         }
         Date today_ = Date(15, March, 2024);
-        boost::shared_ptr<YieldTermStructure> curve_;
+        QuantLib::ext::shared_ptr<YieldTermStructure> curve_;
     };
 
     std::vector<Real> paramsOf(const CalibratedModel& m) {
@@ -105,9 +106,10 @@ TEST_F(CalibrationTest, HullWhiteMatchesQuantLibsCalibrationOnTheSameHelpers) {
     ASSERT_EQ(fitted.size(), 2u);
     EXPECT_EQ(fitted, paramsOf(*ours));
 
-    auto theirs = boost::make_shared<HullWhite>(Handle<YieldTermStructure>(curve_), 0.1, 0.005);
-    auto engine =
-        boost::make_shared<JamshidianSwaptionEngine>(theirs, Handle<YieldTermStructure>(curve_));
+    auto theirs =
+        QuantLib::ext::make_shared<HullWhite>(Handle<YieldTermStructure>(curve_), 0.1, 0.005);
+    auto engine = QuantLib::ext::make_shared<JamshidianSwaptionEngine>(
+        theirs, Handle<YieldTermStructure>(curve_));
     for (const auto& h : data->helpers())
         h->setPricingEngine(engine);
     LevenbergMarquardt method2(1e-8, 1e-8, 1e-8, false);
@@ -142,14 +144,14 @@ TEST_F(CalibrationTest, G2CalibrationRepricesEveryHelper) {
     auto data = matrix();
     auto truth = g2(0.3, 0.01, 0.05, 0.008, -0.6);
     auto truthEngine = ModelCalibrator::model_engine(truth);
-    ASSERT_TRUE(boost::dynamic_pointer_cast<TwoFactorSwaptionEngine>(truthEngine));
-    std::vector<boost::shared_ptr<BlackCalibrationHelper>> helpers;
-    std::vector<boost::shared_ptr<SimpleQuote>> quotes;
+    ASSERT_TRUE(QuantLib::ext::dynamic_pointer_cast<TwoFactorSwaptionEngine>(truthEngine));
+    std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>> helpers;
+    std::vector<QuantLib::ext::shared_ptr<SimpleQuote>> quotes;
     for (const auto& h : data->helpers()) {
         h->setPricingEngine(truthEngine);
         Real price = h->modelValue();
         Volatility vol = h->impliedVolatility(price, 1e-12, 500, 0.001, 2.0);
-        quotes.push_back(boost::make_shared<SimpleQuote>(vol));
+        quotes.push_back(QuantLib::ext::make_shared<SimpleQuote>(vol));
     }
     // rebuild the vols matrix from the implied ones, cell by cell
     std::vector<std::vector<Real>> vols = data->vols();
@@ -158,7 +160,7 @@ TEST_F(CalibrationTest, G2CalibrationRepricesEveryHelper) {
         for (Size j = 0; j < vols[i].size(); ++j)
             if (data->use()[i][j])
                 vols[i][j] = quotes[k++]->value();
-    auto market = boost::make_shared<CalibrationSwaptionVolMatrix>(
+    auto market = QuantLib::ext::make_shared<CalibrationSwaptionVolMatrix>(
         "g2", curve_, data->optionTenors(), data->swapTenors(), vols, data->use());
 
     // the correlation is not a calibrated argument: the fit starts from the truth's
@@ -175,49 +177,49 @@ TEST_F(CalibrationTest, CapHelpersCalibrateOnTheModelsCapEngine) {
     // caps (and, for Hull-White, swaptions beside them) quoted at the volatilities QuantLib's
     // own model implies: the fit must reprice them all and find the model's arguments again
     Handle<YieldTermStructure> handle(curve_);
-    auto index = boost::make_shared<IborIndex>("krwcd", 3 * Months, 1, KRWCurrency(),
-                                               SouthKorea(SouthKorea::KRX), ModifiedFollowing, true,
-                                               Actual365Fixed(), handle);
-    using Quotes = std::vector<boost::shared_ptr<SimpleQuote>>;
+    auto index = QuantLib::ext::make_shared<IborIndex>(
+        "krwcd", 3 * Months, 1, KRWCurrency(), SouthKorea(SouthKorea::KRX), ModifiedFollowing, true,
+        Actual365Fixed(), handle);
+    using Quotes = std::vector<QuantLib::ext::shared_ptr<SimpleQuote>>;
     auto caps = [&](Quotes& quotes) {
-        std::vector<boost::shared_ptr<BlackCalibrationHelper>> helpers;
+        std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>> helpers;
         for (Integer years : {2, 3, 5, 7, 10}) {
-            quotes.push_back(boost::make_shared<SimpleQuote>(0.2));
-            helpers.push_back(
-                boost::make_shared<CapHelper>(years * Years, Handle<Quote>(quotes.back()), index,
-                                              Quarterly, Actual365Fixed(), false, handle));
+            quotes.push_back(QuantLib::ext::make_shared<SimpleQuote>(0.2));
+            helpers.push_back(QuantLib::ext::make_shared<CapHelper>(
+                years * Years, Handle<Quote>(quotes.back()), index, Quarterly, Actual365Fixed(),
+                false, handle));
         }
         return helpers;
     };
     auto swaptions = [&](Quotes& quotes) {
-        std::vector<boost::shared_ptr<BlackCalibrationHelper>> helpers;
+        std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>> helpers;
         for (Integer years : {1, 3}) {
-            quotes.push_back(boost::make_shared<SimpleQuote>(0.2));
-            helpers.push_back(boost::make_shared<SwaptionHelper>(
+            quotes.push_back(QuantLib::ext::make_shared<SimpleQuote>(0.2));
+            helpers.push_back(QuantLib::ext::make_shared<SwaptionHelper>(
                 years * Years, 4 * Years, Handle<Quote>(quotes.back()), index, 3 * Months,
                 Actual365Fixed(), Actual365Fixed(), handle));
         }
         return helpers;
     };
-    auto hwTruth = boost::make_shared<HullWhite>(handle, 0.08, 0.012);
-    auto g2Truth = boost::make_shared<G2>(handle, 0.3, 0.01, 0.05, 0.008, -0.6);
+    auto hwTruth = QuantLib::ext::make_shared<HullWhite>(handle, 0.08, 0.012);
+    auto g2Truth = QuantLib::ext::make_shared<G2>(handle, 0.3, 0.01, 0.05, 0.008, -0.6);
     struct Case {
-        boost::shared_ptr<scenariogenerator::ProcessModel> fit;
-        boost::shared_ptr<PricingEngine> capEngine, swaptionEngine;
+        QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel> fit;
+        QuantLib::ext::shared_ptr<PricingEngine> capEngine, swaptionEngine;
         Constraint constraint;
         std::vector<bool> fixed;
         std::vector<Real> expected;
     };
     const std::vector<Case> cases = {
         {hullWhite(0.1, 0.008),
-         boost::make_shared<AnalyticCapFloorEngine>(hwTruth, handle),
-         boost::make_shared<JamshidianSwaptionEngine>(hwTruth, handle),
+         QuantLib::ext::make_shared<AnalyticCapFloorEngine>(hwTruth, handle),
+         QuantLib::ext::make_shared<JamshidianSwaptionEngine>(hwTruth, handle),
          PositiveConstraint(),
          {},
          {0.08, 0.012}},
         // five caps do not pin down two factors: b and eta are held at the truth's
         {g2(0.2, 0.006, 0.05, 0.008, -0.6),
-         boost::make_shared<AnalyticCapFloorEngine>(g2Truth, handle),
+         QuantLib::ext::make_shared<AnalyticCapFloorEngine>(g2Truth, handle),
          nullptr,
          NoConstraint(),
          {false, false, true, true},
@@ -241,7 +243,8 @@ TEST_F(CalibrationTest, CapHelpersCalibrateOnTheModelsCapEngine) {
         EndCriteria criteria(400, 40, 1e-14, 1e-14, 1e-14);
         std::vector<Real> fitted = ModelCalibrator::calibrate_model(
             c.fit,
-            std::vector<boost::shared_ptr<CalibrationHelper>>(helpers.begin(), helpers.end()),
+            std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>(helpers.begin(),
+                                                                      helpers.end()),
             method, criteria, c.constraint, {}, c.fixed);
         ASSERT_EQ(fitted.size(), c.expected.size());
         for (Size i = 0; i < fitted.size(); ++i)
@@ -282,7 +285,7 @@ TEST_F(CalibrationTest, CalibratedHullWhiteSimulatesWhatItPrices) {
             c[i] * m->discountBondOption(Option::Put, m->discountBond(T, pay[i], rStar), T, pay[i]);
 
     // the same payoff on simulated short rates, discounted along each path
-    auto grid = boost::make_shared<TimeEqualGrid>(today_, 2, 52);
+    auto grid = QuantLib::ext::make_shared<TimeEqualGrid>(today_, 2, 52);
     ASSERT_NEAR(grid->back(), T, 1e-12);
     kestrova_test::prepare(*m, *grid);
     kestrova_test::Moments payoff;
@@ -306,7 +309,7 @@ TEST_F(CalibrationTest, Failures) {
                     const Flags& u) {
         return [=] { CalibrationSwaptionVolMatrix("m", curve_, o, s, v, u); };
     };
-    auto bk = boost::make_shared<scenariogenerator::BK1F_Model>(
+    auto bk = QuantLib::ext::make_shared<scenariogenerator::BK1F_Model>(
         "bk", "BK1F", Handle<YieldTermStructure>(curve_),
         PiecewiseConstantParameter2(std::vector<Time>{1.0}, {0.1}),
         PiecewiseConstantParameter2(std::vector<Time>{1.0}, {0.1}), false, std::vector<Date>());
@@ -351,7 +354,7 @@ TEST_F(CalibrationTest, ModelSwaptionPricesTheAtOrOutOfTheMoneySide) {
     auto swap =
         MakeVanillaSwapExt(VanillaSwap::Receiver, 1.0, start, tenor, 0.0, index, 0.0, "DEFAULT");
     swap->setPricingEngine(
-        boost::make_shared<DiscountingSwapEngine>(Handle<YieldTermStructure>(curve_)));
+        QuantLib::ext::make_shared<DiscountingSwapEngine>(Handle<YieldTermStructure>(curve_)));
     const Rate fair = swap->fairRate();
     EXPECT_NEAR(QuantLibExt::CalibrationHelper::model_swaption(m, expiry, tenor, fair, "X"), atm,
                 1e-12);

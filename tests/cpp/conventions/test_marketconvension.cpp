@@ -24,7 +24,7 @@ namespace {
 
 } // namespace
 
-TEST(FamilyLookups, EveryFamilyInAnyCase) {
+TEST(FamilyLookupsTest, EveryFamilyInAnyCase) {
     const std::vector<FamilyCase> cases = {
         {"IRSKRW_KRCCP", SouthKorea(SouthKorea::KRX), Actual365Fixed(), Compounded},
         {"irskrw_krccp", SouthKorea(SouthKorea::KRX), Actual365Fixed(), Compounded},
@@ -44,7 +44,7 @@ TEST(FamilyLookups, EveryFamilyInAnyCase) {
     }
 }
 
-TEST(FamilyLookups, UnknownFamilyListsTheFamilies) {
+TEST(FamilyLookupsTest, UnknownFamilyListsTheFamilies) {
     const std::string expected =
         "unknown familyname :KRX\n available - irskrw_krccp, irsusd(testing)";
     EXPECT_EQ(errorOf([] { marketConvension::get_calendar("KRX"); }), expected);

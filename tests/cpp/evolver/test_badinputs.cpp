@@ -17,9 +17,9 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 
-#include <boost/make_shared.hpp>
 #include <functional>
 #include <limits>
+#include <ql/shared_ptr.hpp>
 
 #include "testsupport.hpp"
 
@@ -36,22 +36,24 @@ namespace {
       protected:
         void SetUp() override { Settings::instance().evaluationDate() = ref_; }
 
-        boost::shared_ptr<YieldTermStructure> flat(Rate r) const {
-            return boost::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
+        QuantLib::ext::shared_ptr<YieldTermStructure> flat(Rate r) const {
+            return QuantLib::ext::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
         }
-        boost::shared_ptr<BlackVolTermStructure> vol(Volatility v) const {
-            return boost::make_shared<BlackConstantVol>(ref_, NullCalendar(), v, Actual365Fixed());
+        QuantLib::ext::shared_ptr<BlackVolTermStructure> vol(Volatility v) const {
+            return QuantLib::ext::make_shared<BlackConstantVol>(ref_, NullCalendar(), v,
+                                                                Actual365Fixed());
         }
-        boost::shared_ptr<ProcessModel> heston(Real x0, Real v0, Real kappa, Real theta, Real sigma,
-                                               Real rho) const {
+        QuantLib::ext::shared_ptr<ProcessModel> heston(Real x0, Real v0, Real kappa, Real theta,
+                                                       Real sigma, Real rho) const {
             return ProcessModelFactory::heston("h", x0, flat(0.02), flat(0.01), v0, kappa, theta,
                                                sigma, rho);
         }
-        boost::shared_ptr<ProcessModel> hw(const Parameter& a, const Parameter& sigma) const {
+        QuantLib::ext::shared_ptr<ProcessModel> hw(const Parameter& a,
+                                                   const Parameter& sigma) const {
             return ProcessModelFactory::hw1f("hw", flat(0.03), a, sigma);
         }
         DatedTimeGrid grid() const { return TimeEqualGrid(ref_, 2, 4); }
-        boost::shared_ptr<ProcessModel> gbm() const {
+        QuantLib::ext::shared_ptr<ProcessModel> gbm() const {
             return ProcessModelFactory::gbm_const("eq", 100.0, 0.02, 0.01, 0.2);
         }
 
@@ -167,7 +169,7 @@ TEST_F(BadInputTest, RefusedWithTheArgumentAndTheValue) {
          "volatility of model eq must be a finite number, not inf"},
         {"relinked spot",
          [&] {
-             auto q = boost::make_shared<SimpleQuote>(100.0);
+             auto q = QuantLib::ext::make_shared<SimpleQuote>(100.0);
              Heston_Model m("h", "Heston", Handle<Quote>(q), Handle<YieldTermStructure>(flat(0)),
                             Handle<YieldTermStructure>(flat(0)), 0.04, 1.5, 0.04, 0.3, -0.7);
              q->setValue(-5.0);

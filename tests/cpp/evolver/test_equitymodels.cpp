@@ -1,5 +1,5 @@
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/factories/rsgfactory.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/evolver/esgmodel.hpp>
 #include <sg/evolver/evolverbase.hpp>
@@ -20,10 +20,10 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <ql/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -49,11 +49,12 @@ namespace {
         void TearDown() override { fs::remove_all(dir_); }
         std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
-        boost::shared_ptr<YieldTermStructure> flat(Rate r) const {
-            return boost::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
+        QuantLib::ext::shared_ptr<YieldTermStructure> flat(Rate r) const {
+            return QuantLib::ext::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
         }
-        boost::shared_ptr<BlackVolTermStructure> vol(Volatility v) const {
-            return boost::make_shared<BlackConstantVol>(ref_, NullCalendar(), v, Actual365Fixed());
+        QuantLib::ext::shared_ptr<BlackVolTermStructure> vol(Volatility v) const {
+            return QuantLib::ext::make_shared<BlackConstantVol>(ref_, NullCalendar(), v,
+                                                                Actual365Fixed());
         }
 
         SavedSettings saved_;
@@ -61,9 +62,9 @@ namespace {
         fs::path dir_;
     };
 
-    std::vector<boost::shared_ptr<ProcessValue>>
-    values(std::initializer_list<boost::shared_ptr<ProcessModel>> l) {
-        return std::vector<boost::shared_ptr<ProcessValue>>(l.begin(), l.end());
+    std::vector<QuantLib::ext::shared_ptr<ProcessValue>>
+    values(std::initializer_list<QuantLib::ext::shared_ptr<ProcessModel>> l) {
+        return std::vector<QuantLib::ext::shared_ptr<ProcessValue>>(l.begin(), l.end());
     }
 
     // mean and standard error of a sample
@@ -101,6 +102,31 @@ TEST_F(EquityModelTest, ZeroVolatilityGbmConstFollowsTheAnalyticPath) {
     }
 }
 
+TEST_F(EquityModelTest, GbmConstKeepsItsInputsAndPricesOnFlatAnnualCurves) {
+    const Real rf = 0.03, div = 0.01, vol = 0.25;
+    auto built = QuantLib::ext::dynamic_pointer_cast<GBMConst_Model>(
+        ProcessModelFactory::gbm_const("kospi", 100.0, rf, div, vol));
+    ASSERT_TRUE(built);
+    const GBMConst_Model direct("kospi", 100.0, rf, div, vol);
+    const std::vector<const GBMConst_Model*> models = {built.get(), &direct};
+    for (const GBMConst_Model* m : models) {
+        EXPECT_EQ(m->model_type(), "GBMCONST");
+        EXPECT_EQ(m->x0(), 100.0);
+        EXPECT_EQ(m->rf(), rf);
+        EXPECT_EQ(m->div(), div);
+        EXPECT_EQ(m->vol(), vol);
+        EXPECT_EQ(m->riskFreeTS()->referenceDate(), ref_);
+        EXPECT_EQ(m->dividendTS()->referenceDate(), ref_);
+        for (Time t : {0.25, 1.0, 7.5}) {
+            EXPECT_NEAR(m->riskFreeTS()->discount(t), std::pow(1 + rf, -t), 1e-15) << t;
+            EXPECT_NEAR(m->dividendTS()->discount(t), std::pow(1 + div, -t), 1e-15) << t;
+            EXPECT_EQ(m->blackVolTS()->blackVol(t, 80.0), vol) << t;
+        }
+    }
+    EXPECT_NE(errorOf([&] { GBMConst_Model("eq", 100.0, rf, std::nan(""), vol); }).find("div"),
+              std::string::npos);
+}
+
 TEST_F(EquityModelTest, DiscountedGbmPriceIsAMartingale) {
     const Real r = 0.03, q = 0.01, x0 = 100.0;
     auto rf = flat(r);
@@ -129,8 +155,8 @@ TEST_F(EquityModelTest, HestonVarianceMomentsAndPriceMartingale) {
     const Real v0 = 0.05, kappa = 1.5, theta = 0.04, sigma = 0.6, rho = -0.7, r = 0.02;
     auto rfh = Handle<YieldTermStructure>(flat(r));
     auto qh = Handle<YieldTermStructure>(flat(0.0));
-    HestonProcessExt process(rfh, qh, Handle<Quote>(boost::make_shared<SimpleQuote>(1.0)), v0,
-                             kappa, theta, sigma, rho);
+    HestonProcessExt process(rfh, qh, Handle<Quote>(QuantLib::ext::make_shared<SimpleQuote>(1.0)),
+                             v0, kappa, theta, sigma, rho);
     TimeGrid grid(2.0, 16);
     process.set_timeGrid(grid);
     const Size S = 40000, n = grid.size() - 1;
@@ -176,8 +202,8 @@ TEST_F(EquityModelTest, HestonTakesTwoFactorsAndTheNextModelStartsAfterThem) {
     Matrix id(3, 3, 0.0);
     for (Size i = 0; i < 3; ++i)
         id[i][i] = 1.0;
-    auto esg = boost::make_shared<EsgModel>(
-        std::vector<boost::shared_ptr<ProcessModel>>{gbm1, heston, gbm2}, id, false);
+    auto esg = QuantLib::ext::make_shared<EsgModel>(
+        std::vector<QuantLib::ext::shared_ptr<ProcessModel>>{gbm1, heston, gbm2}, id, false);
     esg->set_location_and_random(grid, 1);
     esg->set_timeGrid(grid);
     for (const auto& m : esg->models())
@@ -186,7 +212,7 @@ TEST_F(EquityModelTest, HestonTakesTwoFactorsAndTheNextModelStartsAfterThem) {
     MultiPathGeneratorPerformanceNoGSG gen(esg, grid);
     gen.next_with_rng(rsg);
     const auto& x = gen.last_sequence();
-    auto h = boost::dynamic_pointer_cast<Heston_Model>(heston);
+    auto h = QuantLib::ext::dynamic_pointer_cast<Heston_Model>(heston);
     EXPECT_EQ(heston->random_index(), 1u);
     EXPECT_EQ(gbm2->random_index(), 3u);
     for (Size i = 0; i < n; ++i) {
@@ -215,8 +241,8 @@ TEST_F(EquityModelTest, AnalyticPathsAreTheForwards) {
 TEST_F(EquityModelTest, NullInputsFailAtConstruction) {
     auto c = flat(0.01);
     auto v = vol(0.2);
-    boost::shared_ptr<YieldTermStructure> noCurve;
-    boost::shared_ptr<BlackVolTermStructure> noVol;
+    QuantLib::ext::shared_ptr<YieldTermStructure> noCurve;
+    QuantLib::ext::shared_ptr<BlackVolTermStructure> noVol;
     struct Case {
         std::function<void()> call;
         std::string message;
@@ -251,7 +277,7 @@ TEST_F(EquityModelTest, NullInputsFailAtConstruction) {
 TEST_F(EquityModelTest, CurveSharedByModelsOnDifferentGridsKeepsEachGridsValues) {
     // one curve, two zero-volatility models on it, built on different grids and generated
     // after both were built: each must follow its own analytic path
-    auto curve = boost::make_shared<FlatForward>(ref_, 0.03, Actual365Fixed(), Continuous);
+    auto curve = QuantLib::ext::make_shared<FlatForward>(ref_, 0.03, Actual365Fixed(), Continuous);
     auto m1 = ProcessModelFactory::gbm("m1", 100, curve, flat(0.0), vol(0.0));
     auto m2 = ProcessModelFactory::gbm("m2", 100, curve, flat(0.01), vol(0.0));
     DatedTimeGrid g1 = TimeEqualGrid(ref_, 2, 12), g2 = TimeEqualGrid(ref_, 4, 3);
@@ -304,7 +330,7 @@ namespace {
 TEST_F(EquityModelTest, StepVolatilityIsTakenAtTheCurrentPrice) {
     DatedTimeGrid grid = TimeEqualGrid(ref_, 1, 12);
     const Size n = grid.size() - 1;
-    auto run = [&](const boost::shared_ptr<BlackVolTermStructure>& v) {
+    auto run = [&](const QuantLib::ext::shared_ptr<BlackVolTermStructure>& v) {
         auto m = ProcessModelFactory::gbm("g", 100, flat(0.03), flat(0.01), v);
         EsgModel esg({m}, Matrix(1, 1, 1.0), false);
         esg.set_location_and_random(grid, 1);
@@ -321,14 +347,14 @@ TEST_F(EquityModelTest, StepVolatilityIsTakenAtTheCurrentPrice) {
     };
     // a flat skew evaluated step by step gives exactly the precomputed constant-volatility path
     auto fast = run(vol(0.2)).first;
-    auto flatSkew = boost::make_shared<SkewVol>(ref_, 0.2, 0.0);
+    auto flatSkew = QuantLib::ext::make_shared<SkewVol>(ref_, 0.2, 0.0);
     auto slow = run(flatSkew).first;
     for (Size s = 0; s < fast.size(); ++s)
         for (Size i = 0; i <= n; ++i)
             EXPECT_EQ(fast[s][i], slow[s][i]);
     EXPECT_EQ(flatSkew->strikes.size(), 5 * n);
     // with a real skew every step uses the volatility at the price it starts from
-    auto skew = boost::make_shared<SkewVol>(ref_, 0.05, 0.002);
+    auto skew = QuantLib::ext::make_shared<SkewVol>(ref_, 0.05, 0.002);
     auto [paths, model] = run(skew);
     const Array& last = paths.back();
     const Array& z = model->random_arr();
@@ -370,16 +396,18 @@ TEST_F(EquityModelTest, GarmanKohlhagenStepsOnTheLocalVolatility) {
     vols[1][1] = 0.11;
     vols[2][0] = 0.12;
     vols[2][1] = 0.125;
-    auto surface = boost::make_shared<BlackVarianceSurface>(ref_, NullCalendar(), dates, strikes,
-                                                            vols, Actual365Fixed());
+    auto surface = QuantLib::ext::make_shared<BlackVarianceSurface>(
+        ref_, NullCalendar(), dates, strikes, vols, Actual365Fixed());
     auto smile = ProcessModelFactory::garmanKohlagen("smile", s0, flat(rfx), flat(rd), surface);
-    auto gk = boost::dynamic_pointer_cast<GarmanKohlagen_Model>(smile);
-    auto process = boost::dynamic_pointer_cast<GeneralizedBlackScholesProcess2>(smile->process());
+    auto gk = QuantLib::ext::dynamic_pointer_cast<GarmanKohlagen_Model>(smile);
+    auto process =
+        QuantLib::ext::dynamic_pointer_cast<GeneralizedBlackScholesProcess2>(smile->process());
     ASSERT_TRUE(process);
     EXPECT_FALSE(process->volatilityIndependentOfPrice());
     GeneralizedBlackScholesProcess reference(
-        Handle<Quote>(boost::make_shared<SimpleQuote>(s0)), Handle<YieldTermStructure>(flat(rfx)),
-        Handle<YieldTermStructure>(flat(rd)), Handle<BlackVolTermStructure>(surface));
+        Handle<Quote>(QuantLib::ext::make_shared<SimpleQuote>(s0)),
+        Handle<YieldTermStructure>(flat(rfx)), Handle<YieldTermStructure>(flat(rd)),
+        Handle<BlackVolTermStructure>(surface));
     for (Real t : {0.25, 1.0, 2.5})
         for (Real x : {1100.0, 1300.0, 1500.0})
             EXPECT_NEAR(process->diffusion(t, x), reference.diffusion(t, x), 1e-12);

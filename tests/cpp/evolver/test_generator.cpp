@@ -1,5 +1,5 @@
-#include <qle/evolver/scenarioresultreader.hpp>
 #include <qle/factories/rsgfactory.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calculations/additionalcalc.hpp>
 #include <sg/evolver/esgmodel.hpp>
@@ -12,13 +12,13 @@
 #include <ql/processes/ornsteinuhlenbeckprocess.hpp>
 #include <ql/settings.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ql/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -38,7 +38,7 @@ namespace {
       public:
         explicit WalkModel(const std::string& name, Size factors = 1)
             : ProcessModel(name, "WALK"), factors_(factors) {
-            process_ = boost::make_shared<OrnsteinUhlenbeckProcess>(0.0, 1.0, 1.0);
+            process_ = QuantLib::ext::make_shared<OrnsteinUhlenbeckProcess>(0.0, 1.0, 1.0);
         }
         Size factors() const override { return factors_; }
         Real value(const MultiPath& path, Size t) const override { return path[location_].at(t); }
@@ -47,8 +47,8 @@ namespace {
             for (Size i = 0; i < out.size(); ++i)
                 out[i] = 1.0;
         }
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>& list, Size location,
-                          Size randomIndex) override {
+        void process_list(std::vector<QuantLib::ext::shared_ptr<StochasticProcess>>& list,
+                          Size location, Size randomIndex) override {
             list.push_back(process_);
             location_ = location;
             random_index_ = randomIndex;
@@ -73,7 +73,8 @@ namespace {
     // Test-only calculation: twice its source; it can be told to fail at a given simulation.
     class TwiceCalc : public UnaryWrapperCalc {
       public:
-        TwiceCalc(const std::string& name, boost::shared_ptr<ProcessValue> base, int failAt = -1)
+        TwiceCalc(const std::string& name, QuantLib::ext::shared_ptr<ProcessValue> base,
+                  int failAt = -1)
             : UnaryWrapperCalc(name, std::move(base)), failAt_(failAt) {}
         std::string type() const override { return "twice"; }
         void set_array(const DatedTimeGrid& grid) override {
@@ -137,7 +138,8 @@ namespace {
         return m;
     }
 
-    boost::shared_ptr<IRsgWrapper> sobol(long samples, long dim, long skip = 0, bool mm = false) {
+    QuantLib::ext::shared_ptr<IRsgWrapper> sobol(long samples, long dim, long skip = 0,
+                                                 bool mm = false) {
         return RsgFactory::rsg(samples, dim, 1, skip, mm, "sobol", "jaeckel", "invnormal");
     }
 
@@ -149,17 +151,17 @@ namespace {
 } // namespace
 
 TEST_F(GeneratorTest, ValidationMessagesInOrder) {
-    auto a = boost::make_shared<WalkModel>("Alpha");
-    auto b = boost::make_shared<WalkModel>("Beta");
-    auto aCase = boost::make_shared<WalkModel>("  alPHA ");
-    auto outsider = boost::make_shared<WalkModel>(" Gamma ");
-    auto calcOnA = boost::make_shared<TwiceCalc>("twiceA", a);
-    auto calcOnOutsider = boost::make_shared<TwiceCalc>("twiceG", outsider);
-    auto calcNamedBeta = boost::make_shared<TwiceCalc>("BETA", a);
+    auto a = QuantLib::ext::make_shared<WalkModel>("Alpha");
+    auto b = QuantLib::ext::make_shared<WalkModel>("Beta");
+    auto aCase = QuantLib::ext::make_shared<WalkModel>("  alPHA ");
+    auto outsider = QuantLib::ext::make_shared<WalkModel>(" Gamma ");
+    auto calcOnA = QuantLib::ext::make_shared<TwiceCalc>("twiceA", a);
+    auto calcOnOutsider = QuantLib::ext::make_shared<TwiceCalc>("twiceG", outsider);
+    auto calcNamedBeta = QuantLib::ext::make_shared<TwiceCalc>("BETA", a);
     const Size n = grid_.size() - 1;
     auto rsg2 = sobol(16, long(2 * n));
     const std::string f = file("v.npz");
-    using PV = std::vector<boost::shared_ptr<ProcessValue>>;
+    using PV = std::vector<QuantLib::ext::shared_ptr<ProcessValue>>;
 
     struct Case {
         std::function<void()> call;
@@ -234,10 +236,10 @@ TEST_F(GeneratorTest, ValidationMessagesInOrder) {
 
 TEST_F(GeneratorTest, CorrelatedDrawsOfTwoOneFactorModels) {
     const Real rho = 0.6;
-    auto a = boost::make_shared<WalkModel>("a");
-    auto b = boost::make_shared<WalkModel>("b");
-    auto model = boost::make_shared<EsgModel>(std::vector<boost::shared_ptr<ProcessModel>>{a, b},
-                                              corr2(rho), false);
+    auto a = QuantLib::ext::make_shared<WalkModel>("a");
+    auto b = QuantLib::ext::make_shared<WalkModel>("b");
+    auto model = QuantLib::ext::make_shared<EsgModel>(
+        std::vector<QuantLib::ext::shared_ptr<ProcessModel>>{a, b}, corr2(rho), false);
     const Size n = grid_.size() - 1;
     model->set_location_and_random(grid_, 1);
     a->set_array(grid_);
@@ -258,9 +260,9 @@ TEST_F(GeneratorTest, CorrelatedDrawsOfTwoOneFactorModels) {
 
 TEST_F(GeneratorTest, SingleModelSeesTheSequenceUnchanged) {
     // a two-factor model alone: the generator hands over the raw draws, both factors
-    auto m = boost::make_shared<WalkModel>("solo", 2);
-    auto model = boost::make_shared<EsgModel>(std::vector<boost::shared_ptr<ProcessModel>>{m},
-                                              Matrix(1, 1, 1.0), false);
+    auto m = QuantLib::ext::make_shared<WalkModel>("solo", 2);
+    auto model = QuantLib::ext::make_shared<EsgModel>(
+        std::vector<QuantLib::ext::shared_ptr<ProcessModel>>{m}, Matrix(1, 1, 1.0), false);
     const Size n = grid_.size() - 1;
     model->set_location_and_random(grid_, 1);
     m->set_array(grid_);
@@ -273,9 +275,9 @@ TEST_F(GeneratorTest, SingleModelSeesTheSequenceUnchanged) {
 }
 
 TEST_F(GeneratorTest, FactorLevelCorrelationAndPlacement) {
-    auto a = boost::make_shared<WalkModel>("a", 2);
-    auto b = boost::make_shared<WalkModel>("b");
-    auto c = boost::make_shared<WalkModel>("c");
+    auto a = QuantLib::ext::make_shared<WalkModel>("a", 2);
+    auto b = QuantLib::ext::make_shared<WalkModel>("b");
+    auto c = QuantLib::ext::make_shared<WalkModel>("c");
     Matrix corr(3, 3, 1.0);
     corr[0][1] = corr[1][0] = 0.5;
     corr[0][2] = corr[2][0] = -0.2;
@@ -301,9 +303,9 @@ TEST_F(GeneratorTest, FactorLevelCorrelationAndPlacement) {
 }
 
 TEST_F(GeneratorTest, PlainRunWritesEveryColumnAndSummary) {
-    auto a = boost::make_shared<WalkModel>("a");
-    auto b = boost::make_shared<WalkModel>("b");
-    auto twice = boost::make_shared<TwiceCalc>("twice_b", b);
+    auto a = QuantLib::ext::make_shared<WalkModel>("a");
+    auto b = QuantLib::ext::make_shared<WalkModel>("b");
+    auto twice = QuantLib::ext::make_shared<TwiceCalc>("twice_b", b);
     const Size n = grid_.size() - 1, S = 64, skip = 3;
     auto rsg = sobol(S, long(2 * n), skip);
     auto twin = sobol(S, long(2 * n), skip);
@@ -352,9 +354,9 @@ TEST_F(GeneratorTest, PlainRunWritesEveryColumnAndSummary) {
 }
 
 TEST_F(GeneratorTest, MomentMatchingHitsTheAnalyticPath) {
-    auto a = boost::make_shared<WalkModel>("a");
-    auto b = boost::make_shared<WalkModel>("b");
-    auto twice = boost::make_shared<TwiceCalc>("twice_a", a);
+    auto a = QuantLib::ext::make_shared<WalkModel>("a");
+    auto b = QuantLib::ext::make_shared<WalkModel>("b");
+    auto twice = QuantLib::ext::make_shared<TwiceCalc>("twice_a", a);
     const Size n = grid_.size() - 1, S = 40;
     auto rsg =
         RsgFactory::rsg(S, long(2 * n), 5, 0, false, "pseudo", "mersennetwister", "invnormal");
@@ -392,19 +394,19 @@ TEST_F(GeneratorTest, MomentMatchingHitsTheAnalyticPath) {
 }
 
 TEST_F(GeneratorTest, FailedRunKeepsThePreviousResultAndLeavesNoFile) {
-    auto a = boost::make_shared<WalkModel>("a");
+    auto a = QuantLib::ext::make_shared<WalkModel>("a");
     const Size n = grid_.size() - 1, S = 32;
     const std::string f = file("keep.npz");
     for (bool mm : {false, true}) {
-        auto good =
-            EvolverFactory::scenario_generator2({a}, {boost::make_shared<TwiceCalc>("ok", a)},
-                                                Matrix(1, 1, 1.0), grid_, sobol(S, long(n)), f, mm);
+        auto good = EvolverFactory::scenario_generator2(
+            {a}, {QuantLib::ext::make_shared<TwiceCalc>("ok", a)}, Matrix(1, 1, 1.0), grid_,
+            sobol(S, long(n)), f, mm);
         good->generate();
         const std::vector<char> before = bytesOf(f);
         ASSERT_FALSE(before.empty());
-        auto bad =
-            EvolverFactory::scenario_generator2({a}, {boost::make_shared<TwiceCalc>("boom", a, 17)},
-                                                Matrix(1, 1, 1.0), grid_, sobol(S, long(n)), f, mm);
+        auto bad = EvolverFactory::scenario_generator2(
+            {a}, {QuantLib::ext::make_shared<TwiceCalc>("boom", a, 17)}, Matrix(1, 1, 1.0), grid_,
+            sobol(S, long(n)), f, mm);
         EXPECT_EQ(errorOf([&] { bad->generate(); }), "planned failure at simulation 17");
         EXPECT_FALSE(bad->generated());
         EXPECT_EQ(bytesOf(f), before);
@@ -417,8 +419,8 @@ TEST_F(GeneratorTest, FailedRunKeepsThePreviousResultAndLeavesNoFile) {
 }
 
 TEST_F(GeneratorTest, ModelsSharedByTwoGeneratorsArePlacedAgainAtEachRun) {
-    auto a = boost::make_shared<WalkModel>("a");
-    auto b = boost::make_shared<WalkModel>("b");
+    auto a = QuantLib::ext::make_shared<WalkModel>("a");
+    auto b = QuantLib::ext::make_shared<WalkModel>("b");
     const Size n = grid_.size() - 1, S = 16;
     auto first = EvolverFactory::scenario_generator2({a, b}, {}, corr2(0.0), grid_,
                                                      sobol(S, long(2 * n)), file("1.npz"), false);

@@ -21,9 +21,9 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <functional>
+#include <ql/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -34,7 +34,7 @@ using namespace scenariogenerator;
 
 namespace {
 
-    typedef std::vector<boost::shared_ptr<ProcessModel>> Models;
+    typedef std::vector<QuantLib::ext::shared_ptr<ProcessModel>> Models;
 
     //! sample mean and its standard error
     struct Sample {
@@ -53,23 +53,24 @@ namespace {
       protected:
         void SetUp() override { Settings::instance().evaluationDate() = ref_; }
 
-        boost::shared_ptr<YieldTermStructure> flat(Rate r) const {
-            return boost::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
+        QuantLib::ext::shared_ptr<YieldTermStructure> flat(Rate r) const {
+            return QuantLib::ext::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
         }
         //! zero rates at 1, 3 and 5 years, linear in between, flat outside
-        boost::shared_ptr<YieldTermStructure> sloped(Rate r1, Rate r3, Rate r5) const {
+        QuantLib::ext::shared_ptr<YieldTermStructure> sloped(Rate r1, Rate r3, Rate r5) const {
             std::vector<Date> dates = {ref_, ref_ + 1 * Years, ref_ + 3 * Years, ref_ + 5 * Years};
             std::vector<Rate> rates = {r1, r1, r3, r5};
-            auto c = boost::make_shared<ZeroCurve>(dates, rates, Actual365Fixed());
+            auto c = QuantLib::ext::make_shared<ZeroCurve>(dates, rates, Actual365Fixed());
             c->enableExtrapolation();
             return c;
         }
-        boost::shared_ptr<BlackVolTermStructure> vol(Volatility v) const {
-            return boost::make_shared<BlackConstantVol>(ref_, NullCalendar(), v, Actual365Fixed());
+        QuantLib::ext::shared_ptr<BlackVolTermStructure> vol(Volatility v) const {
+            return QuantLib::ext::make_shared<BlackConstantVol>(ref_, NullCalendar(), v,
+                                                                Actual365Fixed());
         }
-        static boost::shared_ptr<ProcessModel>
-        hullWhite(const std::string& name, const boost::shared_ptr<YieldTermStructure>& c, Real a,
-                  Real sigma) {
+        static QuantLib::ext::shared_ptr<ProcessModel>
+        hullWhite(const std::string& name, const QuantLib::ext::shared_ptr<YieldTermStructure>& c,
+                  Real a, Real sigma) {
             return ProcessModelFactory::hw1f(
                 name, c, PiecewiseConstantParameter2(std::vector<Time>{1.0}, {a}),
                 PiecewiseConstantParameter2(std::vector<Time>{1.0}, {sigma}));
@@ -78,9 +79,9 @@ namespace {
         /*! Runs S simulations of the models with the model-level correlation and hands the
             multipath's models (after their evolve_all) to visit. */
         void run(const Models& models, const Matrix& correlation, const DatedTimeGrid& grid, Size S,
-                 const std::vector<boost::shared_ptr<ProcessValue>>& calcs,
+                 const std::vector<QuantLib::ext::shared_ptr<ProcessValue>>& calcs,
                  const std::function<void()>& visit) const {
-            auto esg = boost::make_shared<EsgModel>(models, correlation, false);
+            auto esg = QuantLib::ext::make_shared<EsgModel>(models, correlation, false);
             esg->set_location_and_random(grid, 1);
             esg->set_timeGrid(grid);
             for (const auto& m : models)
@@ -160,9 +161,9 @@ TEST_F(HybridTest, EquityOnHullWhiteIsAMartingaleUnderTheRunsDeflator) {
             const DatedTimeGrid grid = TimeEqualGrid(ref_, 30, perYear);
             auto hw = hullWhite("hw", curve, 0.05, 0.01);
             auto gbm = ProcessModelFactory::gbm("gbm", x0, curve, dividend, vol(0.2));
-            auto hybrid = boost::make_shared<GeneralizedBlackScholes_Model>(
+            auto hybrid = QuantLib::ext::make_shared<GeneralizedBlackScholes_Model>(
                 "eq", "GBM", x0, dividend, curve, vol(0.2), hw);
-            auto deflator = boost::make_shared<DeflatorCalc>("d", hw);
+            auto deflator = QuantLib::ext::make_shared<DeflatorCalc>("d", hw);
             EXPECT_EQ(hw->factors(), 3u);
             const std::vector<Size> years = {1, 5, 10, 30};
             std::vector<Sample> ds(4), d(4);
@@ -194,9 +195,9 @@ TEST_F(HybridTest, LogPriceAndRateIntegralHaveTheirJointLaw) {
     for (Size perYear : {1, 12}) {
         const DatedTimeGrid grid = TimeEqualGrid(ref_, Size(T), perYear);
         auto hw = hullWhite("hw", flat(0.03), a, sigma);
-        auto eq = boost::make_shared<GeneralizedBlackScholes_Model>("eq", "GBM", 1.0, flat(0.0),
-                                                                    flat(0.03), vol(sigmaS), hw);
-        auto deflator = boost::make_shared<DeflatorCalc>("d", hw);
+        auto eq = QuantLib::ext::make_shared<GeneralizedBlackScholes_Model>(
+            "eq", "GBM", 1.0, flat(0.0), flat(0.03), vol(sigmaS), hw);
+        auto deflator = QuantLib::ext::make_shared<DeflatorCalc>("d", hw);
         const Size S = 50000, n = grid.size() - 1;
         Real sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
         run({hw, eq}, correlation(2, {{{0, 1}, rho}}), grid, S, {deflator}, [&] {
@@ -218,9 +219,10 @@ TEST_F(HybridTest, LogPriceAndRateIntegralHaveTheirJointLaw) {
 
 TEST_F(HybridTest, EquityOnG2AndVasicekIsAMartingaleUnderTheRunsDeflator) {
     const auto curve = sloped(0.01, 0.03, 0.05), dividend = flat(0.01);
-    auto vasicek = boost::make_shared<Vasicek1F_Model>("v", "Vasicek1F", 0.02, 0.3, 0.04, 0.01);
+    auto vasicek =
+        QuantLib::ext::make_shared<Vasicek1F_Model>("v", "Vasicek1F", 0.02, 0.3, 0.04, 0.01);
     struct Case {
-        boost::shared_ptr<ProcessModel> model;
+        QuantLib::ext::shared_ptr<ProcessModel> model;
         Size factors;
         std::function<Real(Time)> bond;
     };
@@ -231,9 +233,9 @@ TEST_F(HybridTest, EquityOnG2AndVasicekIsAMartingaleUnderTheRunsDeflator) {
     for (const Case& c : cases) {
         for (Size perYear : {1, 12}) {
             const DatedTimeGrid grid = TimeEqualGrid(ref_, 10, perYear);
-            auto eq = boost::make_shared<GeneralizedBlackScholes_Model>(
+            auto eq = QuantLib::ext::make_shared<GeneralizedBlackScholes_Model>(
                 "eq", "GBM", 100.0, dividend, curve, vol(0.2), c.model);
-            auto deflator = boost::make_shared<DeflatorCalc>("d", c.model);
+            auto deflator = QuantLib::ext::make_shared<DeflatorCalc>("d", c.model);
             EXPECT_EQ(c.model->factors(), c.factors);
             std::vector<Sample> ds(3), d(3);
             const std::vector<Size> years = {1, 5, 10};
@@ -261,11 +263,11 @@ TEST_F(HybridTest, HestonOnHullWhiteIsAMartingaleUnderTheRunsDeflator) {
     for (Size perYear : {1, 12}) {
         const DatedTimeGrid grid = TimeEqualGrid(ref_, 10, perYear);
         auto hw = hullWhite("hw", curve, 0.05, 0.01);
-        auto heston = boost::make_shared<Heston_Model>(
-            "h", "Heston", Handle<Quote>(boost::make_shared<SimpleQuote>(100.0)),
+        auto heston = QuantLib::ext::make_shared<Heston_Model>(
+            "h", "Heston", Handle<Quote>(QuantLib::ext::make_shared<SimpleQuote>(100.0)),
             Handle<YieldTermStructure>(curve), Handle<YieldTermStructure>(dividend), 0.04, 1.5,
             0.04, 0.3, -0.6, hw);
-        auto deflator = boost::make_shared<DeflatorCalc>("d", hw);
+        auto deflator = QuantLib::ext::make_shared<DeflatorCalc>("d", hw);
         std::vector<Sample> ds(3);
         const std::vector<Size> years = {1, 5, 10};
         run({hw, heston}, correlation(2, {{{0, 1}, 0.5}}), grid, 50000, {deflator}, [&] {
@@ -289,12 +291,12 @@ TEST_F(HybridTest, ExchangeRateOnTwoHullWhiteModelsHoldsItsIdentitiesAndOptionPr
     const std::vector<Size> years = {1, 5, 10};
     const DatedTimeGrid grid = TimeEqualGrid(ref_, 10, 4);
     auto hd = hullWhite("krw", domestic, ad, sd), hf = hullWhite("usd", foreign, af, sf);
-    auto fx = boost::make_shared<GarmanKohlagen_Model>(
-        "usdkrw", "GK", Handle<Quote>(boost::make_shared<SimpleQuote>(x0)),
+    auto fx = QuantLib::ext::make_shared<GarmanKohlagen_Model>(
+        "usdkrw", "GK", Handle<Quote>(QuantLib::ext::make_shared<SimpleQuote>(x0)),
         Handle<YieldTermStructure>(foreign), Handle<YieldTermStructure>(domestic),
         Handle<BlackVolTermStructure>(vol(sX)), hd, hf);
-    auto dd = boost::make_shared<DeflatorCalc>("dd", hd);
-    auto df = boost::make_shared<DeflatorCalc>("df", hf);
+    auto dd = QuantLib::ext::make_shared<DeflatorCalc>("dd", hd);
+    auto df = QuantLib::ext::make_shared<DeflatorCalc>("df", hf);
     const Matrix rho = correlation(3, {{{0, 1}, rdf}, {{0, 2}, rdX}, {{1, 2}, rfX}});
     std::vector<Sample> bond(3), account(3), call(3);
     std::vector<Real> strikes;
@@ -334,8 +336,8 @@ TEST_F(HybridTest, ExchangeRateOnTwoHullWhiteModelsHoldsItsIdentitiesAndOptionPr
 TEST_F(HybridTest, RunsCheckTheirRateModelsAndCountTheirDraws) {
     auto hw = hullWhite("hw", flat(0.03), 0.05, 0.01);
     EXPECT_EQ(hw->factors(), 1u);
-    auto eq = boost::make_shared<GeneralizedBlackScholes_Model>("eq", "GBM", 100.0, flat(0.0),
-                                                                flat(0.03), vol(0.2), hw);
+    auto eq = QuantLib::ext::make_shared<GeneralizedBlackScholes_Model>(
+        "eq", "GBM", 100.0, flat(0.0), flat(0.03), vol(0.2), hw);
     EXPECT_EQ(hw->factors(), 3u);
     EXPECT_EQ(eq->linkedModels().at("rateModel"), "hw");
     EXPECT_TRUE(hw->linkedModels().empty());

@@ -27,7 +27,7 @@ namespace {
 
 } // namespace
 
-TEST(InterpolatorNames, ParseIsCaseInsensitiveAndFirstMatchWins) {
+TEST(InterpolatorNamesTest, ParseIsCaseInsensitiveAndFirstMatchWins) {
     struct Case {
         const char* text;
         int expected;
@@ -46,7 +46,7 @@ TEST(InterpolatorNames, ParseIsCaseInsensitiveAndFirstMatchWins) {
         EXPECT_EQ(Extrapolator1D::parse(c.text), c.expected) << c.text;
 }
 
-TEST(InterpolatorNames, EveryPrintedNameParsesBackToItsValue) {
+TEST(InterpolatorNamesTest, EveryPrintedNameParsesBackToItsValue) {
     for (int v = 1; v <= 16; ++v)
         EXPECT_EQ(Interpolator1D::parse(printed(Interpolator1D::Type(v))), v);
     for (int v = 1; v <= 3; ++v) {
@@ -59,7 +59,7 @@ TEST(InterpolatorNames, EveryPrintedNameParsesBackToItsValue) {
     EXPECT_EQ(printed(Extrapolator1D::SmithWilson), "SmithWilson");
 }
 
-TEST(InterpolatorNames, FailuresListTheAcceptedNames) {
+TEST(InterpolatorNamesTest, FailuresListTheAcceptedNames) {
     struct Case {
         std::function<void()> call;
         std::string message;
@@ -85,14 +85,14 @@ TEST(InterpolatorNames, FailuresListTheAcceptedNames) {
         EXPECT_EQ(errorOf(c.call), c.message);
 }
 
-TEST(Extrapolations, UnfittedFlatForwardIsFlatAtOne) {
+TEST(ExtrapolationsTest, UnfittedFlatForwardIsFlatAtOne) {
     FlatForwardExtrapolation e;
     for (Time t : {0.5, 10.0, 2000.0})
         EXPECT_DOUBLE_EQ(e.discount(t), 1.0);
     EXPECT_EQ(e.type(), Extrapolator1D::FlatForward);
 }
 
-TEST(Extrapolations, FittedFlatForwardAndFlatSpot) {
+TEST(ExtrapolationsTest, FittedFlatForwardAndFlatSpot) {
     FlatForwardExtrapolation ff;
     ff.initialize(10.0, std::exp(-0.3), 0.04);
     EXPECT_NEAR(ff.discount(15.0), std::exp(-0.3 - 0.04 * 5.0), 1e-15);
@@ -109,7 +109,7 @@ TEST(Extrapolations, FittedFlatForwardAndFlatSpot) {
     EXPECT_DOUBLE_EQ(fs.clone()->zeroYield(20.0), 0.0);
 }
 
-TEST(Extrapolations, SmithWilsonReproducesItsNodesAndTendsToTheUltimateForward) {
+TEST(ExtrapolationsTest, SmithWilsonReproducesItsNodesAndTendsToTheUltimateForward) {
     EXPECT_EQ(errorOf([] { SmithWilsonExtrapolation(0.0, 0.042); }), "alpha must be positive");
 
     SmithWilsonExtrapolation sw(0.14, 0.042);
@@ -143,7 +143,7 @@ TEST(Extrapolations, SmithWilsonReproducesItsNodesAndTendsToTheUltimateForward) 
     EXPECT_NEAR(copy->discount(10.0), std::exp(-omega * 10.0), 1e-15);
 }
 
-TEST(Interpolation1D, EveryKindPassesThroughItsNodes) {
+TEST(Interpolation1DTest, EveryKindPassesThroughItsNodes) {
     std::vector<Real> x = {0.5, 1.0, 2.0, 3.5, 5.0, 8.0};
     std::vector<Real> y = {0.020, 0.022, 0.027, 0.026, 0.030, 0.031};
     for (int v = 1; v <= 16; ++v) {
@@ -153,7 +153,7 @@ TEST(Interpolation1D, EveryKindPassesThroughItsNodes) {
     }
 }
 
-TEST(Interpolation1D, ReproducesTheFunctionsItIsExactFor) {
+TEST(Interpolation1DTest, ReproducesTheFunctionsItIsExactFor) {
     std::vector<Real> x = {1.0, 2.0, 4.0, 7.0};
     std::vector<Real> line, expo;
     for (Real xi : x) {
@@ -179,7 +179,7 @@ TEST(Interpolation1D, ReproducesTheFunctionsItIsExactFor) {
     EXPECT_NEAR(copy.interpolate(1.5), 0.875, 1e-15);
 }
 
-TEST(Interpolation1D, RejectsBadInput) {
+TEST(Interpolation1DTest, RejectsBadInput) {
     std::vector<Real> none;
     EXPECT_EQ(errorOf([&] { Interpolation1DWrapper(Interpolator1D::Linear, none, none); }),
               "empty x vector");
@@ -193,7 +193,7 @@ TEST(Interpolation1D, RejectsBadInput) {
               "unknown Interpolator1D (99)");
 }
 
-TEST(Interpolation2D, RowsFollowX1AndColumnsFollowX2ForEveryShape) {
+TEST(Interpolation2DTest, RowsFollowX1AndColumnsFollowX2ForEveryShape) {
     std::vector<Real> x1 = {1.0, 2.0, 4.0};
     std::vector<Real> x2 = {10.0, 20.0, 30.0, 50.0, 80.0};
     auto plane = [](Real a, Real b) { return 1.0 + 2.0 * a + 0.1 * b; };
@@ -220,7 +220,7 @@ TEST(Interpolation2D, RowsFollowX1AndColumnsFollowX2ForEveryShape) {
     EXPECT_NEAR(copy.interpolate(2.0, 30.0), plane(2.0, 30.0), 1e-12);
 }
 
-TEST(Interpolation2D, RejectsBadInput) {
+TEST(Interpolation2DTest, RejectsBadInput) {
     std::vector<Real> none, two = {1.0, 2.0}, three = {1.0, 2.0, 3.0};
     Matrix z23(2, 3, 1.0);
     EXPECT_EQ(errorOf([&] { Interpolation2DWrapper(Interpolator2D::Bilinear, none, two, z23); }),

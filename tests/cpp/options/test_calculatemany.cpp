@@ -10,11 +10,11 @@
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/engines/fdvanillaoptiongreeksengine.hpp>
-#include <qle/factories/calculationmanyhelper.hpp>
 #include <qle/factories/instrumentfactory.hpp>
-#include <qle/factories/resultshelper.hpp>
+#include <qle/instruments/calculationmanyhelper.hpp>
 #include <qle/instruments/instrumentengine.hpp>
 #include <qle/instruments/portfolioinstrument.hpp>
+#include <qle/instruments/resultshelper.hpp>
 
 using namespace QuantLib;
 using kestrova_test::errorOf;
@@ -25,14 +25,15 @@ namespace {
     class CalculateManyTest : public kestrova_test::QuantLibTest {
       protected:
         void SetUp() override { Settings::instance().evaluationDate() = today; }
-        boost::shared_ptr<Instrument> bond() const {
-            auto b = boost::make_shared<ZeroCouponBond>(0, NullCalendar(), 100.0, today + 365);
+        QuantLib::ext::shared_ptr<Instrument> bond() const {
+            auto b =
+                QuantLib::ext::make_shared<ZeroCouponBond>(0, NullCalendar(), 100.0, today + 365);
             b->setPricingEngine(
-                boost::make_shared<DiscountingBondEngine>(Handle<YieldTermStructure>(
-                    boost::make_shared<FlatForward>(today, 0.03, Actual365Fixed()))));
+                QuantLib::ext::make_shared<DiscountingBondEngine>(Handle<YieldTermStructure>(
+                    QuantLib::ext::make_shared<FlatForward>(today, 0.03, Actual365Fixed()))));
             return b;
         }
-        boost::shared_ptr<Instrument> american() const {
+        QuantLib::ext::shared_ptr<Instrument> american() const {
             return QuantLibExt::InstrumentFactory::americanoption_for_greeks(
                 Option::Put, 100.0, 100.0, 0.03, 0.01, 0.2, today + 365);
         }
@@ -119,7 +120,8 @@ TEST_F(CalculateManyTest, OperandsAndShiftedFields) {
 
 TEST_F(CalculateManyTest, GridErrorsAndDispatch) {
     const auto option = american();
-    auto engine = boost::dynamic_pointer_cast<PortfolioCalculateMany>(pricingEngineOf(*option));
+    auto engine =
+        QuantLib::ext::dynamic_pointer_cast<PortfolioCalculateMany>(pricingEngineOf(*option));
     ASSERT_TRUE(engine);
     EXPECT_EQ(errorOf([&] {
                   engine->calculateMany(option, request({"spot", "vol", "rf"}, {"*", "*", "*"},
@@ -167,15 +169,15 @@ TEST_F(CalculateManyTest, EvaluationDateComesBackAfterEveryBatch) {
 }
 
 TEST_F(CalculateManyTest, EngineAndResultsMessages) {
-    VanillaOption european(boost::make_shared<PlainVanillaPayoff>(Option::Put, 100.0),
-                           boost::make_shared<EuropeanExercise>(today + 365));
+    VanillaOption european(QuantLib::ext::make_shared<PlainVanillaPayoff>(Option::Put, 100.0),
+                           QuantLib::ext::make_shared<EuropeanExercise>(today + 365));
     european.setPricingEngine(
-        boost::make_shared<FDVanillaOptionGreeksEngine>(100.0, 0.03, 0.0, 0.2));
+        QuantLib::ext::make_shared<FDVanillaOptionGreeksEngine>(100.0, 0.03, 0.0, 0.2));
     EXPECT_EQ(errorOf([&] { european.NPV(); }), "unknown exercise type");
 
     const auto option = american();
-    auto portfolio = boost::make_shared<PortfolioInstrument>(
-        std::vector<Real>{1.0}, std::vector<boost::shared_ptr<Instrument>>{option, bond()});
+    auto portfolio = QuantLib::ext::make_shared<PortfolioInstrument>(
+        std::vector<Real>{1.0}, std::vector<QuantLib::ext::shared_ptr<Instrument>>{option, bond()});
     EXPECT_EQ(errorOf([&] { QuantLibExt::ResultsHelper::results(portfolio, "npv"); }),
               "not support results : npv");
     EXPECT_EQ(errorOf([&] { QuantLibExt::ResultsHelper::results(option, "npv"); }),

@@ -3,13 +3,13 @@
 #include <ql/settings.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actualactual.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
 #include <qle/instruments/payoff/conditionmc.hpp>
 #include <qle/instruments/payoff/datesconditionmc.hpp>
 #include <qle/instruments/payoff/datespayoffmc.hpp>
 #include <qle/instruments/payoff/payoffmc.hpp>
 #include <qle/instruments/payoff/scenariocube.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 
 #include "testsupport.hpp"
 #include <cmath>
@@ -88,7 +88,7 @@ namespace {
 
 } // namespace
 
-TEST(TimeGridDirection, ClosestIndexByDirection) {
+TEST(TimeGridDirectionTest, ClosestIndexByDirection) {
     std::vector<Time> t = {0.0, 1.0, 2.0, 3.0};
     std::vector<Date> d = {ref(), ref() + 365, ref() + 730, ref() + 1095};
     DatedTimeGrid g(t.begin(), t.end(), d);
@@ -236,7 +236,7 @@ TEST_F(PayoffTest, VectorisedEqualsOneByOne) {
     }
 }
 
-TEST(PayoffMessages, Table) {
+TEST(PayoffMessagesTest, Table) {
     kestrova_test::QuantLibStateGuard guard;
     Settings::instance().evaluationDate() = ref();
     ext::shared_ptr<PayoffMC> none;

@@ -1,12 +1,12 @@
 #include <qle/processes/generalizedblackscholesprocess2.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ql/math/distributions/normaldistribution.hpp>
 #include <ql/math/randomnumbers/sobolrsg.hpp>
 #include <ql/pricingengines/blackformula.hpp>
 #include <ql/settings.hpp>
+#include <ql/shared_ptr.hpp>
 #include <ql/termstructures/volatility/equityfx/blackconstantvol.hpp>
 #include <ql/termstructures/volatility/equityfx/blackvariancecurve.hpp>
 #include <ql/termstructures/yield/flatforward.hpp>
@@ -24,8 +24,8 @@ namespace {
     class BlackScholesVarianceTest : public kestrova_test::QuantLibTest {
       protected:
         BlackScholesVarianceTest() { Settings::instance().evaluationDate() = ref_; }
-        boost::shared_ptr<YieldTermStructure> flat(Rate r) const {
-            return boost::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
+        QuantLib::ext::shared_ptr<YieldTermStructure> flat(Rate r) const {
+            return QuantLib::ext::make_shared<FlatForward>(ref_, r, Actual365Fixed(), Continuous);
         }
         SavedSettings saved_;
         Date ref_ = Date(2, January, 2025);
@@ -40,7 +40,7 @@ TEST_F(BlackScholesVarianceTest, GbmOnAVarianceCurvePricesItsCallsAtTheBlackPric
                                      ref_ + Period(5, Years)};
     const std::vector<Volatility> vols = {0.20, 0.22, 0.25};
     const auto surface =
-        boost::make_shared<BlackVarianceCurve>(ref_, dates, vols, Actual365Fixed(), true);
+        QuantLib::ext::make_shared<BlackVarianceCurve>(ref_, dates, vols, Actual365Fixed(), true);
     const Real x0 = 100.0, r = 0.02, q = 0.01;
     const GeneralizedBlackScholesProcess3 process(x0, flat(q), flat(r), surface);
     const Size steps = 60;
@@ -86,7 +86,7 @@ TEST_F(BlackScholesVarianceTest, GbmOnAVarianceCurvePricesItsCallsAtTheBlackPric
 
 TEST_F(BlackScholesVarianceTest, StepsTakeTheForwardVarianceOnACurveOnly) {
     const std::vector<Date> dates = {ref_ + Period(1, Years), ref_ + Period(2, Years)};
-    const auto curve = boost::make_shared<BlackVarianceCurve>(
+    const auto curve = QuantLib::ext::make_shared<BlackVarianceCurve>(
         ref_, dates, std::vector<Volatility>{0.20, 0.30}, Actual365Fixed(), true);
     const GeneralizedBlackScholesProcess3 onCurve(100.0, flat(0.0), flat(0.0), curve);
     // from 1 to 2 years: (0.09 * 2 - 0.04 * 1) / 1
@@ -94,7 +94,7 @@ TEST_F(BlackScholesVarianceTest, StepsTakeTheForwardVarianceOnACurveOnly) {
     EXPECT_NEAR(onCurve.stepVolatility(0.0, 1.0, 100.0), 0.20, 1e-12);
     // a constant volatility keeps its own value, bit for bit
     const auto constant =
-        boost::make_shared<BlackConstantVol>(ref_, NullCalendar(), 0.22, Actual365Fixed());
+        QuantLib::ext::make_shared<BlackConstantVol>(ref_, NullCalendar(), 0.22, Actual365Fixed());
     const GeneralizedBlackScholesProcess3 flatVol(100.0, flat(0.0), flat(0.0), constant);
     EXPECT_EQ(flatVol.stepVolatility(1.0, 1.0 / 12, 100.0), flatVol.diffusion(1.0, 100.0));
 }

@@ -9,9 +9,9 @@
 #include <ql/processes/ornsteinuhlenbeckprocess.hpp>
 #include <ql/settings.hpp>
 
-#include <boost/make_shared.hpp>
 #include <cmath>
 #include <functional>
+#include <ql/shared_ptr.hpp>
 #include <string>
 #include <vector>
 
@@ -53,7 +53,7 @@ namespace {
       public:
         OuModel(const std::string& name, Real x0, Real speed, Real vol, Real level)
             : ProcessModel(name, "OUTEST"),
-              ou_(boost::make_shared<OrnsteinUhlenbeckProcess>(speed, vol, x0, level)) {
+              ou_(QuantLib::ext::make_shared<OrnsteinUhlenbeckProcess>(speed, vol, x0, level)) {
             process_ = ou_;
         }
         Size factors() const override { return 1; }
@@ -63,8 +63,8 @@ namespace {
             for (Size i = 0; i < grid.size(); ++i)
                 out[i] = ou_->expectation(0.0, ou_->x0(), grid[i]);
         }
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>& list, Size location,
-                          Size randomIndex) override {
+        void process_list(std::vector<QuantLib::ext::shared_ptr<StochasticProcess>>& list,
+                          Size location, Size randomIndex) override {
             list.push_back(process_);
             location_ = location;
             random_index_ = randomIndex;
@@ -82,7 +82,7 @@ namespace {
         }
 
       private:
-        boost::shared_ptr<OrnsteinUhlenbeckProcess> ou_;
+        QuantLib::ext::shared_ptr<OrnsteinUhlenbeckProcess> ou_;
     };
 
     // A model that leaves every optional operation to the base.
@@ -92,8 +92,8 @@ namespace {
         Size factors() const override { return 2; }
         Real value(const MultiPath&, Size) const override { return 0.0; }
         void set_timeGrid(const DatedTimeGrid&) const override {}
-        void process_list(std::vector<boost::shared_ptr<StochasticProcess>>&, Size, Size) override {
-        }
+        void process_list(std::vector<QuantLib::ext::shared_ptr<StochasticProcess>>&, Size,
+                          Size) override {}
     };
 
     // grids with dates, as the generation passes them
@@ -143,7 +143,7 @@ TEST_F(ProcessValueTest, ModelDefaultsAndFailures) {
     EXPECT_TRUE(m.test_generate(1, 2, 3, 4).empty());
     m.set_model_internal_random(grid4, 7);
     m.save_calibrated_parameter("x");
-    m.set_result_array_ptr(boost::make_shared<Array>(3), {{"a", 1}});
+    m.set_result_array_ptr(QuantLib::ext::make_shared<Array>(3), {{"a", 1}});
 
     ProcessValue& v = m;
     std::vector<double> rnd(4, 0.0);
@@ -190,7 +190,7 @@ TEST_F(ProcessValueTest, SetArrayLaysOutArraysAndAnalyticPath) {
 TEST_F(ProcessValueTest, EvolveFindsItsDrawsThroughItsRandomIndex) {
     // two models share one factor-major sequence: model k reads block k
     OuModel a("a", 0.03, 0.5, 0.01, 0.05), b("b", 1.0, 2.0, 0.2, 0.0);
-    std::vector<boost::shared_ptr<StochasticProcess>> list;
+    std::vector<QuantLib::ext::shared_ptr<StochasticProcess>> list;
     a.process_list(list, 0, 0);
     b.process_list(list, 1, a.factors());
     ASSERT_EQ(list.size(), Size(2));
@@ -230,7 +230,7 @@ TEST_F(ProcessValueTest, EvolveFindsItsDrawsThroughItsRandomIndex) {
 TEST_F(ProcessValueTest, MomentMatchingMovesTheAverageOntoTheAnalyticPath) {
     const DatedTimeGrid grid = yearGrid(8, 2.0);
     OuModel m("r", 0.03, 0.3, 0.02, 0.06);
-    std::vector<boost::shared_ptr<StochasticProcess>> list;
+    std::vector<QuantLib::ext::shared_ptr<StochasticProcess>> list;
     m.process_list(list, 0, 0);
     m.set_array(grid);
     typedef RandomSequenceGenerator<MersenneTwisterUniformRng> Usg;

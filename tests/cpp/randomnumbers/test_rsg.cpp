@@ -38,7 +38,7 @@ namespace {
         SavedSettings saved_;
     };
 
-    typedef boost::shared_ptr<IRsgWrapper> RsgPtr;
+    typedef QuantLib::ext::shared_ptr<IRsgWrapper> RsgPtr;
 
     std::vector<std::vector<Real>> draw(const RsgPtr& g, Size n) {
         std::vector<std::vector<Real>> out;

@@ -2,15 +2,15 @@
 #include <ql/settings.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <ql/time/daycounters/actualactual.hpp>
-#include <qle/evolver/scenarioresultreader.hpp>
-#include <qle/evolver/scenarioresultwriter.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/resultfile/scenarioresultwriter.hpp>
 #include <qle/utilities/leasedmap.hpp>
 #include <qle/utilities/npyreader.hpp>
 #include <qle/utilities/zipreader.hpp>
 #include <sg/evolver/evolverfactory.hpp>
 
 #include "../../fuzz/resultreaderfuzz.hpp"
-#include "resultfiles.hpp"
+#include "resultfilesupport.hpp"
 #include "testsupport.hpp"
 #include <cerrno>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Damaged, contradictory, replaced and hostile result files: the reader refuses them or
 // keeps answering from the file it opened, and says which entry is at fault.
 #include <gtest/gtest.h>
-#include <qle/evolver/scenarioresultreader.hpp>
+#include <qle/resultfile/scenarioresultreader.hpp>
 #include <qle/utilities/npyheader.hpp>
 #include <qle/utilities/zipreader.hpp>
 #include <sg/evolver/evolverfactory.hpp>
 
-#include "resultfiles.hpp"
+#include "resultfilesupport.hpp"
 #include "testsupport.hpp"
 #include <cstdio>
 #include <fstream>

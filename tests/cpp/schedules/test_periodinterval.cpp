@@ -16,7 +16,7 @@ namespace {
 
 } // namespace
 
-TEST(PeriodInterval, ConstructorsGiveTheirFields) {
+TEST(PeriodIntervalTest, ConstructorsGiveTheirFields) {
     const Period y1(1, Years), y3(3, Years), d0(0, Days);
     const std::vector<FieldCase> cases = {
         {"none", PeriodInterval(), d0, d0, true, true},
@@ -43,7 +43,7 @@ TEST(PeriodInterval, ConstructorsGiveTheirFields) {
     }
 }
 
-TEST(PeriodInterval, Check) {
+TEST(PeriodIntervalTest, Check) {
     struct Case {
         PeriodInterval interval;
         Period p;
@@ -79,7 +79,7 @@ TEST(PeriodInterval, Check) {
     }
 }
 
-TEST(PeriodInterval, Printing) {
+TEST(PeriodIntervalTest, Printing) {
     const std::vector<std::pair<PeriodInterval, std::string>> cases = {
         {PeriodInterval("1Y", "3Y"), "[1Y,3Y)"},
         {PeriodInterval(Period(6, Months), Period(2, Years), false, true), "(6M,2Y]"},
@@ -94,7 +94,7 @@ TEST(PeriodInterval, Printing) {
     }
 }
 
-TEST(PeriodInterval, TextsAreParsed) {
+TEST(PeriodIntervalTest, TextsAreParsed) {
     EXPECT_THROW(PeriodInterval("1Y", "3X"), Error);
     EXPECT_EQ(PeriodInterval("3M_1Y", "2Y").startPeriod(), Period(15, Months));
 }

@@ -28,7 +28,7 @@ namespace {
 
 // Where the end tenor is a whole number of tenors and the effective date is a business day,
 // QuantLib's own rule-based schedule to the same termination date must agree date by date.
-TEST(ScheduleExt, AgreesWithQuantLibOnWholeTenors) {
+TEST(ScheduleExtTest, AgreesWithQuantLibOnWholeTenors) {
     const std::vector<AgreementCase> cases = {
         {Date(15, January, 2021), Period(1, Years), Period(3, Months), NullCalendar(),
          ModifiedFollowing, DateGeneration::Forward},
@@ -65,7 +65,7 @@ TEST(ScheduleExt, AgreesWithQuantLibOnWholeTenors) {
     }
 }
 
-TEST(ScheduleExt, QuarterlyYear) {
+TEST(ScheduleExtTest, QuarterlyYear) {
     ScheduleExt s(Date(15, January, 2021), Period(1, Years), Period(3, Months), NullCalendar(),
                   ModifiedFollowing, DateGeneration::Forward);
     std::vector<Date> expected = {Date(15, January, 2021), Date(15, April, 2021),
@@ -74,7 +74,7 @@ TEST(ScheduleExt, QuarterlyYear) {
     EXPECT_EQ(s.dates(), expected);
 }
 
-TEST(ScheduleExt, UnevenEndTenor) {
+TEST(ScheduleExtTest, UnevenEndTenor) {
     const Date effective(15, January, 2021);
     ScheduleExt forward(effective, Period(1, Years), Period(5, Months), NullCalendar(),
                         ModifiedFollowing, DateGeneration::Forward);
@@ -93,7 +93,7 @@ TEST(ScheduleExt, UnevenEndTenor) {
     EXPECT_TRUE(backward.isRegular(2));
 }
 
-TEST(ScheduleExt, EffectiveDateIsKeptAsGiven) {
+TEST(ScheduleExtTest, EffectiveDateIsKeptAsGiven) {
     // a Saturday: QuantLib would roll it, the extended schedule keeps it
     const Date saturday(16, January, 2021);
     ScheduleExt s(saturday, Period(6, Months), Period(3, Months), SouthKorea(SouthKorea::KRX),
@@ -103,7 +103,7 @@ TEST(ScheduleExt, EffectiveDateIsKeptAsGiven) {
     EXPECT_EQ(s.endDate(), Date(16, July, 2021));
 }
 
-TEST(ScheduleExt, Failures) {
+TEST(ScheduleExtTest, Failures) {
     const Date d(15, January, 2021);
     const Calendar nullCal = NullCalendar();
     const auto build = [&](const Period& end, const Period& tenor, DateGeneration::Rule rule) {
@@ -129,7 +129,7 @@ TEST(ScheduleExt, Failures) {
               "convert to month period is not supported");
 }
 
-TEST(ScheduleExt, DegenerateSchedule) {
+TEST(ScheduleExtTest, DegenerateSchedule) {
     // A year of holidays rolls the only forward step back onto the effective date.
     BespokeCalendar cal("closed for a year");
     for (Date d(30, January, 2021); d <= Date(31, January, 2022); ++d)

@@ -12,8 +12,8 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <ql/time/schedule.hpp>
 #include <qle/engines/vanillaswapextengine.hpp>
+#include <qle/factories/makevanillaswapext.hpp>
 #include <qle/indexes/iborindexext.hpp>
-#include <qle/instruments/makevanillaswapext.hpp>
 #include <qle/termstructures/yield/yieldcurveext.hpp>
 #include <string>
 #include <vector>

@@ -41,7 +41,7 @@ namespace {
 
 } // namespace
 
-TEST(TimeGrid, CustomGridEndsExactlyOnMaxYear) {
+TEST(TimeGridTest, CustomGridEndsExactlyOnMaxYear) {
     Date ref(15, January, 2025);
     DatedTimeGrid g = freqGrid(ref, 10, "custom");
     ASSERT_EQ(g.size(), 11u);
@@ -59,7 +59,7 @@ TEST(TimeGrid, CustomGridEndsExactlyOnMaxYear) {
     EXPECT_EQ(monthly.dates()[2], ref + 60);
 }
 
-TEST(TimeGrid, FrequencyRules) {
+TEST(TimeGridTest, FrequencyRules) {
     const std::vector<FrequencyCase> cases = {
         {"monthly",
          Date(15, April, 2025),
@@ -203,7 +203,7 @@ TEST(TimeGrid, FrequencyRules) {
     }
 }
 
-TEST(TimeGrid, FrequencyBuilderMessages) {
+TEST(TimeGridTest, FrequencyBuilderMessages) {
     Date ref(15, April, 2025);
     struct Case {
         Size maxYear, nPerYear;
@@ -233,7 +233,7 @@ TEST(TimeGrid, FrequencyBuilderMessages) {
     }
 }
 
-TEST(TimeGrid, FromTimes) {
+TEST(TimeGridTest, FromTimes) {
     Date ref(15, January, 2024);
     std::vector<Time> times;
     for (int i = 1; i <= 11; ++i)
@@ -258,7 +258,7 @@ TEST(TimeGrid, FromTimes) {
     EXPECT_THROW(class_util::build_timeGrid(ref, negative), Error);
 }
 
-TEST(TimeGrid, ClosestIndexDate) {
+TEST(TimeGridTest, ClosestIndexDate) {
     DatedTimeGrid g = freqGrid(Date(1, January, 2025), 1, "weekly");
     // between 1 and 8 January the nearer point wins
     EXPECT_EQ(g.closestIndex_Date(Date(1, January, 2020)), 0u);
@@ -273,7 +273,7 @@ TEST(TimeGrid, ClosestIndexDate) {
     EXPECT_THROW(g.date_at(g.size()), std::out_of_range);
 }
 
-TEST(UserCalendar, SharesOneHolidayListAndTheFirstName) {
+TEST(UserCalendarTest, SharesOneHolidayListAndTheFirstName) {
     UserCalendar a("first user calendar");
     UserCalendar b("second");
     EXPECT_EQ(b.name(), a.name());

@@ -8,7 +8,7 @@
 
 using QuantLib::npz::crc32_update;
 
-TEST(Crc32, MatchesZlibForEveryLengthAndSplit) {
+TEST(Crc32Test, MatchesZlibForEveryLengthAndSplit) {
     std::mt19937 rng(7);
     std::vector<unsigned char> buf(4096 + 17);
     for (auto& b : buf)

@@ -30,7 +30,7 @@ using kestrova_test::errorOf;
 
 namespace {}
 
-TEST(Parsers, KeywordTables) {
+TEST(ParsersTest, KeywordTables) {
     const std::vector<std::pair<std::string, Compounding>> compounding = {
         {"simple", Simple},
         {"Compounded", Compounded},
@@ -109,7 +109,7 @@ TEST(Parsers, KeywordTables) {
     EXPECT_DOUBLE_EQ(io::to_double("2.5e-1"), 0.25);
 }
 
-TEST(Parsers, FailureMessages) {
+TEST(ParsersTest, FailureMessages) {
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
         {[] { CompoundingParser::parse("annual"); },
          "unknown compounding name\navailable - simple, compounded, continuous, "
@@ -148,7 +148,7 @@ TEST(Parsers, FailureMessages) {
               0u);
 }
 
-TEST(Parsers, PeriodsAndDates) {
+TEST(ParsersTest, PeriodsAndDates) {
     const std::vector<std::pair<std::string, Period>> periods = {
         {"3M", Period(3, Months)},     {"1y", Period(1, Years)},      {"1Y6M", Period(18, Months)},
         {"1Y_6M", Period(18, Months)}, {"3M_1Y", Period(15, Months)}, {"2W", Period(2, Weeks)},

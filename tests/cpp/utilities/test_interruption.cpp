@@ -48,7 +48,7 @@ namespace {
 
 } // namespace
 
-TEST(Interruption, SignalsBecomeAnExceptionAndGoBackToTheirOwner) {
+TEST(InterruptionTest, SignalsBecomeAnExceptionAndGoBackToTheirOwner) {
     for (int sig : {SIGINT, SIGTERM}) {
         CountingHandler handler(sig);
         RaisingSequence g(sig);
@@ -68,7 +68,7 @@ TEST(Interruption, SignalsBecomeAnExceptionAndGoBackToTheirOwner) {
     }
 }
 
-TEST(Interruption, NestedGuardsHandTheSignalBackOnceTheOutermostEnds) {
+TEST(InterruptionTest, NestedGuardsHandTheSignalBackOnceTheOutermostEnds) {
     CountingHandler handler(SIGINT);
     {
         InterruptionGuard outer;
@@ -83,7 +83,7 @@ TEST(Interruption, NestedGuardsHandTheSignalBackOnceTheOutermostEnds) {
     EXPECT_EQ(received, 1);
 }
 
-TEST(Interruption, IgnoredSignalsStayIgnored) {
+TEST(InterruptionTest, IgnoredSignalsStayIgnored) {
     struct sigaction ignore {
     }, old;
     ignore.sa_handler = SIG_IGN;
@@ -97,7 +97,7 @@ TEST(Interruption, IgnoredSignalsStayIgnored) {
     ::sigaction(SIGINT, &old, nullptr);
 }
 
-TEST(Interruption, UninterruptedWorkIsUntouched) {
+TEST(InterruptionTest, UninterruptedWorkIsUntouched) {
     CountingHandler handler(SIGINT);
     MersenneTwisterUniformRng a(42), b(42);
     RngSequence<MersenneTwisterUniformRng> skipped(3, a), drawn(3, b);

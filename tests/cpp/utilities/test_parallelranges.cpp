@@ -7,7 +7,7 @@
 
 using QuantLib::forEachRange;
 
-TEST(ParallelRanges, RangesCoverEveryIndexOnce) {
+TEST(ParallelRangesTest, RangesCoverEveryIndexOnce) {
     struct Case {
         std::size_t n, threads, grain;
     } cases[] = {{0, 4, 1}, {1, 4, 1}, {10, 3, 1}, {1000, 7, 10}, {1000, 7, 400}, {5, 0, 1}};
@@ -29,7 +29,7 @@ TEST(ParallelRanges, RangesCoverEveryIndexOnce) {
     }
 }
 
-TEST(ParallelRanges, TheEarliestFailingRangeIsReported) {
+TEST(ParallelRangesTest, TheEarliestFailingRangeIsReported) {
     for (std::size_t threads : {1, 2, 4}) {
         try {
             forEachRange(400, threads, 1, [](std::size_t first, std::size_t last) {

@@ -1,0 +1,48 @@
+// A column of a scenario result file as an index: simulated values on a path, fixings from
+// QuantLib's index history on past dates.
+#ifndef kestrova_qle_instruments_payoff_indexmc_hpp
+#define kestrova_qle_instruments_payoff_indexmc_hpp
+
+#include <ql/index.hpp>
+#include <qle/instruments/payoff/commons.hpp>
+
+namespace QuantLib {
+
+    class IndexMC final : public Index, public PayoffMC {
+      public:
+        explicit IndexMC(std::string name);
+
+        //! the name as given
+        std::string name() const override { return name_; }
+        Calendar fixingCalendar() const override;
+        bool isValidFixingDate(const Date& d) const override;
+        //! historical only: the stored fixing of the name on \p d
+        Real fixing(const Date& d, bool forecastTodaysFixing = false) const override;
+
+        void setLocation(const LocationHelper& helper) const override;
+        void setLocation(Size location) const { location_ = location; }
+        //! column in the bound file; Null<Size>() until bound
+        Size getLocation() const { return location_; }
+
+        Real calc_payoff(const ScenarioPath& path) const override {
+            QL_REQUIRE(location_ < path.current_underlyings.size(),
+                       "index " << name_ << " is not bound to this scenario file");
+            return path.current_underlyings[location_];
+        }
+        Real calc_payoff(const Date& d) const override { return fixing(d, false); }
+        void calc_block(const PathBlock& block, Real* out) const override {
+            for (Size b = 0; b < block.size; ++b)
+                out[b] = calc_payoff(block[b]);
+        }
+
+        std::vector<std::string> index_names() const override { return {name_}; }
+        std::vector<std::string> model_names() const override { return {}; }
+
+      private:
+        std::string name_;
+        mutable Size location_;
+    };
+
+} // namespace QuantLib
+
+#endif
