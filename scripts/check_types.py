@@ -38,7 +38,14 @@ def package_modules(parent: pathlib.Path) -> list[str]:
     the package's __init__, which the stub stands for)."""
     package = parent / "kestrova"
     skipped = {package / "__init__.py", package / "_core.py"}
-    return [str(p) for p in sorted(package.rglob("*.py")) if p not in skipped]
+    # the build links the subpackages' folders: walked through
+    files = [
+        pathlib.Path(folder, name)
+        for folder, _, names in os.walk(package, followlinks=True)
+        for name in names
+        if name.endswith(".py")
+    ]
+    return [str(p) for p in sorted(files) if p not in skipped]
 
 
 def main(parent: pathlib.Path) -> int:

@@ -32,7 +32,7 @@ def fan_chart(path, name, times, dates, levels, quantiles):
     plt = _pyplot()
     x, label = _axis(dates, times)
     fig, ax = plt.subplots(figsize=(8, 4.5))
-    q = dict(zip([int(l) for l in levels], quantiles))
+    q = dict(zip([int(level) for level in levels], quantiles))
     for (low, high), alpha in (((1, 99), 0.15), ((5, 95), 0.25), ((25, 75), 0.4)):
         ax.fill_between(x, q[low], q[high], color="tab:blue", alpha=alpha, linewidth=0,
                         label="%d-%d %%" % (low, high))

@@ -1,5 +1,5 @@
-// The batch interface of pricing engines, and its implementation for single-asset options:
-// a base valuation point read from the option and its process, shifted once per point.
+// The batch interface of pricing engines for single-asset options: a base valuation point read from
+// the option and its process, shifted once per point.
 #ifndef kestrova_qle_engines_portfoliocalculatemany_hpp
 #define kestrova_qle_engines_portfoliocalculatemany_hpp
 
@@ -13,15 +13,6 @@
 #include <vector>
 
 namespace QuantLib {
-
-    //! An engine that answers a batch request for the instrument it prices.
-    class PortfolioCalculateMany {
-      public:
-        virtual ~PortfolioCalculateMany() = default;
-        //! one row per point (per value of the first list on a grid), one column per column
-        virtual Matrix calculateMany(const ext::shared_ptr<Instrument>& instrument,
-                                     const CalculateManyParameter& request) = 0;
-    };
 
     //! Batches over the Black-Scholes inputs of a single-asset option.
     class OneAssetOptionPortfolioCalculateMany : public PortfolioCalculateMany {

@@ -1,8 +1,10 @@
-// A what-if batch request: which inputs to shift, how, by which values, and which figure to
-// compute at every point.
+// A what-if batch request (which inputs to shift, how, by which values, and which figure to
+// compute at every point) and the interface of the engines that answer one.
 #ifndef kestrova_qle_instruments_calculatemanyparameter_hpp
 #define kestrova_qle_instruments_calculatemanyparameter_hpp
 
+#include <ql/instrument.hpp>
+#include <ql/math/matrix.hpp>
 #include <ql/types.hpp>
 #include <string>
 #include <vector>
@@ -41,6 +43,15 @@ namespace QuantLib {
         std::vector<std::vector<Real>> values_;
         std::string resultName_;
         Size dimension_;
+    };
+
+    //! An engine that answers a batch request for the instrument it prices.
+    class PortfolioCalculateMany {
+      public:
+        virtual ~PortfolioCalculateMany() = default;
+        //! one row per point (per value of the first list on a grid), one column per column
+        virtual Matrix calculateMany(const ext::shared_ptr<Instrument>& instrument,
+                                     const CalculateManyParameter& request) = 0;
     };
 
 } // namespace QuantLib

@@ -1,5 +1,4 @@
 #include <ql/errors.hpp>
-#include <qle/engines/portfoliocalculatemany.hpp>
 #include <qle/instruments/calculationmanyhelper.hpp>
 #include <qle/instruments/instrumentengine.hpp>
 #include <qle/instruments/portfolioinstrument.hpp>
