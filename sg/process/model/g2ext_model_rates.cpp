@@ -182,7 +182,7 @@ namespace scenariogenerator {
     }
 
     G2Ext_Model::StepCovariance G2Ext_Model::step_covariance(Time dt) const {
-        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = rho_;
+        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = this->rho();
         // integral of e^(-k u) over the step, stable as k h -> 0
         const auto E = [dt](Real k) {
             return std::fabs(k * dt) < 1e-12 ? dt : -std::expm1(-k * dt) / k;
@@ -212,7 +212,7 @@ namespace scenariogenerator {
     }
 
     std::vector<G2Ext_Model::JointStep> G2Ext_Model::joint_steps(const DatedTimeGrid& grid) const {
-        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = rho_;
+        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = this->rho();
         const std::vector<Real> quanto = quanto_drifts(grid);
         std::vector<JointStep> steps;
         for (Size i = 0; i + 1 < grid.size(); ++i) {
@@ -296,7 +296,7 @@ namespace scenariogenerator {
 
     std::vector<PreCalculatedValues_IRModel>
     G2Ext_Model::preCalculatedValues_discountFactor_calc(const DatedTimeGrid& grid) const {
-        const Real a = this->a(), b = this->b(), rho = rho_;
+        const Real a = this->a(), b = this->b(), rho = this->rho();
         const Size n = grid.size();
         PreCalc start(n, 2), end(n, 2);
         for (Size i = 0; i + 1 < n; ++i) {
