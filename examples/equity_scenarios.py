@@ -67,7 +67,6 @@ for years in (1, 3, 5, 10):
         print("%-9s %-10s %6.2f %14.4f %14.4f %10.4f %8.2f"
               % (name, date.ISO(), grid.times()[i], mean, expected, se, (mean - expected) / se))
 print()
-print("analytic: the forward of each price; the Heston model's uses the annually compounded")
-print("form of the curve's instantaneous rate in the exponent, the GBM model's the continuous one")
+print("analytic: the forward of each price, x0 Q(t) / P(t) on its risk-free and dividend curves")
 del paths, result
 shutil.rmtree(out_dir)

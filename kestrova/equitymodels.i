@@ -24,13 +24,18 @@ namespace scenariogenerator {
 %shared_ptr(scenariogenerator::GeneralizedBlackScholes_Model)
 %shared_ptr(scenariogenerator::GBMConst_Model)
 %shared_ptr(scenariogenerator::Heston_Model)
+%shared_ptr(scenariogenerator::GarmanKohlagen_Model)
 
 namespace scenariogenerator {
 
     %feature("docstring") GeneralizedBlackScholes_Model "Equity price under geometric Brownian motion on curves and a volatility structure.
 
-core_GBMModel(name, x0, rfCurve, divCurve, volTs): spot x0, risk-free and dividend yield
-curves, Black volatility structure volTs.";
+core_GBMModel(name, x0, rfCurve, divCurve, volTs, rateModel=None): spot x0, risk-free and
+dividend yield curves, Black volatility structure volTs. With rateModel, an interest-rate
+model of the same run placed before it, the price drifts at that model's simulated short
+rate less the dividend curve's rate, correlated with the rate's Brownian motion through the
+run's correlation; the rate model then also simulates the integral of its rate (see
+core_DeflatorCalc).";
     %rename(core_GBMModel) GeneralizedBlackScholes_Model;
     class GeneralizedBlackScholes_Model : public ProcessModel {
       public:
@@ -39,10 +44,11 @@ curves, Black volatility structure volTs.";
                 const std::string& name, QuantLib::Real x0,
                 const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
                 const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
-                const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs) {
-                return new scenariogenerator::GeneralizedBlackScholes_Model(name, "GBM", x0,
-                                                                           divCurve, rfCurve,
-                                                                           volTs);
+                const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs,
+                const boost::shared_ptr<scenariogenerator::ProcessModel>& rateModel =
+                    boost::shared_ptr<scenariogenerator::ProcessModel>()) {
+                return new scenariogenerator::GeneralizedBlackScholes_Model(
+                    name, "GBM", x0, divCurve, rfCurve, volTs, rateModel);
             }
         }
         QuantLib::Real x0() const;
@@ -66,8 +72,11 @@ div (decimal, annually compounded, flat) and volatility vol (decimal, per year).
     %feature("docstring") Heston_Model "Equity price under the Heston stochastic-volatility model (two factors).
 
 core_HestonModel(name, x0, rfCurve, divCurve, v0, volRevertingSpeed, longTermVol, volOfVol,
-rho): spot x0, initial variance v0, mean reversion speed kappa, long-term variance theta,
-volatility of variance sigma and price/variance correlation rho.";
+rho, rateModel=None): spot x0, initial variance v0, mean reversion speed kappa, long-term
+variance theta, volatility of variance sigma and price/variance correlation rho. With
+rateModel, the price drifts at that model's simulated short rate less the dividend curve's
+rate (as core_GBMModel); the run's correlation applies to the price's own draw, the part of
+its Brownian motion independent of the variance.";
     %rename(core_HestonModel) Heston_Model;
     class Heston_Model : public ProcessModel {
       public:
@@ -76,14 +85,16 @@ volatility of variance sigma and price/variance correlation rho.";
                          const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
                          const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
                          QuantLib::Real v0, QuantLib::Real volRevertingSpeed,
-                         QuantLib::Real longTermVol, QuantLib::Real volOfVol, QuantLib::Real rho) {
+                         QuantLib::Real longTermVol, QuantLib::Real volOfVol, QuantLib::Real rho,
+                         const boost::shared_ptr<scenariogenerator::ProcessModel>& rateModel =
+                             boost::shared_ptr<scenariogenerator::ProcessModel>()) {
                 return new scenariogenerator::Heston_Model(
                     name, "Heston",
                     QuantLib::Handle<QuantLib::Quote>(
                         boost::make_shared<QuantLib::SimpleQuote>(x0)),
                     scenariogenerator::kestrova_requiredCurve(rfCurve, "risk-free curve", name),
                     scenariogenerator::kestrova_requiredCurve(divCurve, "dividend curve", name),
-                    v0, volRevertingSpeed, longTermVol, volOfVol, rho);
+                    v0, volRevertingSpeed, longTermVol, volOfVol, rho, rateModel);
             }
             QuantLib::Real volRevertingSpeed() const { return self->kappa(); }
             QuantLib::Real longTermVol() const { return self->theta(); }
@@ -92,6 +103,44 @@ volatility of variance sigma and price/variance correlation rho.";
         QuantLib::Real x0() const;
         QuantLib::Real v0() const;
         QuantLib::Real rho() const;
+    };
+
+    %feature("docstring") GarmanKohlagen_Model "An exchange rate under Garman-Kohlhagen: domestic units per foreign unit.
+
+core_GKModel(name, x0, foreignCurve, domesticCurve, volTs, domesticRateModel=None,
+foreignRateModel=None): spot x0, the two currencies' curves and the Black volatility
+structure volTs (model type \"GK\"). The rate drifts at the domestic rate less the foreign
+one: each the curve's, or the simulated short rate of the given interest-rate model of the
+same run (placed before it). A foreign rate model that drives the rate is simulated under the
+domestic measure, with the quanto drift -rho sigma_f(t) sigma_X(t) (rho the run's correlation
+of the two models; the volatility must depend on time only), so that the foreign bank
+account and bonds are martingales in domestic terms under the domestic deflator.";
+    %rename(core_GKModel) GarmanKohlagen_Model;
+    class GarmanKohlagen_Model : public ProcessModel {
+      public:
+        %extend {
+            GarmanKohlagen_Model(
+                const std::string& name, QuantLib::Real x0,
+                const boost::shared_ptr<QuantLib::YieldTermStructure>& foreignCurve,
+                const boost::shared_ptr<QuantLib::YieldTermStructure>& domesticCurve,
+                const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs,
+                const boost::shared_ptr<scenariogenerator::ProcessModel>& domesticRateModel =
+                    boost::shared_ptr<scenariogenerator::ProcessModel>(),
+                const boost::shared_ptr<scenariogenerator::ProcessModel>& foreignRateModel =
+                    boost::shared_ptr<scenariogenerator::ProcessModel>()) {
+                QL_REQUIRE(volTs, "volatility of model " << name << " is null");
+                return new scenariogenerator::GarmanKohlagen_Model(
+                    name, "GK",
+                    QuantLib::Handle<QuantLib::Quote>(
+                        boost::make_shared<QuantLib::SimpleQuote>(x0)),
+                    scenariogenerator::kestrova_requiredCurve(foreignCurve, "foreign curve", name),
+                    scenariogenerator::kestrova_requiredCurve(domesticCurve, "domestic curve",
+                                                              name),
+                    QuantLib::Handle<QuantLib::BlackVolTermStructure>(volTs), domesticRateModel,
+                    foreignRateModel);
+            }
+        }
+        QuantLib::Real x0() const;
     };
 
 }

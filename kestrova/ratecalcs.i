@@ -10,6 +10,7 @@
 %include "conventions.i"
 
 %{
+#include <sg/calculations/deflatorcalc.hpp>
 #include <sg/calculations/ratecalcs.hpp>
 %}
 
@@ -20,6 +21,7 @@
 %shared_ptr(scenariogenerator::DiscountBondReturnCalc)
 %shared_ptr(scenariogenerator::LiborCalc)
 %shared_ptr(scenariogenerator::SwapRateCalc)
+%shared_ptr(scenariogenerator::DeflatorCalc)
 
 namespace scenariogenerator {
 
@@ -65,6 +67,22 @@ core_DiscountFactorCalc(name, pv): exp of minus the integrated short rate from t
         bool exact() const;
     };
     %feature("docstring") DiscountFactorCalc::exact "exact() -> bool: True when each step is the model's exact conditional discount.";
+
+    %feature("docstring") DeflatorCalc "The deflator of a run: exp(-integral of the simulated short rate) along each path.
+
+core_DeflatorCalc(name, rateModel): exp(-integral from 0 to t of r) on each path of the
+interest-rate model rateModel, 1 at the first grid point, with the integral the model
+simulates jointly with its path: the one an equity or exchange rate driven by the model
+(rateModel=, domesticRateModel=, foreignRateModel=) drifts on, so that every deflated price
+of the run is a martingale. Hull-White, Vasicek and G2 draw the integral exactly (two more
+draws a step for the one-factor models, two for G2: see factors()); Black-Karasinski sums its
+rates at the start of each step (the rule its tree is fitted with), CIR takes the trapezoidal
+rule. Its model type is \"DeflatorCalc\".";
+    %rename(core_DeflatorCalc) DeflatorCalc;
+    class DeflatorCalc : public ProcessValue {
+      public:
+        DeflatorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& rateModel);
+    };
 
     %feature("docstring") DiscountBondCalc "The zero-coupon bond price of an interest-rate model at each grid point.
 

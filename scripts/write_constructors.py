@@ -3,9 +3,9 @@
 For every class of SWIG's proxy module, the argument names of each constructor form and the
 defaults of those that have one, read from the wrappers' signature lines (swigdoc.py). A
 default is kept as written, for the signatures, with what it is in Python: a number, text or
-truth value; a module constant or a class built with no argument, both by name; or nothing,
-where the C++ expression has no Python counterpart (the argument can then be left out only
-with everything after it).
+truth value, or None for an empty shared pointer; a module constant or a class built with no
+argument, both by name; or nothing, where the C++ expression has no Python counterpart (the
+argument can then be left out only with everything after it).
 
 Usage: python write_constructors.py PROXY.py OUTPUT.py   (with _kestrova on PYTHONPATH)
 """
@@ -44,6 +44,9 @@ def default_kind(text: str, namespace: dict[str, Any]) -> tuple[str, Any]:
             return ("value", value)
     if text.isidentifier() and text in namespace:
         return ("constant", text)
+    # an empty shared pointer (an optional model, say) is None
+    if text.replace(" ", "").endswith(">()") and "shared_ptr<" in text:
+        return ("value", None)
     call = text.endswith("()")
     # QuantLib::Compounded is the module constant Compounded, QuantLib::Date() a new Date,
     # Thirty360::BondBasis the constant Thirty360_BondBasis.

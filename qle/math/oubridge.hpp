@@ -2,6 +2,7 @@
 #ifndef kestrova_qle_math_oubridge_hpp
 #define kestrova_qle_math_oubridge_hpp
 
+#include <ql/math/matrix.hpp>
 #include <ql/types.hpp>
 
 namespace QuantLib {
@@ -17,6 +18,12 @@ namespace QuantLib {
     };
 
     OUBridge ou_bridge(Real a, Real sigma, Time h);
+
+    /*! The covariance over a step of length h of (W(h) - W(0), x(h) - E[x(h)], integral of x
+        - its mean) for the factor above, in this order: what a simulation needs to draw the
+        factor and its integral jointly and exactly with the Brownian increment as one draw.
+        Stable for any a, zero included. */
+    Matrix ou_step_covariance(Real a, Real sigma, Time h);
 
 } // namespace QuantLib
 

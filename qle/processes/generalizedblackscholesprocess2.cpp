@@ -33,8 +33,8 @@ namespace QuantLib {
         for (Size i = 1; i < n; ++i) {
             const Time t0 = grid[i - 1], dt = grid.dt(i - 1);
             const Real sigma = stepVolatility(t0, dt, x);
-            const Real mu =
-                (riskFreeGrid_.forwards()[i] - dividendGrid_.forwards()[i]) - 0.5 * sigma * sigma;
+            const Real mu = (riskFreeGrid_.step_forwards()[i] - dividendGrid_.step_forwards()[i]) -
+                            0.5 * sigma * sigma;
             stepStart_[i] = t0;
             stepLength_[i] = dt;
             stepMuDt_[i] = mu * dt;
@@ -62,8 +62,8 @@ namespace QuantLib {
     }
 
     Real BlackScholesGridProcess::forwardDifference(Time t) const {
-        const std::vector<Real>& fr = riskFreeGrid_.forwards();
-        const std::vector<Real>& fq = dividendGrid_.forwards();
+        const std::vector<Real>& fr = riskFreeGrid_.step_forwards();
+        const std::vector<Real>& fq = dividendGrid_.step_forwards();
         if (step_index_ < fr.size() && step_index_ < fq.size())
             return fr[step_index_] - fq[step_index_];
         // outside a generation (no grid set yet): the curves' own instantaneous forwards

@@ -16,8 +16,9 @@ namespace QuantLib {
     //! Step logic shared by the two Black-Scholes processes of the engine.
     /*! The state is the price. A step from grid point i to i + 1 is
         x0 * exp((F_r - F_q - sigma^2 / 2) dt + sigma sqrt(dt) dw), with F_r and F_q the
-        instantaneous forwards of the risk-free and dividend curves at the step's end point,
-        precomputed on the grid by set_timeGrid, and sigma the step's volatility
+        discrete forwards of the risk-free and dividend curves over the step, ln(P(t_i) /
+        P(t_(i+1))) / dt, precomputed on the grid by set_timeGrid (so that E[x(t_i)] is the
+        forward x0 Q(t_i) / P(t_i) on any grid), and sigma the step's volatility
         (stepVolatility: by default the process's diffusion at the step's start). The forwards
        belong to the process, not to the curves, so a curve shared with other models never holds
        values of someone else's grid. */

@@ -19,8 +19,8 @@ namespace QuantLib {
     }
 
     Real HestonProcessExt::forwardDifference(Time t) const {
-        const std::vector<Real>& fr = riskFreeGrid_.forwards();
-        const std::vector<Real>& fq = dividendGrid_.forwards();
+        const std::vector<Real>& fr = riskFreeGrid_.step_forwards();
+        const std::vector<Real>& fq = dividendGrid_.step_forwards();
         if (step_index_ < fr.size() && step_index_ < fq.size())
             return fr[step_index_] - fq[step_index_];
         // outside a generation (no grid set yet): the curves' own instantaneous forwards
@@ -32,7 +32,20 @@ namespace QuantLib {
         if (discretization_ != QuadraticExponential &&
             discretization_ != QuadraticExponentialMartingale)
             return HestonProcess::evolve(t0, x0, dt, dw);
+        return quadratic_exponential(x0, dt, dw, forwardDifference(t0) * dt);
+    }
 
+    Array HestonProcessExt::evolve_on_carry(Time, const Array& x0, Time dt, const Array& dw,
+                                            Size index, Real carry) const {
+        QL_REQUIRE(discretization_ == QuadraticExponential ||
+                       discretization_ == QuadraticExponentialMartingale,
+                   "a Heston step on a simulated rate needs the quadratic-exponential scheme");
+        step_index_ = index;
+        return quadratic_exponential(x0, dt, dw, carry);
+    }
+
+    Array HestonProcessExt::quadratic_exponential(const Array& x0, Time dt, const Array& dw,
+                                                  Real carry) const {
         const Real k = kappa(), th = theta(), s = sigma(), r = rho();
         const Real v = x0[1];
         const Real ex = std::exp(-k * dt);
@@ -76,9 +89,8 @@ namespace QuantLib {
             vNext = u <= p ? 0.0 : std::log((1.0 - p) / (1.0 - u)) / beta;
         }
 
-        const Real mu = forwardDifference(t0);
         Array next(2);
-        next[0] = x0[0] * std::exp(mu * dt + k0 + k1 * v + k2 * vNext +
+        next[0] = x0[0] * std::exp(carry + k0 + k1 * v + k2 * vNext +
                                    std::sqrt(k3 * v + k4 * vNext) * dw[0]);
         next[1] = vNext;
         store_random(0, step_index_, dw[0]);

@@ -11,10 +11,10 @@ namespace QuantLib {
     //! Heston process stepping on a simulation grid.
     /*! The quadratic-exponential scheme with martingale correction (Andersen, "Efficient
         simulation of the Heston stochastic volatility model", 2008), with the log-price drift
-        (r - q) dt taken from the instantaneous forwards of the two curves at the step's end
-        point, precomputed on the grid by set_timeGrid and owned by the process. dw[0] drives
-        the price and dw[1] the variance; the two are independent, the scheme correlates them
-        with rho. Other discretizations are QuantLib's. */
+        (r - q) dt taken from the discrete forwards of the two curves over the step,
+        ln(P(t_i) / P(t_(i+1))) / dt, precomputed on the grid by set_timeGrid and owned by the
+       process. dw[0] drives the price and dw[1] the variance; the two are independent, the scheme
+       correlates them with rho. Other discretizations are QuantLib's. */
     class HestonProcessExt : public HestonProcess, public GridProcessExt {
       public:
         HestonProcessExt(const Handle<YieldTermStructure>& riskFreeRate,
@@ -30,6 +30,11 @@ namespace QuantLib {
             return evolve(t0, x0, dt, dw);
         }
 
+        /*! the quadratic-exponential step ending at grid point index with the log-price drift
+            over it given: carry, the integral of r - q (a simulated short rate's) */
+        Array evolve_on_carry(Time t0, const Array& x0, Time dt, const Array& dw, Size index,
+                              Real carry) const;
+
         //! forwards and discounts of both curves on the grid (risk-free first)
         void set_timeGrid(const TimeGrid& grid) const;
         const PrecalculatedCurve& precalculatedRiskFree() const { return riskFreeGrid_; }
@@ -37,6 +42,7 @@ namespace QuantLib {
 
       private:
         Real forwardDifference(Time t) const;
+        Array quadratic_exponential(const Array& x0, Time dt, const Array& dw, Real carry) const;
         Discretization discretization_;
         mutable PrecalculatedCurve riskFreeGrid_, dividendGrid_;
     };

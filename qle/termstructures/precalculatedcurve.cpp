@@ -20,6 +20,12 @@ namespace QuantLib {
                                                    << " (grid point " << i
                                                    << "); finite numbers are needed");
         }
+        stepForwards_ = forwards_;
+        for (Size i = 1; i < grid.size(); ++i) {
+            const Time dt = grid[i] - grid[i - 1];
+            if (dt > 0.0)
+                stepForwards_[i] = std::log(discounts_[i - 1] / discounts_[i]) / dt;
+        }
         gridTimes_ = grid;
     }
 

@@ -28,6 +28,10 @@ namespace QuantLib {
 
         //! continuously compounded instantaneous forward at grid point i (no range check)
         Real precalculated_forward(Size i) const { return forwards_[i]; }
+        /*! entry i > 0: ln(P(t_(i-1)) / P(t_i)) / (t_i - t_(i-1)), the rate that carries the
+            curve's own discount over the step ending at i (entry 0: the instantaneous forward
+            at t_0); a drift on these reproduces the curve's forwards at every grid point */
+        const std::vector<Real>& step_forwards() const { return stepForwards_; }
         //! discount factor at grid point i (no range check)
         Real precalculated_discount(Size i) const { return discounts_[i]; }
 
@@ -39,7 +43,7 @@ namespace QuantLib {
       private:
         Handle<YieldTermStructure> curve_;
         TimeGrid gridTimes_;
-        std::vector<Real> forwards_, discounts_;
+        std::vector<Real> forwards_, discounts_, stepForwards_;
     };
 
 } // namespace QuantLib

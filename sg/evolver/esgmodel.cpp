@@ -46,6 +46,16 @@ namespace scenariogenerator {
         }
         values_ = QuantLib::Array(modelNum_, 0.0);
         additionalValues_ = QuantLib::Array(modelNum_, 0.0);
+        // the correlation of the models' first factors, whichever level it was given at
+        Matrix first(modelNum_, modelNum_);
+        std::vector<Size> offset(modelNum_, 0);
+        for (Size i = 1; i < modelNum_; ++i)
+            offset[i] = offset[i - 1] + models_[i - 1]->factors();
+        for (Size j = 0; j < modelNum_; ++j)
+            for (Size k = 0; k < modelNum_; ++k)
+                first[j][k] = factorLevel ? correlation_[offset[j]][offset[k]] : correlation_[j][k];
+        for (const auto& m : models_)
+            m->link_run(models_, first);
     }
 
     Size EsgModel::factor_size() const {

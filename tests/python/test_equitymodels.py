@@ -132,12 +132,13 @@ def test_heston_call_price_and_martingale_against_quantlib(tmp_path):
     assert abs(m - option.NPV()) < 4 * se
 
 
-def test_heston_and_gk_analytic_paths_use_annual_compounding():
-    r = 0.05
+def test_analytic_paths_are_the_forwards():
+    r, q = 0.05, 0.01
     grid = k.core_TimeEqualGrid(TODAY, 3, 2)
     t = np.asarray(grid.times())
-    h = k.core_HestonModel("h", 10.0, flat(r), flat(0.0), 0.04, 1, 0.04, 0.3, 0)
-    g = k.core_GBMModel("g", 10.0, flat(r), flat(0.0), const_vol(0.1))
-    np.testing.assert_allclose(h.analyticPath(grid), 10 * np.exp((math.exp(r) - 1) * t),
-                               rtol=1e-7)
-    np.testing.assert_allclose(g.analyticPath(grid), 10 * np.exp(r * t), rtol=1e-9)
+    h = k.core_HestonModel("h", 10.0, flat(r), flat(q), 0.04, 1, 0.04, 0.3, 0)
+    g = k.core_GBMModel("g", 10.0, flat(r), flat(q), const_vol(0.1))
+    fx = k.core_GKModel("fx", 10.0, flat(q), flat(r), const_vol(0.1))
+    for model in (h, g, fx):
+        np.testing.assert_allclose(model.analyticPath(grid), 10 * np.exp((r - q) * t),
+                                   rtol=1e-13)

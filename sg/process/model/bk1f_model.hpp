@@ -84,6 +84,9 @@ namespace scenariogenerator {
             return decay_[i] * lnr + shift_[i] + stepStdDev_[i] * z;
         }
         void to_rates(QuantLib::Real* first, QuantLib::Real* last) const override;
+        /*! the left-point rule: the rate is fitted on a tree that discounts each step at its
+            start rate, so the left-point sum of the simulated rates gives back the curve */
+        QuantLib::Real end_weight() const override { return 0.0; }
 
       private:
         void fit(const QuantLib::DatedTimeGrid& grid) const;

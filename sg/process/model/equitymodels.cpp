@@ -59,13 +59,63 @@ namespace scenariogenerator {
 
     } // namespace
 
+    namespace {
+        Size position(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                      const ProcessModel* m) {
+            Size k = 0;
+            while (k < models.size() && models[k].get() != m)
+                ++k;
+            return k;
+        }
+    } // namespace
+
     // --- one factor ---
 
-    Equity_1FactorModel::Equity_1FactorModel(const std::string& name, const std::string& model_type)
-        : ProcessModel(name, model_type) {}
+    Equity_1FactorModel::Equity_1FactorModel(const std::string& name, const std::string& model_type,
+                                             std::string riskFreeRole, std::string dividendRole)
+        : ProcessModel(name, model_type), riskFree_(std::move(riskFreeRole)),
+          dividend_(std::move(dividendRole)) {}
+
+    std::map<std::string, std::string> Equity_1FactorModel::linkedModels() const {
+        std::map<std::string, std::string> links;
+        riskFree_.add_link(links);
+        dividend_.add_link(links);
+        return links;
+    }
+
+    void Equity_1FactorModel::link_run(
+        const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+        const QuantLib::Matrix&) {
+        const Size self = position(models, this);
+        riskFree_.check_run(models, self, name_);
+        dividend_.check_run(models, self, name_);
+    }
+
+    std::vector<Real> Equity_1FactorModel::step_volatilities(const DatedTimeGrid& grid) const {
+        QL_REQUIRE(process1d_->volatilityIndependentOfPrice(),
+                   "model " << name_ << " has a volatility that depends on its price; a rate "
+                            << "drifting under its measure needs one of time only");
+        std::vector<Real> out(grid.size(), 0.0);
+        const Real x = process1d_->x0();
+        for (Size i = 0; i + 1 < grid.size(); ++i)
+            out[i] = process1d_->stepVolatility(grid[i], grid.dt(i), x);
+        return out;
+    }
+
+    void Equity_1FactorModel::set_step_rates(const DatedTimeGrid& grid,
+                                             const QuantLib::YieldTermStructure& riskFree,
+                                             const QuantLib::YieldTermStructure& dividend) const {
+        stepSigma_.clear();
+        if (!on_simulated_rates())
+            return;
+        riskFree_.set_grid(grid, riskFree);
+        dividend_.set_grid(grid, dividend);
+        if (process1d_->volatilityIndependentOfPrice())
+            stepSigma_ = step_volatilities(grid);
+    }
 
     void Equity_1FactorModel::set_process(
-        const QuantLib::ext::shared_ptr<QuantLib::StochasticProcess1DExt>& process) {
+        const QuantLib::ext::shared_ptr<QuantLib::BlackScholesGridProcess>& process) {
         process1d_ = process;
         process_ = process;
     }
@@ -83,6 +133,21 @@ namespace scenariogenerator {
         p[0] = current_path_arr_[0] = x;
         const double* z = rnd.data() + random_index_ * n;
         const bool keepDraws = random_arr_.size() == grid.size();
+        if (on_simulated_rates()) {
+            riskFree_.check_path(grid.size(), name_);
+            dividend_.check_path(grid.size(), name_);
+            for (Size i = 0; i < n; ++i) {
+                if (keepDraws)
+                    random_arr_[i + 1] = z[i];
+                const QuantLib::Time dt = grid.dt(i);
+                const Real sigma =
+                    stepSigma_.empty() ? process1d_->stepVolatility(grid[i], dt, x) : stepSigma_[i];
+                x *= std::exp(riskFree_(i) - dividend_(i) - 0.5 * sigma * sigma * dt +
+                              sigma * std::sqrt(dt) * z[i]);
+                p[i + 1] = current_path_arr_[i + 1] = x;
+            }
+            return;
+        }
         for (Size i = 0; i < n; ++i) {
             if (keepDraws)
                 random_arr_[i + 1] = z[i];
@@ -93,18 +158,10 @@ namespace scenariogenerator {
 
     void Equity_1FactorModel::forward_path(Array& out, const DatedTimeGrid& grid, Real x0,
                                            const QuantLib::YieldTermStructure& riskFree,
-                                           const QuantLib::YieldTermStructure& dividend,
-                                           QuantLib::Compounding comp, QuantLib::Frequency freq) {
-        if (out.empty())
-            return;
-        out[0] = x0;
+                                           const QuantLib::YieldTermStructure& dividend) {
         const Size n = std::min(out.size(), grid.size());
-        for (Size i = 1; i < n; ++i) {
-            const QuantLib::Time t = grid[i];
-            const Real fr = riskFree.forwardRate(t, t, comp, freq, true).rate();
-            const Real fq = dividend.forwardRate(t, t, comp, freq, true).rate();
-            out[i] = out[i - 1] * std::exp((fr - fq) * grid.dt(i - 1));
-        }
+        for (Size i = 0; i < n; ++i)
+            out[i] = x0 * dividend.discount(grid[i], true) / riskFree.discount(grid[i], true);
     }
 
     // --- two factors ---
@@ -156,9 +213,10 @@ namespace scenariogenerator {
         const std::string& name, const std::string& model_type, Real x0,
         const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
         const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
-        const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS)
-        : Equity_1FactorModel(name, model_type), x0_(x0), riskFreeTS_(riskFreeTS),
-          dividendTS_(dividendTS), blackVolTS_(blackVolTS) {
+        const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS,
+        const QuantLib::ext::shared_ptr<ProcessModel>& rateModel)
+        : Equity_1FactorModel(name, model_type, "rateModel", "dividend"), x0_(x0),
+          riskFreeTS_(riskFreeTS), dividendTS_(dividendTS), blackVolTS_(blackVolTS) {
         QL_REQUIRE(riskFreeTS_, "risk-free curve of model " << name << " is null");
         QL_REQUIRE(dividendTS_, "dividend curve of model " << name << " is null");
         QL_REQUIRE(blackVolTS_, "volatility of model " << name << " is null");
@@ -168,16 +226,17 @@ namespace scenariogenerator {
             x0, dividendTS_, riskFreeTS_, blackVolTS_,
             QuantLib::ext::make_shared<QuantLib::EulerDiscretization>());
         set_process(process3_);
+        riskFree_.set_model(rateModel, name);
     }
 
     void GeneralizedBlackScholes_Model::set_timeGrid(const DatedTimeGrid& grid) const {
         process3_->set_timeGrid(grid);
+        set_step_rates(grid, *riskFreeTS_, *dividendTS_);
     }
 
     void GeneralizedBlackScholes_Model::analytic_value(Array& out, const DatedTimeGrid& grid,
                                                        int) const {
-        forward_path(out, grid, x0_, *riskFreeTS_, *dividendTS_, QuantLib::Continuous,
-                     QuantLib::NoFrequency);
+        forward_path(out, grid, x0_, *riskFreeTS_, *dividendTS_);
     }
 
     // --- Garman-Kohlhagen ---
@@ -186,9 +245,11 @@ namespace scenariogenerator {
         const std::string& name, const std::string& model_type, const Handle<QuantLib::Quote>& s0,
         const Handle<QuantLib::YieldTermStructure>& foreignTS,
         const Handle<QuantLib::YieldTermStructure>& domesticTS,
-        const Handle<QuantLib::BlackVolTermStructure>& blackVolTS)
-        : Equity_1FactorModel(name, model_type), s0_(s0), domesticTS_(domesticTS),
-          foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
+        const Handle<QuantLib::BlackVolTermStructure>& blackVolTS,
+        const QuantLib::ext::shared_ptr<ProcessModel>& domesticRateModel,
+        const QuantLib::ext::shared_ptr<ProcessModel>& foreignRateModel)
+        : Equity_1FactorModel(name, model_type, "domesticRateModel", "foreignRateModel"), s0_(s0),
+          domesticTS_(domesticTS), foreignTS_(foreignTS), blackVolTS_(blackVolTS) {
         if (!s0_.empty())
             requireSpot(s0_->value(), name);
         if (!blackVolTS_.empty() && !s0_.empty())
@@ -197,6 +258,13 @@ namespace scenariogenerator {
             s0_, foreignTS_, domesticTS_, blackVolTS_,
             QuantLib::ext::make_shared<QuantLib::EulerDiscretization>());
         set_process(process2_);
+        QL_REQUIRE(!domesticRateModel || domesticRateModel != foreignRateModel,
+                   "model " << name << " takes one rate model for both currencies");
+        riskFree_.set_model(domesticRateModel, name);
+        dividend_.set_model(foreignRateModel, name);
+        // the foreign rate drifts under the domestic measure, through this rate
+        if (dividend_.model())
+            dividend_.model()->set_quanto_price(name);
     }
 
     void GarmanKohlagen_Model::set_timeGrid(const DatedTimeGrid& grid) const {
@@ -207,11 +275,11 @@ namespace scenariogenerator {
         requireSpot(s0_->value(), name_);
         requireVolatility(**blackVolTS_, s0_->value(), name_);
         process2_->set_timeGrid(grid);
+        set_step_rates(grid, **domesticTS_, **foreignTS_);
     }
 
     void GarmanKohlagen_Model::analytic_value(Array& out, const DatedTimeGrid& grid, int) const {
-        forward_path(out, grid, s0_->value(), **domesticTS_, **foreignTS_, QuantLib::Compounded,
-                     QuantLib::Annual);
+        forward_path(out, grid, s0_->value(), **domesticTS_, **foreignTS_);
     }
 
     // --- Heston ---
@@ -220,9 +288,11 @@ namespace scenariogenerator {
                                const Handle<QuantLib::Quote>& s0,
                                const Handle<QuantLib::YieldTermStructure>& riskFreeTS,
                                const Handle<QuantLib::YieldTermStructure>& dividendTS, Real v0,
-                               Real kappa, Real theta, Real sigma, Real rho)
+                               Real kappa, Real theta, Real sigma, Real rho,
+                               const QuantLib::ext::shared_ptr<ProcessModel>& rateModel)
         : Equity_2FactorModel(name, model_type), s0_(s0), riskFreeTS_(riskFreeTS),
-          dividendTS_(dividendTS), v0_(v0), kappa_(kappa), theta_(theta), sigma_(sigma), rho_(rho) {
+          dividendTS_(dividendTS), v0_(v0), kappa_(kappa), theta_(theta), sigma_(sigma), rho_(rho),
+          riskFree_("rateModel"), dividend_("dividend") {
         if (!s0_.empty())
             requireSpot(s0_->value(), name);
         // Outside these ranges the variance scheme yields NaN paths, not an error.
@@ -237,6 +307,7 @@ namespace scenariogenerator {
             riskFreeTS_, dividendTS_, s0_, v0, kappa, theta, sigma, rho,
             QuantLib::HestonProcess::QuadraticExponentialMartingale);
         process_ = heston_;
+        riskFree_.set_model(rateModel, name);
     }
 
     void Heston_Model::set_timeGrid(const DatedTimeGrid& grid) const {
@@ -245,25 +316,36 @@ namespace scenariogenerator {
         requireLink(s0_, "spot quote", name_);
         requireSpot(s0_->value(), name_);
         heston_->set_timeGrid(grid);
+        if (riskFree_.model()) {
+            riskFree_.set_grid(grid, **riskFreeTS_);
+            dividend_.set_grid(grid, **dividendTS_);
+        }
+    }
+
+    std::map<std::string, std::string> Heston_Model::linkedModels() const {
+        std::map<std::string, std::string> links;
+        riskFree_.add_link(links);
+        return links;
+    }
+
+    void Heston_Model::link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                                const QuantLib::Matrix&) {
+        riskFree_.check_run(models, position(models, this), name_);
     }
 
     void Heston_Model::analytic_value(Array& out, const DatedTimeGrid& grid, int) const {
-        if (out.empty())
-            return;
-        out[0] = s0_->value();
-        const Size n = std::min(out.size(), grid.size());
-        for (Size i = 1; i < n; ++i) {
-            const QuantLib::Time t = grid[i];
-            const Real fr =
-                riskFreeTS_->forwardRate(t, t, QuantLib::Compounded, QuantLib::Annual, true).rate();
-            const Real fq =
-                dividendTS_->forwardRate(t, t, QuantLib::Compounded, QuantLib::Annual, true).rate();
-            out[i] = out[i - 1] * std::exp((fr - fq) * grid.dt(i - 1));
-        }
+        Equity_1FactorModel::forward_path(out, grid, s0_->value(), **riskFreeTS_, **dividendTS_);
     }
 
     Array Heston_Model::evolve_step(QuantLib::Time t0, const Array& x0, QuantLib::Time dt,
                                     const Array& dw, Size index) const {
+        if (riskFree_.model()) {
+            // the rate model ran this path first; index 1 starts a path
+            if (index == 1)
+                riskFree_.check_path(current_path_arr_.size(), name_);
+            return heston_->evolve_on_carry(t0, x0, dt, dw, index,
+                                            riskFree_(index - 1) - dividend_(index - 1));
+        }
         return heston_->evolve(t0, x0, dt, dw, index);
     }
 

@@ -11,6 +11,7 @@
 #include <qle/processes/generalizedblackscholesprocess2.hpp>
 #include <qle/processes/hestonprocessext.hpp>
 #include <sg/process/model/processmodel.hpp>
+#include <sg/process/model/steprate.hpp>
 
 namespace scenariogenerator {
 
@@ -20,22 +21,41 @@ namespace scenariogenerator {
         QuantLib::Size factors() const override { return 1; }
         QuantLib::Real value(const QuantLib::MultiPath& path, QuantLib::Size t) const override;
         using ProcessModel::evolve_all;
+        /*! On the curves, the process's step. On a simulated rate: ln x moves over each step by
+            the risk-free rate's integral less the dividend (foreign) rate's, less sigma^2 dt / 2,
+            plus sigma sqrt(dt) z; the same integrals deflate the run, so x deflated is a
+            martingale on any grid. */
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
+        std::map<std::string, std::string> linkedModels() const override;
+        void link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                      const QuantLib::Matrix& correlation) override;
+        //! the volatility of each step; the volatility must not depend on the price
+        std::vector<QuantLib::Real>
+        step_volatilities(const QuantLib::DatedTimeGrid& grid) const override;
+        //! true when a simulated short rate replaces a curve in the drift
+        bool on_simulated_rates() const { return riskFree_.model() || dividend_.model(); }
 
-      protected:
-        Equity_1FactorModel(const std::string& name, const std::string& model_type);
-        //! sets process_ and the typed pointer the steps use
-        void
-        set_process(const QuantLib::ext::shared_ptr<QuantLib::StochasticProcess1DExt>& process);
-        /*! out[i] = out[i-1] * exp((f_r - f_q) dt_{i-1}) with the curves' instantaneous
-            forwards at t_i in the given compounding */
+        //! out[i] = x0 Q(t_i) / P(t_i), the forward of the price on the two curves
         static void forward_path(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                                  QuantLib::Real x0, const QuantLib::YieldTermStructure& riskFree,
-                                 const QuantLib::YieldTermStructure& dividend,
-                                 QuantLib::Compounding comp, QuantLib::Frequency freq);
+                                 const QuantLib::YieldTermStructure& dividend);
 
-        QuantLib::ext::shared_ptr<QuantLib::StochasticProcess1DExt> process1d_;
+      protected:
+        Equity_1FactorModel(const std::string& name, const std::string& model_type,
+                            std::string riskFreeRole, std::string dividendRole);
+        //! sets process_ and the typed pointer the steps use
+        void
+        set_process(const QuantLib::ext::shared_ptr<QuantLib::BlackScholesGridProcess>& process);
+        //! the per-step rates of the curves and volatilities, for the steps on simulated rates
+        void set_step_rates(const QuantLib::DatedTimeGrid& grid,
+                            const QuantLib::YieldTermStructure& riskFree,
+                            const QuantLib::YieldTermStructure& dividend) const;
+
+        QuantLib::ext::shared_ptr<QuantLib::BlackScholesGridProcess> process1d_;
+        StepRate riskFree_, dividend_;
+        //! sigma per step when it does not depend on the price, else empty
+        mutable std::vector<QuantLib::Real> stepSigma_;
     };
 
     //! Two-factor price model (price and a second state, e.g. the variance).
@@ -79,7 +99,9 @@ namespace scenariogenerator {
             const std::string& name, const std::string& model_type, QuantLib::Real x0,
             const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& dividendTS,
             const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS,
-            const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS);
+            const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& blackVolTS,
+            const QuantLib::ext::shared_ptr<ProcessModel>& rateModel =
+                QuantLib::ext::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
@@ -88,6 +110,10 @@ namespace scenariogenerator {
         QuantLib::Real x0() const { return x0_; }
         Curves initialCurves() const override {
             return {{"discount", riskFreeTS_}, {"dividend", dividendTS_}};
+        }
+        //! the short-rate model the price drifts on; null when it drifts on its curve
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& rateModel() const {
+            return riskFree_.model();
         }
         const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& riskFreeTS() const {
             return riskFreeTS_;
@@ -136,7 +162,11 @@ namespace scenariogenerator {
                              const QuantLib::Handle<QuantLib::Quote>& s0,
                              const QuantLib::Handle<QuantLib::YieldTermStructure>& foreignTS,
                              const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS,
-                             const QuantLib::Handle<QuantLib::BlackVolTermStructure>& blackVolTS);
+                             const QuantLib::Handle<QuantLib::BlackVolTermStructure>& blackVolTS,
+                             const QuantLib::ext::shared_ptr<ProcessModel>& domesticRateModel =
+                                 QuantLib::ext::shared_ptr<ProcessModel>(),
+                             const QuantLib::ext::shared_ptr<ProcessModel>& foreignRateModel =
+                                 QuantLib::ext::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
@@ -146,6 +176,15 @@ namespace scenariogenerator {
         Curves initialCurves() const override {
             return {{"discount", domesticTS_.currentLink()},
                     {"dividend", foreignTS_.currentLink()}};
+        }
+        //! the domestic short-rate model the rate drifts on; null on the domestic curve
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& domesticRateModel() const {
+            return riskFree_.model();
+        }
+        /*! the foreign short-rate model, simulated under the domestic measure (the quanto drift)
+            when it drives the rate; null on the foreign curve */
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& foreignRateModel() const {
+            return dividend_.model();
         }
         const QuantLib::Handle<QuantLib::YieldTermStructure>& domesticTS() const {
             return domesticTS_;
@@ -172,9 +211,18 @@ namespace scenariogenerator {
                      const QuantLib::Handle<QuantLib::YieldTermStructure>& riskFreeTS,
                      const QuantLib::Handle<QuantLib::YieldTermStructure>& dividendTS,
                      QuantLib::Real v0, QuantLib::Real kappa, QuantLib::Real theta,
-                     QuantLib::Real sigma, QuantLib::Real rho);
+                     QuantLib::Real sigma, QuantLib::Real rho,
+                     const QuantLib::ext::shared_ptr<ProcessModel>& rateModel =
+                         QuantLib::ext::shared_ptr<ProcessModel>());
 
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        std::map<std::string, std::string> linkedModels() const override;
+        void link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                      const QuantLib::Matrix& correlation) override;
+        //! the short-rate model the price drifts on; null when it drifts on its curve
+        const QuantLib::ext::shared_ptr<IR_ProcessModel>& rateModel() const {
+            return riskFree_.model();
+        }
         void analytic_value(QuantLib::Array& out, const QuantLib::DatedTimeGrid& grid,
                             int flag) const override;
 
@@ -206,6 +254,7 @@ namespace scenariogenerator {
         QuantLib::Handle<QuantLib::Quote> s0_;
         QuantLib::Handle<QuantLib::YieldTermStructure> riskFreeTS_, dividendTS_;
         QuantLib::Real v0_, kappa_, theta_, sigma_, rho_;
+        StepRate riskFree_, dividend_;
         QuantLib::ext::shared_ptr<QuantLib::HestonProcessExt> heston_;
     };
 

@@ -215,6 +215,10 @@ namespace scenariogenerator {
     void G2Ext_Model::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd, Size,
                                  QuantLib::MultiPath& multipath) const {
         check_evolve(grid, phiGrid_.size(), rnd);
+        if (integrals_) {
+            evolve_integrals(grid, rnd, &multipath[location_][0]);
+            return;
+        }
         const Size n = grid.size() - 1;
         Real* out = &multipath[location_][0];
         Real *xs = x_path_arr_.begin(), *ys = y_path_arr_.begin();

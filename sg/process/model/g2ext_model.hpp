@@ -76,6 +76,11 @@ namespace scenariogenerator {
         // process model
         QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure> model_yieldcurve() const override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;
+        //! two draws a step; four when the integral is simulated (the first W1's increment)
+        QuantLib::Size factors() const override { return integrals_ ? 4 : 2; }
+        void require_step_integrals() override { integrals_ = true; }
+        //! builds the exact joint steps of (x, y, integral) when the integral is simulated
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
         using IR_2FactorModel::evolve_all;
@@ -180,6 +185,23 @@ namespace scenariogenerator {
         void generateArguments() override;
 
       private:
+        /*! The exact step of (x, y) and the integral of r over it on the draws z0 .. z3, z0 the
+            increment of W1 over its standard deviation. */
+        struct JointStep {
+            QuantLib::Real decayX, decayY, slopeX, slopeY, mean, driftX, driftY, driftI;
+            QuantLib::Real bx, by, bi, lxx, lyx, lyy, lix, liy, lii;
+        };
+        //! the covariances of a step of length dt given its start
+        struct StepCovariance {
+            QuantLib::Real Ea, Eb, sxx, syy, sxy, cx, cy, vi;
+        };
+        StepCovariance step_covariance(QuantLib::Time dt) const;
+        //! the integral of phi over [t0, t1]: ln(P(t0) / P(t1)) + (V(0, t1) - V(0, t0)) / 2
+        QuantLib::Real phi_integral(QuantLib::Time t0, QuantLib::Time t1) const;
+        std::vector<JointStep> joint_steps(const QuantLib::DatedTimeGrid& grid) const;
+        void evolve_integrals(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
+                              QuantLib::Real* out) const;
+
         //! coefficients of bonds maturing at maturity(t_i): A, B(a, .) and B(b, .)
         template <class Maturity>
         PreCalc bond_coefficients(const QuantLib::DatedTimeGrid& grid, Maturity maturity) const;
@@ -197,6 +219,7 @@ namespace scenariogenerator {
         std::vector<QuantLib::Date> dates_;
         QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> g2_process_;
         mutable std::vector<QuantLib::Real> phiGrid_, decayX_, decayY_, stdXX_, stdYX_, stdYY_;
+        std::vector<JointStep> jointSteps_;
     };
 
     //! phi(t) of the model, read from the model's current arguments.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ql/errors.hpp>
+#include <qle/math/gaussianstep.hpp>
 
 using QuantLib::Array;
 using QuantLib::DatedTimeGrid;
@@ -180,36 +181,135 @@ namespace scenariogenerator {
         }
     }
 
+    G2Ext_Model::StepCovariance G2Ext_Model::step_covariance(Time dt) const {
+        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = this->rho();
+        // integral of e^(-k u) over the step, stable as k h -> 0
+        const auto E = [dt](Real k) {
+            return std::fabs(k * dt) < 1e-12 ? dt : -std::expm1(-k * dt) / k;
+        };
+        StepCovariance v;
+        v.Ea = E(a);
+        v.Eb = E(b);
+        const Real E2a = E(2.0 * a), E2b = E(2.0 * b), Eab = E(a + b);
+        // covariance of the end states
+        v.sxx = s * s * E2a;
+        v.syy = e * e * E2b;
+        v.sxy = rho * s * e * Eab;
+        // covariance of the integral of x + y with each end state
+        v.cx = s * s / a * (v.Ea - E2a) + rho * s * e / b * (v.Ea - Eab);
+        v.cy = e * e / b * (v.Eb - E2b) + rho * s * e / a * (v.Eb - Eab);
+        // variance of the integral of x + y
+        v.vi = s * s / (a * a) * (dt - 2.0 * v.Ea + E2a) +
+               e * e / (b * b) * (dt - 2.0 * v.Eb + E2b) +
+               2.0 * rho * s * e / (a * b) * (dt - v.Ea - v.Eb + Eab);
+        return v;
+    }
+
+    Real G2Ext_Model::phi_integral(Time t0, Time t1) const {
+        const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
+        return std::log(h->discount(t0, true) / h->discount(t1, true)) +
+               0.5 * (V(0.0, t1) - V(0.0, t0));
+    }
+
+    std::vector<G2Ext_Model::JointStep> G2Ext_Model::joint_steps(const DatedTimeGrid& grid) const {
+        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = this->rho();
+        const std::vector<Real> quanto = quanto_drifts(grid);
+        std::vector<JointStep> steps;
+        for (Size i = 0; i + 1 < grid.size(); ++i) {
+            const Time t0 = grid[i], dt = grid.dt(i);
+            const StepCovariance v = step_covariance(dt);
+            // the integrals over the step of B(a, t1 - u) and B(b, t1 - u)
+            const Real Ia = (dt - v.Ea) / a, Ib = (dt - v.Eb) / b;
+            // (W1 increment, x noise, y noise, integral noise)
+            QuantLib::Matrix c(4, 4);
+            c[0][0] = dt;
+            c[0][1] = c[1][0] = s * v.Ea;
+            c[0][2] = c[2][0] = rho * e * v.Eb;
+            c[0][3] = c[3][0] = s * Ia + rho * e * Ib;
+            c[1][1] = v.sxx;
+            c[2][2] = v.syy;
+            c[1][2] = c[2][1] = v.sxy;
+            c[1][3] = c[3][1] = v.cx;
+            c[2][3] = c[3][2] = v.cy;
+            c[3][3] = v.vi;
+            const QuantLib::GaussianStepLoadings l = QuantLib::condition_on_increment(c);
+            // W2 = rho W1 + an independent part: its correlation with the price is rho times
+            const Real qx = quanto[i] * s, qy = quanto[i] * rho * e;
+            JointStep j;
+            j.decayX = std::exp(-a * dt);
+            j.decayY = std::exp(-b * dt);
+            j.slopeX = v.Ea;
+            j.slopeY = v.Eb;
+            j.mean = phi_integral(t0, t0 + dt);
+            j.driftX = qx * v.Ea;
+            j.driftY = qy * v.Eb;
+            j.driftI = qx * Ia + qy * Ib;
+            j.bx = l.increment[0];
+            j.by = l.increment[1];
+            j.bi = l.increment[2];
+            j.lxx = l.extra[0][0];
+            j.lyx = l.extra[1][0];
+            j.lyy = l.extra[1][1];
+            j.lix = l.extra[2][0];
+            j.liy = l.extra[2][1];
+            j.lii = l.extra[2][2];
+            steps.push_back(j);
+        }
+        return steps;
+    }
+
+    void G2Ext_Model::set_array(const DatedTimeGrid& grid) {
+        IR_2FactorModel::set_array(grid);
+        jointSteps_.clear();
+        if (integrals_)
+            jointSteps_ = joint_steps(grid);
+    }
+
+    void G2Ext_Model::evolve_integrals(const DatedTimeGrid& grid, const std::vector<double>& rnd,
+                                       Real* out) const {
+        const Size n = grid.size() - 1;
+        QL_REQUIRE(jointSteps_.size() == n, "model " << name_ << " has " << jointSteps_.size()
+                                                     << " joint steps for a grid of " << n
+                                                     << " steps");
+        Real *xs = x_path_arr_.begin(), *ys = y_path_arr_.begin();
+        Real *z1s = random_arr_.begin(), *z2s = random_arr2_.begin();
+        Real* integral = step_integral_arr_.begin();
+        const double* z0 = rnd.data() + random_index_ * n;
+        const double *z1 = z0 + n, *z2 = z1 + n, *z3 = z2 + n;
+        Real x = 0.0, y = 0.0;
+        out[0] = phiGrid_[0];
+        xs[0] = ys[0] = integral[0] = 0.0;
+        for (Size i = 0; i < n; ++i) {
+            const JointStep& j = jointSteps_[i];
+            integral[i + 1] = j.mean + j.slopeX * x + j.slopeY * y + j.driftI + j.bi * z0[i] +
+                              j.lix * z1[i] + j.liy * z2[i] + j.lii * z3[i];
+            x = j.decayX * x + j.driftX + j.bx * z0[i] + j.lxx * z1[i];
+            y = j.decayY * y + j.driftY + j.by * z0[i] + j.lyx * z1[i] + j.lyy * z2[i];
+            xs[i + 1] = x;
+            ys[i + 1] = y;
+            z1s[i + 1] = z0[i];
+            z2s[i + 1] = z1[i];
+            out[i + 1] = x + phiGrid_[i + 1] + y;
+        }
+        std::copy(out, out + grid.size(), current_path_arr_.begin());
+    }
+
     std::vector<PreCalculatedValues_IRModel>
     G2Ext_Model::preCalculatedValues_discountFactor_calc(const DatedTimeGrid& grid) const {
-        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = this->rho();
-        const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
+        const Real a = this->a(), b = this->b(), rho = this->rho();
         const Size n = grid.size();
         PreCalc start(n, 2), end(n, 2);
         for (Size i = 0; i + 1 < n; ++i) {
             const Time t0 = grid[i], dt = grid.dt(i), t1 = t0 + dt;
-            // integral of e^(-k u) over the step, stable as k h -> 0
-            const auto E = [dt](Real k) {
-                return std::fabs(k * dt) < 1e-12 ? dt : -std::expm1(-k * dt) / k;
-            };
-            const Real Ea = E(a), Eb = E(b), E2a = E(2.0 * a), E2b = E(2.0 * b), Eab = E(a + b);
-            // covariance of the end states
-            const Real sxx = s * s * E2a, syy = e * e * E2b, sxy = rho * s * e * Eab;
-            // covariance of the integral of x + y with each end state
-            const Real cx = s * s / a * (Ea - E2a) + rho * s * e / b * (Ea - Eab);
-            const Real cy = e * e / b * (Eb - E2b) + rho * s * e / a * (Eb - Eab);
-            // variance of the integral of x + y
-            const Real vi = s * s / (a * a) * (dt - 2.0 * Ea + E2a) +
-                            e * e / (b * b) * (dt - 2.0 * Eb + E2b) +
-                            2.0 * rho * s * e / (a * b) * (dt - Ea - Eb + Eab);
+            const StepCovariance v = step_covariance(dt);
+            const Real Ea = v.Ea, Eb = v.Eb, sxx = v.sxx, syy = v.syy, sxy = v.sxy;
+            const Real cx = v.cx, cy = v.cy, vi = v.vi;
             const Real det = sxx * syy - sxy * sxy;
             QL_REQUIRE(det > 0.0, "model " << name_ << ": the end states of the step from t=" << t0
                                            << " are degenerate (rho=" << rho << ")");
             const Real wx = (syy * cx - sxy * cy) / det, wy = (sxx * cy - sxy * cx) / det;
             const Real variance = std::max(vi - wx * cx - wy * cy, 0.0);
-            // integral of phi: ln(P(t0) / P(t1)) + 1/2 (V(0, t1) - V(0, t0))
-            const Real fitted = std::log(h->discount(t0, true) / h->discount(t1, true)) +
-                                0.5 * (V(0.0, t1) - V(0.0, t0));
+            const Real fitted = phi_integral(t0, t1);
             (*start.discount_t_T)[i] = -fitted + 0.5 * variance;
             (*start.B_t_T_x)[i] = Ea - wx * std::exp(-a * dt);
             (*start.B_t_T_y)[i] = Eb - wy * std::exp(-b * dt);

@@ -130,9 +130,37 @@ namespace scenariogenerator {
         }
     }
 
+    Real HullWhite1Factor_Model::alpha_integral(Time t0, Time dt) const {
+        static const QuantLib::GaussLegendreIntegration quadrature(12);
+        const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
+        const Real a = a_(t0), s = sigma_(t0);
+        const Time t1 = t0 + dt;
+        // integral of alpha = ln(P(t0) / P(t1)) + 1/2 sigma^2 integral of B(0, u)^2
+        const Real convexity = 0.25 * dt * quadrature([&](Real z) {
+                                   const Time u = t0 + 0.5 * dt * (z + 1.0);
+                                   const Real y = a * u;
+                                   const Real b = std::fabs(y) < 1e-12 ? u : -std::expm1(-y) / a;
+                                   return s * s * b * b;
+                               });
+        return std::log(h->discount(t0, true) / h->discount(t1, true)) + convexity;
+    }
+
+    std::vector<IR_1FactorModel::GaussianStep>
+    HullWhite1Factor_Model::gaussian_steps(const QuantLib::DatedTimeGrid& grid) const {
+        const std::vector<Real> quanto = quanto_drifts(grid);
+        std::vector<GaussianStep> steps;
+        for (Size i = 0; i + 1 < grid.size(); ++i) {
+            const Time t0 = grid[i], dt = grid.dt(i);
+            const Real s = sigma_(t0);
+            steps.push_back(gaussian_step(a_(t0), s, dt, hw_process_->alpha(t0, i),
+                                          hw_process_->alpha(t0 + dt, i + 1),
+                                          alpha_integral(t0, dt), quanto[i] * s));
+        }
+        return steps;
+    }
+
     IR_ProcessModel::PreCalcs HullWhite1Factor_Model::preCalculatedValues_discountFactor_calc(
         const QuantLib::DatedTimeGrid& grid) const {
-        static const QuantLib::GaussLegendreIntegration quadrature(12);
         const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
         const auto alpha = [&](Time t) {
             return hw_process_->alpha_from(
@@ -145,16 +173,7 @@ namespace scenariogenerator {
             const Time t0 = grid[i], dt = grid.dt(i), t1 = t0 + dt;
             const Real a = a_(t0), s = sigma_(t0);
             const QuantLib::OUBridge bridge = QuantLib::ou_bridge(a, s, dt);
-            // integral of alpha = ln(P(t0) / P(t1)) + 1/2 sigma^2 integral of B(0, u)^2
-            const Real convexity = 0.25 * dt * quadrature([&](Real z) {
-                                       const Time u = t0 + 0.5 * dt * (z + 1.0);
-                                       const Real y = a * u;
-                                       const Real b =
-                                           std::fabs(y) < 1e-12 ? u : -std::expm1(-y) / a;
-                                       return s * s * b * b;
-                                   });
-            const Real integral =
-                std::log(h->discount(t0, true) / h->discount(t1, true)) + convexity;
+            const Real integral = alpha_integral(t0, dt);
             (*start.discount_t_T)[i] = -integral + bridge.start * alpha(t0) +
                                        bridge.end * alpha(t1) + 0.5 * bridge.variance;
             (*start.B_t_T_x)[i] = bridge.start;

@@ -78,6 +78,10 @@ namespace scenariogenerator {
       protected:
         //! rebuilds the process on the current arguments (called by setParams)
         void generateArguments() override;
+        bool gaussian() const override { return true; }
+        //! r = alpha + x: the factor's exact steps with the integral of alpha over each
+        std::vector<GaussianStep>
+        gaussian_steps(const QuantLib::DatedTimeGrid& grid) const override;
         QuantLib::Size prepared_points() const override { return decay_.size(); }
         QuantLib::Real initial_state() const override { return r0_; }
         //! the exact transition of the Gaussian factor on the coefficients of the grid
@@ -86,6 +90,10 @@ namespace scenariogenerator {
         }
 
       private:
+        /*! integral of alpha over [t0, t0 + dt] with a and sigma of t0: ln(P(t0) / P(t0 + dt))
+            plus 1/2 sigma^2 times the integral of B(0, u)^2 */
+        QuantLib::Real alpha_integral(QuantLib::Time t0, QuantLib::Time dt) const;
+
         QuantLib::Real r0_;
         QuantLib::Parameter& a_;
         QuantLib::Parameter& sigma_;

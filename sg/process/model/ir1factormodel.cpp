@@ -10,6 +10,8 @@
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
+#include <qle/math/gaussianstep.hpp>
+#include <qle/math/oubridge.hpp>
 
 namespace scenariogenerator {
 
@@ -35,11 +37,81 @@ namespace scenariogenerator {
         current_path_arr_ = path;
     }
 
+    Size IR_1FactorModel::factors() const { return integrals_ && gaussian() ? 3 : 1; }
+
+    void IR_1FactorModel::require_step_integrals() { integrals_ = true; }
+
+    void IR_1FactorModel::set_array(const DatedTimeGrid& grid) {
+        IR_ProcessModel::set_array(grid);
+        gaussianSteps_.clear();
+        if (integrals_ && gaussian())
+            gaussianSteps_ = gaussian_steps(grid);
+    }
+
+    IR_1FactorModel::GaussianStep IR_1FactorModel::gaussian_step(Real a, Real sigma, Time dt,
+                                                                 Real level0, Real level1,
+                                                                 Real levelIntegral, Real quanto) {
+        // the covariance of a unit-volatility factor scales by sigma, its loadings by sigma
+        const QuantLib::Matrix unit = QuantLib::ou_step_covariance(a, 1.0, dt);
+        const QuantLib::GaussianStepLoadings l = QuantLib::condition_on_increment(unit);
+        GaussianStep s;
+        s.level = level0;
+        s.nextLevel = level1;
+        s.decay = std::exp(-a * dt);
+        s.drift = quanto * unit[0][1];
+        s.mean = levelIntegral;
+        s.slope = unit[0][1];
+        s.driftI = quanto * unit[0][2];
+        s.bx = sigma * l.increment[0];
+        s.lxx = sigma * l.extra[0][0];
+        s.bi = sigma * l.increment[1];
+        s.lix = sigma * l.extra[1][0];
+        s.lii = sigma * l.extra[1][1];
+        return s;
+    }
+
+    void IR_1FactorModel::evolve_integrals(const DatedTimeGrid& grid,
+                                           const std::vector<double>& rnd, Real* out) const {
+        const Size n = grid.size() - 1;
+        Real* integral = step_integral_arr_.begin();
+        integral[0] = 0.0;
+        if (!gaussian()) {
+            // a quadrature rule on the rates as simulated, the first draw the rate's own
+            const Real w = end_weight();
+            for (Size i = 0; i < n; ++i)
+                integral[i + 1] = ((1.0 - w) * out[i] + w * out[i + 1]) * grid.dt(i);
+            return;
+        }
+        QL_REQUIRE(gaussianSteps_.size() == n, "model " << name_ << " has " << gaussianSteps_.size()
+                                                        << " joint steps for a grid of " << n
+                                                        << " steps");
+        Real* draws = random_arr_.begin();
+        const double* z0 = rnd.data() + random_index_ * n;
+        const double *z1 = z0 + n, *z2 = z1 + n;
+        Real r = out[0];
+        for (Size i = 0; i < n; ++i) {
+            const GaussianStep& s = gaussianSteps_[i];
+            const Real x = r - s.level;
+            integral[i + 1] =
+                s.mean + s.slope * x + s.driftI + s.bi * z0[i] + s.lix * z1[i] + s.lii * z2[i];
+            r = s.nextLevel + s.decay * x + s.drift + s.bx * z0[i] + s.lxx * z1[i];
+            out[i + 1] = r;
+            draws[i + 1] = z0[i];
+        }
+    }
+
     void IR_1FactorModel::evolve_all(const DatedTimeGrid& grid, const std::vector<double>& rnd,
                                      Size, QuantLib::MultiPath& multipath) const {
         check_evolve(grid, prepared_points(), rnd);
         const Size n = grid.size() - 1;
         Real* out = &multipath[location_][0];
+        if (integrals_ && gaussian()) {
+            out[0] = initial_state();
+            random_arr_[0] = 0.0;
+            evolve_integrals(grid, rnd, out);
+            std::copy(out, out + grid.size(), current_path_arr_.begin());
+            return;
+        }
         Real* draws = random_arr_.begin();
         const double* z = rnd.data() + random_index_ * n;
         Real x = initial_state();
@@ -51,6 +123,8 @@ namespace scenariogenerator {
             draws[i + 1] = z[i];
         }
         to_rates(out, out + grid.size());
+        if (integrals_)
+            evolve_integrals(grid, rnd, out);
         std::copy(out, out + grid.size(), current_path_arr_.begin());
     }
 

@@ -17,11 +17,17 @@ namespace scenariogenerator {
         or one exponential per point and bond. */
     class IR_1FactorModel : public IR_ProcessModel {
       public:
-        QuantLib::Size factors() const override { return 1; }
+        //! one draw a step, and those of the integral when it is simulated exactly
+        QuantLib::Size factors() const override;
+        void require_step_integrals() override;
+        //! builds the exact joint steps when the integral is simulated
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override {}
         /*! The path loop of every one-factor model: x(0) = initial_state(), x(i + 1) =
             step(i, x(i), z_i) with z_i the model's draw of step i, then the short rates of
-            the states. The draws are kept for the bond returns. */
+            the states. The draws are kept for the bond returns. With the step integrals, a
+            Gaussian model takes its exact joint steps instead, any other a quadrature rule
+            on its rates (end_weight). */
         void evolve_all(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
                         QuantLib::Size nModels, QuantLib::MultiPath& path) const override;
         using ProcessModel::evolve_all;
@@ -131,6 +137,11 @@ namespace scenariogenerator {
 
       protected:
         IR_1FactorModel(const std::string& name, const std::string& model_type);
+        //! true for a model whose integral is drawn exactly (two draws more a step)
+        virtual bool gaussian() const { return false; }
+        /*! for a model that is not Gaussian: the weight of the step's end rate in the integral
+            over the step, 1/2 (the trapezoidal rule) by default */
+        virtual QuantLib::Real end_weight() const { return 0.5; }
         //! grid points the model's step tables were last built on
         virtual QuantLib::Size prepared_points() const = 0;
         //! the state at time 0
@@ -139,17 +150,44 @@ namespace scenariogenerator {
         virtual QuantLib::Real step(QuantLib::Size i, QuantLib::Real x, QuantLib::Real z) const = 0;
         //! turns a path of states into short rates in place; the state is the rate by default
         virtual void to_rates(QuantLib::Real* first, QuantLib::Real* last) const {}
+
+        /*! The exact step of a Gaussian short rate r = level(t) + x with x an Ornstein-Uhlenbeck
+            factor, jointly with the integral of r, on the draws (z0, z1, z2), z0 the Brownian
+            increment over its standard deviation:
+            x(i+1) = decay x(i) + drift + bx z0 + lxx z1,
+            integral = mean + slope x(i) + driftI + bi z0 + lix z1 + lii z2. */
+        struct GaussianStep {
+            QuantLib::Real level, nextLevel, decay, drift, mean, slope, driftI;
+            QuantLib::Real bx, lxx, bi, lix, lii;
+        };
+        /*! the step of the factor with speed a and volatility sigma over dt between levels
+            level0 and level1, whose integral over the step is levelIntegral; quanto is the
+            factor's extra drift rate over the step */
+        static GaussianStep gaussian_step(QuantLib::Real a, QuantLib::Real sigma, QuantLib::Time dt,
+                                          QuantLib::Real level0, QuantLib::Real level1,
+                                          QuantLib::Real levelIntegral, QuantLib::Real quanto);
+        /*! the exact joint steps on the grid (a Gaussian model), with quanto drifts; empty (the
+            default) for a model that integrates its rates by a quadrature rule */
+        virtual std::vector<GaussianStep>
+        gaussian_steps(const QuantLib::DatedTimeGrid& grid) const {
+            return {};
+        }
         //! the coefficients of bonds maturing at maturity(i, t_i), A, ln A and B
         template <class Maturity>
         PreCalc bond_coefficients(const QuantLib::DatedTimeGrid& grid, Maturity maturity) const;
         /*! log return over each step of a bond with loadings c, r(i-1) dt(i-1) - z(i) sigma B;
             0 at 0 and after the maturity */
+        void evolve_integrals(const QuantLib::DatedTimeGrid& grid, const std::vector<double>& rnd,
+                              QuantLib::Real* out) const;
         void bond_returns(const QuantLib::DatedTimeGrid& grid, const QuantLib::Array& path,
                           QuantLib::Array& out, const PreCalc& c, QuantLib::Time maturity) const;
         /*! Moment matching for a model whose rates stay positive: each point is scaled by
             analytic / average instead of shifted by their difference, so the matched mean is
             the analytic one and no matched rate changes sign. */
         void scaled_momentmatching(QuantLib::Array& path) const;
+
+      private:
+        mutable std::vector<GaussianStep> gaussianSteps_;
     };
 
     /*! Bond prices and rates of a one-factor affine model from a short rate; any other value

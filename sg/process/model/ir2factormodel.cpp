@@ -14,7 +14,7 @@ namespace scenariogenerator {
         : IR_ProcessModel(name, model_type) {}
 
     void IR_2FactorModel::set_array(const DatedTimeGrid& grid) {
-        ProcessModel::set_array(grid);
+        IR_ProcessModel::set_array(grid);
         const Array zeros(grid.size(), 0.0);
         x_path_arr_ = y_path_arr_ = zeros;
         x_accumulated_path_arr_ = y_accumulated_path_arr_ = zeros;
@@ -61,7 +61,10 @@ namespace scenariogenerator {
     }
 
     std::vector<Array*> IR_2FactorModel::draw_arrays() const {
-        return {&random_arr_, &random_arr2_};
+        std::vector<Array*> arrays = {&random_arr_, &random_arr2_};
+        if (integrals_)
+            arrays.push_back(&step_integral_arr_);
+        return arrays;
     }
 
     Array IR_2FactorModel::current_factor_arr() const {

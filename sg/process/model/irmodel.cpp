@@ -4,6 +4,7 @@
 #include <boost/current_function.hpp>
 #include <ql/errors.hpp>
 #include <ql/shared_ptr.hpp>
+#include <sg/process/model/processmodel.hpp>
 #include <sstream>
 
 using QuantLib::Array;
@@ -199,6 +200,60 @@ namespace scenariogenerator {
         const std::vector<Real>&, const std::vector<Real>&, Real, const QuantLib::Calendar&,
         const QuantLib::DayCounter&) const {
         not_supported("preCalculatedValues_swap_calc");
+    }
+
+    // ------------------------------------------------------- integrals and quanto
+
+    void IR_ProcessModel::require_step_integrals() { not_supported("step integrals"); }
+
+    void IR_ProcessModel::set_quanto_price(const std::string& priceModel) {
+        QL_REQUIRE(quantoPrice_.empty() || quantoPrice_ == priceModel,
+                   "model " << name_ << " already drifts under the measure of " << quantoPrice_
+                            << "; it cannot drive " << priceModel << " as a foreign rate too");
+        quantoPrice_ = priceModel;
+    }
+
+    void
+    IR_ProcessModel::link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                              const QuantLib::Matrix& correlation) {
+        runQuanto_.reset();
+        quantoCorrelation_ = 0.0;
+        if (quantoPrice_.empty())
+            return;
+        Size self = models.size(), price = models.size();
+        for (Size k = 0; k < models.size(); ++k) {
+            if (models[k].get() == this)
+                self = k;
+            else if (models[k]->name() == quantoPrice_)
+                price = k;
+        }
+        QL_REQUIRE(self < models.size() && price < models.size(),
+                   "model " << name_ << " drives " << quantoPrice_
+                            << " as its foreign rate: both must be in the run");
+        runQuanto_ = models[price];
+        quantoCorrelation_ = correlation[self][price];
+    }
+
+    std::vector<Real> IR_ProcessModel::quanto_drifts(const DatedTimeGrid& grid) const {
+        std::vector<Real> q(grid.size(), 0.0);
+        if (!runQuanto_)
+            return q;
+        const std::vector<Real> s = runQuanto_->step_volatilities(grid);
+        for (Size i = 0; i < q.size() && i < s.size(); ++i)
+            q[i] = -quantoCorrelation_ * s[i];
+        return q;
+    }
+
+    void IR_ProcessModel::set_array(const DatedTimeGrid& grid) {
+        ProcessModel::set_array(grid);
+        step_integral_arr_ = Array(integrals_ ? grid.size() : 0, 0.0);
+    }
+
+    std::vector<Array*> IR_ProcessModel::draw_arrays() const {
+        std::vector<Array*> arrays = ProcessModel::draw_arrays();
+        if (integrals_)
+            arrays.push_back(&step_integral_arr_);
+        return arrays;
     }
 
     // ------------------------------------------------------------- shared checks

@@ -174,6 +174,24 @@ namespace scenariogenerator {
 
         virtual QuantLib::ext::shared_ptr<QuantLib::PricingEngine> swaption_engine() const;
 
+        /*! Makes the model simulate the integral of its short rate over each step with the
+            path, for a deflator or a price drifting on the simulated rate. The model's first
+            draw of a step is then its Brownian increment over the step's standard deviation,
+            so that a draw correlated with it is correlated with the Brownian motion itself,
+            and factors() counts the draws the integral adds. Fails for a model without. */
+        virtual void require_step_integrals();
+        bool step_integrals_required() const { return integrals_; }
+        //! entry i + 1: the integral of the short rate over step i of the current path
+        const QuantLib::Array& step_integrals() const { return step_integral_arr_; }
+        /*! Makes the model drift under the measure of the currency a price (named `priceModel`,
+            of the same run) is quoted in: the quanto drift -rho sigma(t) sigma_X(t), rho the
+            run's correlation of the two models. */
+        void set_quanto_price(const std::string& priceModel);
+        const std::string& quanto_price() const { return quantoPrice_; }
+        void link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                      const QuantLib::Matrix& correlation) override;
+        void set_array(const QuantLib::DatedTimeGrid& grid) override;
+
         /*! The coefficients `precalculate` builds, for a caller that asked for `operation`: a
             model that does not provide them fails naming `operation`. */
         template <class Precalculate>
@@ -188,6 +206,12 @@ namespace scenariogenerator {
 
       protected:
         IR_ProcessModel(const std::string& name, const std::string& model_type);
+        std::vector<QuantLib::Array*> draw_arrays() const override;
+        /*! per step i, -rho sigma_X(t_i) of the quanto price (to be multiplied by the factor's
+            sigma), zero without one */
+        std::vector<QuantLib::Real> quanto_drifts(const QuantLib::DatedTimeGrid& grid) const;
+        bool integrals_ = false;
+        mutable QuantLib::Array step_integral_arr_;
         //! fails with UnsupportedRateOperation naming the operation and the model type
         [[noreturn]] void not_supported(const std::string& operation) const;
         //! points a rate operation writes: the output's, never beyond the path or the grid
@@ -221,6 +245,12 @@ namespace scenariogenerator {
                                    const QuantLib::PrecalculatedCurve& curve,
                                    const std::string (&names)[3],
                                    std::vector<DebugPrintInfo>& out) const;
+
+      private:
+        std::string quantoPrice_;
+        // set by link_run: the quanto price of the run and its correlation with this model
+        QuantLib::ext::shared_ptr<ProcessModel> runQuanto_;
+        QuantLib::Real quantoCorrelation_ = 0.0;
     };
 
 } // namespace scenariogenerator

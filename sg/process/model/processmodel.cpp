@@ -137,6 +137,10 @@ namespace scenariogenerator {
         QL_FAIL("not implemented");
     }
 
+    std::vector<Real> ProcessModel::step_volatilities(const DatedTimeGrid&) const {
+        QL_FAIL("model " << name_ << " (" << model_type_ << ") has no price volatility");
+    }
+
     void ProcessModel::process_list(
         std::vector<QuantLib::ext::shared_ptr<QuantLib::StochasticProcess>>& list,
         QuantLib::Size location, QuantLib::Size randomIndex) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <ql/math/array.hpp>
+#include <ql/math/matrix.hpp>
 #include <ql/methods/montecarlo/multipath.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/stochasticprocess.hpp>
@@ -96,6 +97,15 @@ namespace scenariogenerator {
         virtual void evolve_all(const QuantLib::DatedTimeGrid& grid,
                                 std::vector<std::vector<double>>& rnd, QuantLib::Size nModels,
                                 QuantLib::MultiPath& path) const;
+
+        /*! Called with the models of a run, in order, and the correlation of their first
+            factors when the run is set up: a model that reads another checks it is there. */
+        virtual void link_run(const std::vector<QuantLib::ext::shared_ptr<ProcessModel>>& models,
+                              const QuantLib::Matrix& correlation) {}
+        /*! sigma of the price over each step of the grid (entry i: the step from t_i), for a
+            model that drifts under this price's measure; fails for a model without one */
+        virtual std::vector<QuantLib::Real>
+        step_volatilities(const QuantLib::DatedTimeGrid& grid) const;
 
         void add_debug_print_list(const std::string& name) { debug_print_list_.insert(name); }
 

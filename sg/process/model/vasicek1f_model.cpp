@@ -91,6 +91,19 @@ namespace scenariogenerator {
         }
     }
 
+    std::vector<IR_1FactorModel::GaussianStep>
+    Vasicek1F_Model::gaussian_steps(const QuantLib::DatedTimeGrid& grid) const {
+        const std::vector<Real> quanto = quanto_drifts(grid);
+        const Real k = speed(), s = volatility();
+        std::vector<GaussianStep> steps;
+        for (Size i = 0; i + 1 < grid.size(); ++i) {
+            const Time dt = grid.dt(i);
+            steps.push_back(
+                gaussian_step(k, s, dt, stepTheta_, stepTheta_, stepTheta_ * dt, quanto[i] * s));
+        }
+        return steps;
+    }
+
     IR_ProcessModel::PreCalcs Vasicek1F_Model::preCalculatedValues_discountFactor_calc(
         const QuantLib::DatedTimeGrid& grid) const {
         const Size n = grid.size();

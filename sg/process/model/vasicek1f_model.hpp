@@ -44,6 +44,10 @@ namespace scenariogenerator {
         //! rebuilds the process on the current arguments (called by setParams)
         void generateArguments() override;
         QuantLib::Size prepared_points() const override { return decay_.size(); }
+        bool gaussian() const override { return true; }
+        //! r = theta + x: the factor's exact steps, theta dt the integral of the level
+        std::vector<GaussianStep>
+        gaussian_steps(const QuantLib::DatedTimeGrid& grid) const override;
         //! the exact Gaussian transition
         QuantLib::Real step(QuantLib::Size i, QuantLib::Real r, QuantLib::Real z) const override {
             return stepTheta_ + (r - stepTheta_) * decay_[i] + stepStdDev_[i] * z;

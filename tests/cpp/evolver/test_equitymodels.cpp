@@ -223,7 +223,7 @@ TEST_F(EquityModelTest, HestonTakesTwoFactorsAndTheNextModelStartsAfterThem) {
     }
 }
 
-TEST_F(EquityModelTest, AnalyticPathsUseTheirCompounding) {
+TEST_F(EquityModelTest, AnalyticPathsAreTheForwards) {
     const Real r = 0.05;
     DatedTimeGrid grid = TimeEqualGrid(ref_, 2, 2);
     auto gbm = ProcessModelFactory::gbm("g", 100, flat(r), flat(0.0), vol(0.2));
@@ -232,10 +232,9 @@ TEST_F(EquityModelTest, AnalyticPathsUseTheirCompounding) {
     const Array a = gbm->analytic_path(grid), b = heston->analytic_path(grid),
                 c = gk->analytic_path(grid);
     for (Size i = 0; i < grid.size(); ++i) {
-        EXPECT_NEAR(a[i], 100 * std::exp(r * grid[i]), 1e-8);
-        // annually compounded form of the same instantaneous rate in the exponent
-        EXPECT_NEAR(b[i], 100 * std::exp((std::exp(r) - 1) * grid[i]), 1e-6);
-        EXPECT_NEAR(c[i], b[i], 1e-9);
+        EXPECT_NEAR(a[i], 100 * std::exp(r * grid[i]), 1e-11);
+        EXPECT_NEAR(b[i], a[i], 1e-11);
+        EXPECT_NEAR(c[i], a[i], 1e-11);
     }
 }
 
