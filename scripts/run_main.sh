@@ -10,6 +10,10 @@ cd examples
 # The typical request: Hull-White on a zero curve, spot rates, 10,000 Sobol scenarios.
 $PY typical_request.py "$out/typical.npz"
 echo
+# Joint scenarios in two currencies (KRW and USD Hull-White, USD/KRW, KOSPI 200 on the KRW
+# rate), 10,000 Sobol scenarios monthly over 30 years, and the summary of their report.
+$PY joint_scenarios.py "$out/joint.npz" "$out/joint_report"
+echo
 # Correlated equity models (GBM and Heston) against their analytic paths.
 $PY equity_scenarios.py
 echo

@@ -1,6 +1,9 @@
 """Joint runs from Python: prices on simulated short rates, the run's deflator, exchange rates
 between two simulated currencies."""
 import math
+import pathlib
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -110,3 +113,13 @@ def test_messages(tmp_path):
         with pytest.raises(RuntimeError) as e:
             call()
         assert str(e.value) == message
+
+
+def test_the_two_currency_example_passes_its_report(tmp_path):
+    """The main job's joint run: every line of its market-consistency report passes."""
+    example = pathlib.Path(__file__).resolve().parents[2] / "examples" / "joint_scenarios.py"
+    run = subprocess.run([sys.executable, str(example), str(tmp_path / "joint.npz"),
+                          str(tmp_path / "report")], capture_output=True, text=True,
+                         timeout=600)
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert "summary:" in run.stdout and "FAIL" not in run.stdout

@@ -37,7 +37,7 @@ namespace {
     typedef std::vector<QuantLib::ext::shared_ptr<ProcessModel>> Models;
 
     //! sample mean and its standard error
-    struct Sample {
+    struct PathSample {
         Real sum = 0.0, sum2 = 0.0;
         Size n = 0;
         void add(Real x) {
@@ -134,7 +134,7 @@ TEST_F(HybridTest, PricesOnSlopedCurvesReproduceTheirForwards) {
             ProcessModelFactory::garmanKohlagen("gk", x0, dividend, riskFree, vol(0.1)),
             ProcessModelFactory::heston("heston", x0, riskFree, dividend, 0.04, 1.5, 0.04, 0.3,
                                         -0.6)};
-        std::vector<std::vector<Sample>> samples(3, std::vector<Sample>(6));
+        std::vector<std::vector<PathSample>> samples(3, std::vector<PathSample>(6));
         run(models, correlation(3, {{{0, 1}, 0.3}, {{0, 2}, 0.5}}), grid, 40000, {}, [&] {
             for (Size k = 0; k < 3; ++k)
                 for (Size y = 1; y <= 5; ++y)
@@ -166,7 +166,7 @@ TEST_F(HybridTest, EquityOnHullWhiteIsAMartingaleUnderTheRunsDeflator) {
             auto deflator = QuantLib::ext::make_shared<DeflatorCalc>("d", hw);
             EXPECT_EQ(hw->factors(), 3u);
             const std::vector<Size> years = {1, 5, 10, 30};
-            std::vector<Sample> ds(4), d(4);
+            std::vector<PathSample> ds(4), d(4);
             run({hw, hybrid}, correlation(2, {{{0, 1}, rho}}), grid, 50000, {deflator}, [&] {
                 for (Size j = 0; j < years.size(); ++j) {
                     const Size i = years[j] * perYear;
@@ -237,7 +237,7 @@ TEST_F(HybridTest, EquityOnG2AndVasicekIsAMartingaleUnderTheRunsDeflator) {
                 "eq", "GBM", 100.0, dividend, curve, vol(0.2), c.model);
             auto deflator = QuantLib::ext::make_shared<DeflatorCalc>("d", c.model);
             EXPECT_EQ(c.model->factors(), c.factors);
-            std::vector<Sample> ds(3), d(3);
+            std::vector<PathSample> ds(3), d(3);
             const std::vector<Size> years = {1, 5, 10};
             run({c.model, eq}, correlation(2, {{{0, 1}, 0.5}}), grid, 50000, {deflator}, [&] {
                 for (Size j = 0; j < years.size(); ++j) {
@@ -268,7 +268,7 @@ TEST_F(HybridTest, HestonOnHullWhiteIsAMartingaleUnderTheRunsDeflator) {
             Handle<YieldTermStructure>(curve), Handle<YieldTermStructure>(dividend), 0.04, 1.5,
             0.04, 0.3, -0.6, hw);
         auto deflator = QuantLib::ext::make_shared<DeflatorCalc>("d", hw);
-        std::vector<Sample> ds(3);
+        std::vector<PathSample> ds(3);
         const std::vector<Size> years = {1, 5, 10};
         run({hw, heston}, correlation(2, {{{0, 1}, 0.5}}), grid, 50000, {deflator}, [&] {
             for (Size j = 0; j < years.size(); ++j) {
@@ -298,7 +298,7 @@ TEST_F(HybridTest, ExchangeRateOnTwoHullWhiteModelsHoldsItsIdentitiesAndOptionPr
     auto dd = QuantLib::ext::make_shared<DeflatorCalc>("dd", hd);
     auto df = QuantLib::ext::make_shared<DeflatorCalc>("df", hf);
     const Matrix rho = correlation(3, {{{0, 1}, rdf}, {{0, 2}, rdX}, {{1, 2}, rfX}});
-    std::vector<Sample> bond(3), account(3), call(3);
+    std::vector<PathSample> bond(3), account(3), call(3);
     std::vector<Real> strikes;
     for (Size y : years) {
         const Time t = grid[y * 4];
