@@ -11,6 +11,7 @@ from kestrova import (
     Date,
     FixedRateLeg,
     IborLeg,
+    Instrument,
     Period,
     PeriodInterval,
     Schedule,
@@ -22,6 +23,8 @@ from kestrova import (
     core_VanillaSwapExtEngine,
     core_VanillaSwapMarketConvension,
 )
+from kestrova._extend import method
+from kestrova.conversions import as_date
 
 _Builder = TypeVar("_Builder", FixedRateLeg, IborLeg, CmsLeg)
 
@@ -110,3 +113,66 @@ class core_VanillaSwapExtPartialGreekEngine(core_VanillaSwapExtEngine):
         self.this = _kestrova.new_core_VanillaSwapExtPartialGreekEngine(
             yieldcurve, partialGreekInterval
         ).this
+
+
+# The dates of a batch ("maturitydate", "evaldate" with "=") are date serial numbers; a date in
+# any of the forms a Date is taken in stands for its serial number there.
+_plainCalculateMany = Instrument.calculateMany
+_plainCalculateMany2D = Instrument.calculateMany2D
+_DATES_NOTE = """
+A value may also be a date (a Date, datetime.date, numpy.datetime64 or ISO text): it
+stands for its serial number ("maturitydate", "evaldate")."""
+
+
+def _operands(values: Sequence[object]) -> list[object]:
+    out: list[object] = []
+    for value in values:
+        date = None if isinstance(value, (int, float)) else as_date(value)
+        out.append(float(date.serialNumber()) if date is not None else value)
+    return out
+
+
+@method(Instrument)
+def calculateMany(
+    self: Instrument,
+    parameterName: str | Sequence[str],
+    operand: str | Sequence[str],
+    values: Sequence[object],
+    resultName: str,
+) -> tuple[float, ...]:
+    if isinstance(parameterName, str):
+        shifted: list[object] = _operands(values)
+    else:
+        shifted = [_operands(v) for v in values]  # type: ignore[attr-defined]
+    result: tuple[float, ...] = _plainCalculateMany(
+        self, parameterName, operand, shifted, resultName
+    )
+    return result
+
+
+@method(Instrument)
+def calculateMany2D(
+    self: Instrument,
+    parameterName1: str,
+    operand1: str,
+    values1: Sequence[object],
+    parameterName2: str,
+    operand2: str,
+    values2: Sequence[object],
+    resultName: str,
+) -> tuple[tuple[float, ...], ...]:
+    result: tuple[tuple[float, ...], ...] = _plainCalculateMany2D(
+        self,
+        parameterName1,
+        operand1,
+        _operands(values1),
+        parameterName2,
+        operand2,
+        _operands(values2),
+        resultName,
+    )
+    return result
+
+
+Instrument.calculateMany.__doc__ = (_plainCalculateMany.__doc__ or "") + _DATES_NOTE
+Instrument.calculateMany2D.__doc__ = (_plainCalculateMany2D.__doc__ or "") + _DATES_NOTE
