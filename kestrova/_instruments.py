@@ -117,8 +117,8 @@ class core_VanillaSwapExtPartialGreekEngine(core_VanillaSwapExtEngine):
 
 # The dates of a batch ("maturitydate", "evaldate" with "=") are date serial numbers; a date in
 # any of the forms a Date is taken in stands for its serial number there.
-_plainCalculateMany = Instrument.calculateMany
-_plainCalculateMany2D = Instrument.calculateMany2D
+_plainCalculateMany: Callable[..., Any] = Instrument.calculateMany
+_plainCalculateMany2D: Callable[..., Any] = Instrument.calculateMany2D
 _DATES_NOTE = """
 A value may also be a date (a Date, datetime.date, numpy.datetime64 or ISO text): it
 stands for its serial number ("maturitydate", "evaldate")."""
@@ -137,13 +137,14 @@ def calculateMany(
     self: Instrument,
     parameterName: str | Sequence[str],
     operand: str | Sequence[str],
-    values: Sequence[object],
+    values: Sequence[Any],
     resultName: str,
 ) -> tuple[float, ...]:
+    shifted: Any
     if isinstance(parameterName, str):
-        shifted: list[object] = _operands(values)
+        shifted = _operands(values)
     else:
-        shifted = [_operands(v) for v in values]  # type: ignore[attr-defined]
+        shifted = [_operands(v) for v in values]
     result: tuple[float, ...] = _plainCalculateMany(
         self, parameterName, operand, shifted, resultName
     )
@@ -161,15 +162,10 @@ def calculateMany2D(
     values2: Sequence[object],
     resultName: str,
 ) -> tuple[tuple[float, ...], ...]:
+    first: Any = _operands(values1)
+    second: Any = _operands(values2)
     result: tuple[tuple[float, ...], ...] = _plainCalculateMany2D(
-        self,
-        parameterName1,
-        operand1,
-        _operands(values1),
-        parameterName2,
-        operand2,
-        _operands(values2),
-        resultName,
+        self, parameterName1, operand1, first, parameterName2, operand2, second, resultName
     )
     return result
 

@@ -3,6 +3,7 @@ scenario at once, and the classes that name the node their arguments call for.""
 
 from __future__ import annotations
 
+import datetime
 import numbers
 from collections.abc import Callable, Sequence
 from typing import Any, overload
@@ -12,6 +13,7 @@ import numpy.typing as npt
 
 from kestrova import (
     Calendar,
+    Date,
     NullCalendar,
     _conditionDates,
     _conditionRelational,
@@ -33,13 +35,13 @@ from kestrova import (
     core_XORConditionMC,
 )
 from kestrova._extend import method
-from kestrova.conversions import DATE_FORMS, DateLike, as_date
+from kestrova.conversions import DATE_FORMS, as_date
 
 
 def _evaluate_at(
     tree: core_PayoffMC | core_ConditionMC,
     result: core_ScenarioResult,
-    when: int | float | DateLike,
+    when: int | float | Date | datetime.date | str | np.datetime64,
     calendar: Calendar | None,
 ) -> bytes:
     cal = NullCalendar() if calendar is None else calendar
@@ -50,7 +52,10 @@ def _evaluate_at(
     if isinstance(when, numbers.Real) and not isinstance(when, bool):
         values = tree._evaluateTime(result, float(when), cal)
         return values
-    date = as_date(when)
+    try:
+        date = as_date(when)
+    except (RuntimeError, ValueError):
+        date = None  # text that is no date: refused below with what is taken
     if date is not None:
         values = tree._evaluateDate(result, date, cal)
         return values
@@ -64,7 +69,7 @@ def _evaluate_at(
 def evaluate(
     self: core_PayoffMC,
     result: core_ScenarioResult,
-    when: int | float | DateLike,
+    when: int | float | Date | datetime.date | str | np.datetime64,
     calendar: Calendar | None = None,
 ) -> npt.NDArray[np.float64]:
     """evaluate(result, when, calendar=NullCalendar()) -> numpy.ndarray of float64
@@ -169,7 +174,7 @@ def _tree_repr(self: core_PayoffMC | core_ConditionMC) -> str:
 def _condition_evaluate(
     self: core_ConditionMC,
     result: core_ScenarioResult,
-    when: int | float | DateLike,
+    when: int | float | Date | datetime.date | str | np.datetime64,
     calendar: Calendar | None = None,
 ) -> npt.NDArray[np.bool_]:
     """evaluate(result, when, calendar=NullCalendar()) -> numpy.ndarray of bool
@@ -287,7 +292,12 @@ class core_DatesFunctionPayoffMC(core_PayoffMC):
     "average" of payoffMC over the dates; dates before the evaluation date read stored
     fixings (at construction), the others the scenario at each date."""
 
-    def __init__(self, payoffMC: core_PayoffMC, dates: Sequence[DateLike], func_name: str) -> None:
+    def __init__(
+        self,
+        payoffMC: core_PayoffMC,
+        dates: Sequence[Date | datetime.date | str | np.datetime64],
+        func_name: str,
+    ) -> None:
         _adopt(self, _payoffDatesFunction, payoffMC, dates, func_name)
 
 
@@ -297,7 +307,11 @@ class core_BetweenDatesFunctionPayoffMC(core_PayoffMC):
     from stored fixings, then every grid point of the window up to the point evaluated."""
 
     def __init__(
-        self, payoffMC: core_PayoffMC, startDate: DateLike, endDate: DateLike, func_name: str
+        self,
+        payoffMC: core_PayoffMC,
+        startDate: Date | datetime.date | str | np.datetime64,
+        endDate: Date | datetime.date | str | np.datetime64,
+        func_name: str,
     ) -> None:
         _adopt(self, _payoffBetweenDatesFunction, payoffMC, startDate, endDate, func_name)
 
@@ -321,6 +335,9 @@ class core_DatesConditionMC(core_ConditionMC):
     checked on stored fixings at construction."""
 
     def __init__(
-        self, condition: core_ConditionMC, dates: Sequence[DateLike], operand: str
+        self,
+        condition: core_ConditionMC,
+        dates: Sequence[Date | datetime.date | str | np.datetime64],
+        operand: str,
     ) -> None:
         _adopt(self, _conditionDates, condition, dates, operand)

@@ -37,11 +37,12 @@ def date_from_python(value: object) -> Date | None:
 _PLAIN_INITS: dict[type, Callable[..., None]] = {}
 
 
-def _built(cls: type, *args: Any) -> Any:
+def _built(cls: type[Any], *args: Any) -> Any:
     """An object of cls built by its own constructor (the conversions here call no
     converting constructor, which would come back to them)."""
-    obj = cls.__new__(cls)
-    _PLAIN_INITS.get(cls, cls.__init__)(obj, *args)
+    obj = object.__new__(cls)
+    init: Callable[..., None] = _PLAIN_INITS.get(cls, cls.__init__)
+    init(obj, *args)
     return obj
 
 
