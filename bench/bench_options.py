@@ -4,9 +4,10 @@
 
 - European delta ladder: 10,000 spot points in one calculateMany call, against QuantLib-Python
   setting a SimpleQuote and reading delta() from its AnalyticEuropeanEngine at every point;
-- American put ladder: 1,000 spot points of "npv" (one finite-difference solve a point) and of
-  "vega" (two: the point and the point with vol + 0.0001), against QuantLib-Python's
-  FdBlackScholesVanillaEngine on the same grid doing the same solves a point.
+- American put ladder: 1,000 spot points of "npv" (one finite-difference solve over a grid
+  that covers the ladder, read at every point) and of "vega" (two solves a point: the point
+  and the point with vol + 0.0001), against QuantLib-Python's FdBlackScholesVanillaEngine on
+  200 x 200 doing one solve a point (two for vega); the target is a ladder >= 20x faster.
 QuantLib-Python runs in a process of its own (its QuantLib copy keeps globals of its own) and
 times its loops there. Each figure is the best of a few runs.
 """

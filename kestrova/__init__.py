@@ -94,3 +94,7 @@ from kestrova import _classes, _constructors
 
 _classes.finish(globals(), __name__, _core._swig_repr, _constructors.CONSTRUCTORS)
 del _name, _value, _classes, _constructors
+
+# One-call runs and configured runs.
+from kestrova.config import run_config
+from kestrova.simulation import simulate

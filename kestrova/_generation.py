@@ -42,23 +42,27 @@ def _rsg_repr(self: IRsgWrapper) -> str:
 class core_Rsg(IRsgWrapper):
     """A random sequence generator.
 
-    core_Rsg(sampleNum, dimension, seed, skip, isMomentMatching, randomType, subType,
-    randomTransformType): sampleNum sequences of dimension numbers; randomType "pseudo",
-    "sobol", "halton" or "faure" with its subType (e.g. "mt19937", "jaeckel"); seed 0 draws
-    one (seed() reports it); skip sequences are skipped first; randomTransformType
-    "uniform" or "invnormal"."""
+    core_Rsg(sampleNum, dimension, seed=0, skip=0, isMomentMatching=False, randomType="sobol",
+    subType=None, randomTransformType="invnormal"): sampleNum (more than 10) sequences of
+    dimension numbers (a run needs the models' factors times the grid's steps); randomType
+    "pseudo", "sobol", "halton" or "faure" with its subType (None: "jaeckel" direction
+    integers for Sobol, "mersennetwister" for pseudo); seed 0 draws one (seed() reports it);
+    skip sequences are skipped first; randomTransformType "uniform" or "invnormal"."""
 
     def __init__(
         self,
         sampleNum: int,
         dimension: int,
-        seed: int,
-        skip: int,
-        isMomentMatching: bool,
-        randomType: str,
-        subType: str,
-        randomTransformType: str,
+        seed: int = 0,
+        skip: int = 0,
+        isMomentMatching: bool = False,
+        randomType: str = "sobol",
+        subType: str | None = None,
+        randomTransformType: str = "invnormal",
     ) -> None:
+        if subType is None:
+            pseudo = randomType.strip().lower() in ("pseudo", "crude")
+            subType = "mersennetwister" if pseudo else "jaeckel"
         self.this = _kestrova.new_core_Rsg(
             sampleNum,
             dimension,
@@ -158,11 +162,11 @@ class core_ScenarioGenerator(IEvolverBase):
 class core_ScenarioGenerator2(IEvolverBase):
     """A scenario generation over models and calculations.
 
-    core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename, processMomentMatch,
-    hashCode, json_input): as core_ScenarioGenerator with the calculations calcs (written
-    after the models) and two texts kept in the file (hashCode, json_input); generate()
-    runs it. Example: core_ScenarioGenerator2([hw], [spot], [[1.0]], grid, rsg, "hw.npz",
-    False, "", "{}").generate()"""
+    core_ScenarioGenerator2(models, calcs, corr, timeGrid, rsg, filename,
+    processMomentMatch=False, hashCode="", json_input="{}"): as core_ScenarioGenerator with
+    the calculations calcs (written after the models) and two texts kept in the file
+    (hashCode, json_input); generate() runs it. Example: core_ScenarioGenerator2([hw], [spot],
+    [[1.0]], grid, rsg, "hw.npz").generate(); kestrova.simulate does all of it in one call."""
 
     def __init__(
         self,
@@ -172,9 +176,9 @@ class core_ScenarioGenerator2(IEvolverBase):
         timeGrid: core_TimeGrid,
         rsg: IRsgWrapper,
         filename: str | os.PathLike[str],
-        processMomentMatch: bool,
-        hashCode: str,
-        json_input: str,
+        processMomentMatch: bool = False,
+        hashCode: str = "",
+        json_input: str = "{}",
     ) -> None:
         self.this = _kestrova.new_core_ScenarioGenerator2(
             models,

@@ -73,8 +73,8 @@ namespace {
 %feature("docstring") QuantLib::OneAssetOption::theta "theta() -> float: dNPV/dt per year of calendar time.";
 %feature("docstring") QuantLib::OneAssetOption::thetaPerDay "thetaPerDay() -> float: theta per day (theta / 365).";
 %feature("docstring") QuantLib::OneAssetOption::vega "vega() -> float: dNPV/dvol per unit (1.0 = 100 vol points).";
-%feature("docstring") QuantLib::OneAssetOption::rho "rho() -> float: dNPV/drf per unit of rate.";
-%feature("docstring") QuantLib::OneAssetOption::dividendRho "dividendRho() -> float: dNPV/ddiv per unit of rate.";
+%feature("docstring") QuantLib::OneAssetOption::rho "rho() -> float: dNPV/drf per unit of rate, rf the annually compounded risk-free rate given to the option (the same for every option kind and for batches, where 'rho' is per percentage point).";
+%feature("docstring") QuantLib::OneAssetOption::dividendRho "dividendRho() -> float: dNPV/ddiv per unit of rate, div the annually compounded dividend yield given to the option (batches: 'divrho', per percentage point).";
 %feature("docstring") QuantLib::OneAssetOption::strikeSensitivity "strikeSensitivity() -> float: dNPV/dstrike (European options).";
 %feature("docstring") QuantLib::VanillaOption "An option with a plain-vanilla payoff max(0, +-(spot - strike)).";
 
@@ -99,14 +99,20 @@ core_AmericanOption(optionType, x0, strike, rf, div, vol, maturityDate)
 core_AmericanOption(optionType, strike, maturityDate)
 
 An option exercisable any day from the evaluation date to maturityDate, priced by
-Crank-Nicolson finite differences (200 time steps, 200 spot points); vega, rho and theta by
-revaluation. " KESTROVA_OPTION_INPUTS_DOC "
+Crank-Nicolson finite differences on a log-spot grid concentrated at the strike (200 points x
+100 steps and 400 x 200, extrapolated; within 0.05% of QuantLib's 2,001-step Leisen-Reimer
+tree over 0.25-5Y, vols 10-40%, spots 80-120% of the strike, rates 0-5%, dividends 0-3%, for
+prices of at least 0.0001 per 100 of strike, and of the converged solution for any price);
+vega, rho, dividend rho and theta by revaluation on the same grid. A spot ladder
+(calculateMany over \"spot\" alone: npv, delta, gamma or theta) comes from one solve over a grid
+covering every spot. " KESTROVA_OPTION_INPUTS_DOC "
 ";
 %feature("docstring") QuantLib::BermudanOption "
 core_BermudanOption(optionType, x0, strike, rf, div, vol, exDates)
 core_BermudanOption(optionType, strike, exDates)
 
-An option exercisable on the dates exDates, priced like core_AmericanOption.
+An option exercisable on the dates exDates (those before the evaluation date are gone),
+priced like core_AmericanOption, to the same accuracy.
 " KESTROVA_OPTION_INPUTS_DOC "
 ";
 %feature("docstring") QuantLib::BarrierOption "

@@ -306,23 +306,33 @@ _setPricingParams_Scen, then NPV() and results().";
         const boost::shared_ptr<LegInfo>& payLeg() const;
         const boost::shared_ptr<LegInfo>& recLeg() const;
         %extend {
+            %feature("kwargs") _setPricingParams_Scen;
             %feature("docstring") _setPricingParams_Scen
             "_setPricingParams_Scen(pay_discount, rec_discount, regression_index_names,
-scen_filename, regression_samples=1000, threads=0): prices from the result file scen_filename,
+scen_filename, regression_samples=1000, threads=0, regressionBasis=\"linear\",
+outOfSample=False): prices from the result file scen_filename,
 discounting each leg with its discount-factor column (and the rate column that column was
 derived from); with a termination right, the continuation value is regressed on the columns
-regression_index_names over the first regression_samples scenarios (in-sample: a slight
-upward bias of the option value, smaller as the sample grows). Scenarios are evaluated on
+regression_index_names over the first regression_samples scenarios. regressionBasis is
+\"linear\" (a constant and one term per column), \"quadratic\" or \"cubic\" (every product of up
+to two or three columns, cross terms included: for d columns (d+1)(d+2)/2 or
+(d+1)(d+2)(d+3)/6 terms; the fit costs about regression_samples x terms^2 per exercise date,
+small beside the coupons' evaluation). In sample (the default) every scenario is valued with
+the policy fitted on the first ones, a slight upward bias of the option value, smaller as the
+sample grows; outOfSample=True values only the scenarios after the fitted ones (no bias, at
+no extra time, with a larger standard error: fewer scenarios valued). Scenarios are evaluated on
 threads threads (0: every core the process may use; 1 inside worker processes that share
 the machine); the results are the same for any count.";
             void _setPricingParams_Scen(const std::string& pay_discount,
                                         const std::string& rec_discount,
                                         const std::vector<std::string>& regression_index_names,
                                         const std::string& scen_filename,
-                                        Size regression_samples = 1000, Size threads = 0) {
+                                        Size regression_samples = 1000, Size threads = 0,
+                                        const std::string& regressionBasis = "linear",
+                                        bool outOfSample = false) {
                 self->setPricingEngine(boost::make_shared<QuantLib::MCStructuredSwapEngine>(
                     pay_discount, rec_discount, regression_index_names, scen_filename,
-                    regression_samples, threads));
+                    regression_samples, threads, regressionBasis, outOfSample));
             }
             %feature("docstring") additionalResults
             "additionalResults() -> dict: every result of the last pricing by key (\"npv\",

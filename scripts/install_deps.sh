@@ -23,4 +23,4 @@ $PY -m pip install -q --disable-pip-version-check --root-user-action=ignore \
     "numpy==2.4.6" "pytest==9.0.3" "QuantLib==1.29" "pandas==3.1.1" "xarray==2026.9.0" \
     "dask[distributed]==2026.8.0" "tqdm==4.70.1" "matplotlib==3.11.2" \
     "ruff==0.17.7" "mypy==2.4.1" "pandas-stubs==3.1.0.261029" \
-    "types-tqdm==4.70.0.20261106"
+    "types-tqdm==4.70.0.20261106" "pyarrow==26.0.1"

@@ -11,6 +11,21 @@ namespace QuantLib {
         const ext::shared_ptr<GeneralizedBlackScholesProcess>& process)
         : AnalyticEuropeanEngine(process), OneAssetOptionPortfolioCalculateMany(process) {}
 
+    void AnalyticEuropeanManyEngine::calculate() const {
+        AnalyticEuropeanEngine::calculate();
+        // QuantLib's rhos are per unit of the continuously compounded zero rates; the
+        // option's inputs are the annually compounded ones, r = ln(1 + rf).
+        const auto& p = process();
+        const Time t = p->riskFreeRate()->dayCounter().yearFraction(
+            p->riskFreeRate()->referenceDate(), arguments_.exercise->lastDate());
+        const Rate rf = p->riskFreeRate()->zeroRate(t, Compounded, Annual, true).rate();
+        const Rate div = p->dividendYield()->zeroRate(t, Compounded, Annual, true).rate();
+        if (results_.rho != Null<Real>())
+            results_.rho /= 1.0 + rf;
+        if (results_.dividendRho != Null<Real>())
+            results_.dividendRho /= 1.0 + div;
+    }
+
     Real AnalyticEuropeanManyEngine::option_calculator(const ext::shared_ptr<Instrument>&,
                                                        const Parameter& p) {
         const Figure f = figure(p.resultName_);
@@ -28,10 +43,11 @@ namespace QuantLib {
             return black.gamma(p.spot_);
         case Figure::Vega:
             return black.vega(t);
+        // dr/drf = 1 / (1 + rf): per unit of the annually compounded input rates
         case Figure::Rho:
-            return black.rho(t) / 100.0;
+            return black.rho(t) / (1.0 + p.rf_) / 100.0;
         case Figure::DivRho:
-            return black.dividendRho(t) / 100.0;
+            return black.dividendRho(t) / (1.0 + p.div_) / 100.0;
         case Figure::Theta:
             try {
                 return black.theta(p.spot_, t) / 365.0;

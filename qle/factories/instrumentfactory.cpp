@@ -23,11 +23,12 @@ namespace QuantLibExt {
             return instrument;
         }
 
+        // QuantLib's own engine for the options built without batches
         QuantLib::ext::shared_ptr<PricingEngine> fdEngine(Real x0, Real rf, Real div, Real vol) {
+            const Size timeSteps = 200, gridPoints = 200, dampingSteps = 2;
             return QuantLib::ext::make_shared<FdBlackScholesVanillaEngine>(
-                ProcessFactory::generalizedblackscholesprocess(x0, rf, div, vol),
-                FDVanillaOptionGreeksEngine::timeSteps, FDVanillaOptionGreeksEngine::gridPoints,
-                FDVanillaOptionGreeksEngine::dampingSteps, FdmSchemeDesc::CrankNicolson());
+                ProcessFactory::generalizedblackscholesprocess(x0, rf, div, vol), timeSteps,
+                gridPoints, dampingSteps, FdmSchemeDesc::CrankNicolson());
         }
 
         QuantLib::ext::shared_ptr<BarrierOption> barrier(Option::Type type,

@@ -47,13 +47,14 @@ namespace scenariogenerator {
         }
 
         // QuantLib engines take seed 0 as "pick one from the clock"; drawing it here,
-        // once, lets the generator report the seed that was actually used.
+        // once, lets the generator report the seed that was actually used. The result file
+        // records the seed in a signed 32-bit field: the drawn one must fit it.
         long effectiveSeed(long seed) {
             if (seed != 0)
                 return seed;
             unsigned long s = 0;
             while (s == 0)
-                s = SeedGenerator::instance().get();
+                s = SeedGenerator::instance().get() & 0x7FFFFFFFUL;
             return static_cast<long>(s);
         }
 

@@ -4,9 +4,8 @@
 #include <ctime>
 #include <memory>
 #include <ql/errors.hpp>
-#include <ql/math/generallinearleastsquares.hpp>
-#include <ql/methods/montecarlo/lsmbasissystem.hpp>
 #include <ql/time/calendars/southkorea.hpp>
+#include <qle/instruments/exerciseregression.hpp>
 #include <qle/instruments/mcstructuredengine.hpp>
 #include <qle/instruments/payoff/scenariocube.hpp>
 #include <qle/instruments/structuredswap.hpp>
@@ -51,11 +50,12 @@ namespace QuantLib {
     MCStructuredSwapEngine::MCStructuredSwapEngine(
         const std::string& pay_discount, const std::string& rec_discount,
         const std::vector<std::string>& regression_index_names, const std::string& scen_filename,
-        Size regressionSamples, Size threads)
+        Size regressionSamples, Size threads, const std::string& regressionBasis, bool outOfSample)
         : payDiscount_(boost::algorithm::to_upper_copy(pay_discount)),
           recDiscount_(boost::algorithm::to_upper_copy(rec_discount)), filename_(scen_filename),
           evaluationDate_(evaluationDate()), regressionSamples_(regressionSamples),
-          threads_(threads) {
+          threads_(threads), regressionBasis_(ExerciseRegression::basis(regressionBasis)),
+          outOfSample_(outOfSample) {
         QL_REQUIRE(!regression_index_names.empty(), "regression_index_names is empty");
         QL_REQUIRE(regressionSamples_ > 0, "regression samples must be positive");
         for (const auto& n : regression_index_names)
@@ -221,19 +221,11 @@ namespace QuantLib {
         // later date of each step, of the flows after it, as long as the swap lives.
         const Real* FV = shared ? FP.get() : FVown.get();
         const Size m = std::min(S, regressionSamples_);
-        const std::vector<ext::function<Real(Array)>> basis =
-            LsmBasisSystem::multiPathBasisSystem(d, 1, LsmBasisSystem::Monomial);
-        // Order-1 monomials are affine in the variables: the fit is alpha + beta . x.
-        Array zero(d, 0.0), unit(d, 0.0);
-        std::vector<Real> b0(basis.size()), b1(basis.size() * d);
-        for (Size j = 0; j < basis.size(); ++j) {
-            b0[j] = basis[j](zero);
-            for (Size i = 0; i < d; ++i) {
-                unit[i] = 1.0;
-                b1[j * d + i] = basis[j](unit) - b0[j];
-                unit[i] = 0.0;
-            }
-        }
+        // out of sample, the policy fitted on the first m scenarios values the others
+        const Size valued = outOfSample_ ? m : 0;
+        QL_REQUIRE(valued < S, "out-of-sample valuation needs more scenarios ("
+                                   << S << ") than regression samples (" << m << ")");
+        ExerciseRegression fitted(regressionBasis_, d);
         // a leg's recorded flows of a range, in evaluation-date money, in scenario s
         auto flows = [](const MCLeg& leg, MCLegAmounts::Range paid, Size s) {
             Real sum = 0.0;
@@ -244,7 +236,6 @@ namespace QuantLib {
             return sum;
         };
         std::vector<Real> P(S, 0.0), V(S, 0.0), y(m);
-        std::vector<Array> xs(m, Array(d));
         coefficients_.assign(n - 1, Array());
         for (Size k = n - 1; k-- > 0;) {
             const MCLegAmounts::Range payIn = pay.paidIn(placed[k].d, placed[k + 1].d),
@@ -257,48 +248,40 @@ namespace QuantLib {
             for (Size s = 0; s < m; ++s) {
                 const Real aP = flows(pay, payIn, s) / fp0[s], aV = flows(rec, recIn, s) / fv0[s];
                 y[s] = aV - aP + V[s] * (fv1[s] / fv0[s]) - P[s] * (fp1[s] / fp0[s]);
-                for (Size j = 0; j < d; ++j)
-                    xs[s][j] = x[j * S + s];
             }
-            GeneralLinearLeastSquares fit(xs.begin(), xs.end(), y.begin(), y.end(), basis.begin(),
-                                          basis.end());
-            const Array& coef = fit.coefficients();
-            coefficients_[k] = coef;
-            Real alpha = 0.0;
-            std::vector<Real> beta(d, 0.0);
-            for (Size j = 0; j < basis.size(); ++j) {
-                alpha += coef[j] * b0[j];
-                for (Size i = 0; i < d; ++i)
-                    beta[i] += coef[j] * b1[j * d + i];
-            }
+            fitted.fit(x, S, y.data(), m);
+            coefficients_[k] = fitted.coefficients();
             forEachRange(S, threads, 4096, [&](Size first, Size last) {
                 for (Size s = first; s < last; ++s) {
                     const Real aP = flows(pay, payIn, s) / fp0[s],
                                aV = flows(rec, recIn, s) / fv0[s];
                     P[s] = P[s] * (fp1[s] / fp0[s]) + aP;
                     V[s] = V[s] * (fv1[s] / fv0[s]) + aV;
-                    Real continuation = alpha;
-                    for (Size i = 0; i < d; ++i)
-                        continuation += beta[i] * x[i * S + s];
-                    if (continuation < 0.0)
+                    if (fitted(x, S, s) < 0.0)
                         P[s] = V[s] = 0.0;
                 }
             });
         }
         const MCLegAmounts::Range payFirst = pay.paidIn(e, placed[0].d),
                                   recFirst = rec.paidIn(e, placed[0].d);
-        Real sum = 0.0;
-        for (Size s = 0; s < S; ++s)
+        Real sum = 0.0, plain = 0.0;
+        for (Size s = valued; s < S; ++s) {
             sum += flows(rec, recFirst, s) - flows(pay, payFirst, s) + V[s] * FV[s] - P[s] * FP[s];
-        const Real withOption = sum / S;
+            plain += recValue[s] - payValue[s];
+        }
+        const Real withOption = sum / Real(S - valued);
+        // the right is worth the difference on the scenarios valued
+        const Real withoutOption = outOfSample_ ? plain / Real(S - valued) : recNpv - payNpv;
         std::vector<std::vector<Real>> coefficients;
         for (const Array& a : coefficients_)
             coefficients.emplace_back(a.begin(), a.end());
         r["npv"] = withOption;
-        r["option"] = withOption - (recNpv - payNpv);
+        r["option"] = withOption - withoutOption;
         r["regression_indexes"] = regressionNames_;
         r["regression_dim"] = d;
-        r["regression_order"] = Size(1);
+        r["regression_order"] = Size(regressionBasis_);
+        r["regression_samples"] = m;
+        r["valued_scenarios"] = Size(S - valued);
         r["regression_coefficients"] = coefficients;
         results_.value = withOption;
         const Real end = clockSeconds();

@@ -5,6 +5,7 @@
 
 #include <ql/math/matrix.hpp>
 #include <qle/instruments/coupons/couponmc.hpp>
+#include <qle/instruments/exerciseregression.hpp>
 #include <qle/instruments/structuredinstrument.hpp>
 
 namespace QuantLib {
@@ -39,7 +40,13 @@ namespace QuantLib {
         an exercise right, values termination by least squares (Longstaff-Schwartz: the
         continuation value of receive minus pay regressed on the named columns at each
         exercise date, over the first regressionSamples scenarios; terminated where the
-        fit is negative). The fit is in-sample, which biases the option value slightly up.
+        fit is negative). \p regressionBasis is "linear" (the constant and each column),
+        "quadratic" or "cubic" (every product of up to two or three columns, see
+        ExerciseRegression). In sample (the default) the value averages every scenario,
+        the policy's own fit set included, which biases the option value slightly up; with
+        \p outOfSample the policy fitted on the first regressionSamples scenarios values
+        only the other ones (no bias, fewer scenarios valued: the option figure is taken on
+        those scenarios too).
         Scenarios are evaluated on \p threads threads (0: every core the process may use);
         the results do not depend on the count. */
     class MCStructuredSwapEngine : public StructuredSwap::engine {
@@ -47,7 +54,8 @@ namespace QuantLib {
         MCStructuredSwapEngine(const std::string& pay_discount, const std::string& rec_discount,
                                const std::vector<std::string>& regression_index_names,
                                const std::string& scen_filename, Size regressionSamples = 1000,
-                               Size threads = 0);
+                               Size threads = 0, const std::string& regressionBasis = "linear",
+                               bool outOfSample = false);
         void calculate() const override;
         //! exercise dates of the leg that carries the right (empty without one)
         std::vector<Date> exerciseDates() const;
@@ -60,6 +68,8 @@ namespace QuantLib {
         std::string filename_;
         Date evaluationDate_;
         Size regressionSamples_, threads_;
+        ExerciseRegression::Basis regressionBasis_;
+        bool outOfSample_;
         mutable DatedTimeGrid grid_;
         mutable std::vector<Array> coefficients_;
     };

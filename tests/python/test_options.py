@@ -27,6 +27,7 @@ def american(option_type=k.Option_Put, maturity=MATURITY, **kw):
                                  maturity)
 
 
+# QuantLib's rhos are per unit of the continuous rate ln(1 + rf); ours per unit of rf itself.
 EUROPEAN_POINTS = """
 today = date(inputs["today"])
 ql.Settings.instance().evaluationDate = today
@@ -37,8 +38,9 @@ for p in inputs["points"]:
     option.setPricingEngine(ql.AnalyticEuropeanEngine(
         bs_process(today, p["x0"], p["rf"], p["div"], p["vol"])))
     result.append(dict(npv=option.NPV(), delta=option.delta(), gamma=option.gamma(),
-                       vega=option.vega(), rho=option.rho() / 100,
-                       divrho=option.dividendRho() / 100, theta=option.theta() / 365))
+                       vega=option.vega(), rho=option.rho() / (1 + p["rf"]) / 100,
+                       divrho=option.dividendRho() / (1 + p["div"]) / 100,
+                       theta=option.theta() / 365))
 """
 
 # (parameter names, operands, value lists, how each point's inputs follow from the base)
@@ -180,6 +182,72 @@ def test_american_and_bermudan_prices_agree_with_a_2000_step_binomial_tree():
         assert got == pytest.approx(expected, rel=1e-3)
 
 
+LEISEN_REIMER = """
+today = date(inputs["today"])
+ql.Settings.instance().evaluationDate = today
+result = []
+for p in inputs["points"]:
+    dates = [date(d) for d in p["dates"]]
+    exercise = (ql.AmericanExercise(today, dates[-1]) if p["american"]
+                else ql.BermudanExercise(dates))
+    option = ql.VanillaOption(ql.PlainVanillaPayoff(p["type"], 100.0), exercise)
+    option.setPricingEngine(ql.BinomialVanillaEngine(
+        bs_process(today, p["x0"], p["rf"], p["div"], p["vol"]), "lr", 2001))
+    result.append(option.NPV())
+"""
+
+
+def scan_cases():
+    """Every maturity x volatility x moneyness of the documented range, the rates, dividend
+    yields and option types taken in turn: 36 options."""
+    cases = []
+    i = 0
+    for days in (91, 365, 730, 1826):
+        for vol in (0.1, 0.25, 0.4):
+            for moneyness in (0.8, 1.0, 1.2):
+                rf = (0.0, 0.02, 0.05)[i % 3]
+                div = (0.0, 0.03)[(i // 3) % 2]
+                option_type = (k.Option_Put, k.Option_Call)[(i // 2) % 2]
+                cases.append((days, vol, 100.0 * moneyness, rf, div, option_type))
+                i += 1
+    return cases
+
+
+def test_american_and_bermudan_prices_within_five_basis_points_of_leisen_reimer():
+    points, ours = [], []
+    for days, vol, x0, rf, div, option_type in scan_cases():
+        maturity = TODAY + days
+        bermudan = [TODAY + days * (j + 1) // 8 for j in range(8)]
+        for american_exercise, dates in ((True, [maturity]), (False, bermudan)):
+            if american_exercise:
+                option = k.core_AmericanOption(option_type, x0, 100.0, rf, div, vol, maturity)
+            else:
+                option = k.core_BermudanOption(option_type, x0, 100.0, rf, div, vol, dates)
+            ours.append(option.NPV())
+            points.append(dict(american=american_exercise, type=option_type, x0=x0, rf=rf,
+                               div=div, vol=vol, dates=[d.serialNumber() for d in dates]))
+    theirs = quantlib(LEISEN_REIMER, today=TODAY.serialNumber(), points=points)
+    for point, got, expected in zip(points, ours, theirs):
+        assert got == pytest.approx(expected, rel=5e-4), point
+
+
+@pytest.mark.parametrize("build", [
+    lambda: american(k.Option_Put),
+    lambda: k.core_BermudanOption(k.Option_Call, 100.0, 95.0, 0.02, 0.04, 0.3,
+                                  quarterly_until(MATURITY)),
+])
+def test_spot_ladder_from_one_solve_is_the_point_by_point_solve(build):
+    option = build()
+    spots = [0.5 + 0.02 * i for i in range(51)]
+    # two names make the batch value point by point: the reference
+    points = {f: option.calculateMany(["spot", "unused"], ["*", "+"],
+                                      [spots, [0.0] * len(spots)], f)
+              for f in ("npv", "delta", "gamma", "theta")}
+    for f in ("npv", "delta", "gamma", "theta"):
+        ladder = option.calculateMany("spot", "*", spots, f)
+        assert ladder == pytest.approx(points[f], rel=1e-6, abs=1e-8), f
+
+
 def test_american_call_without_dividends_has_the_european_figures():
     # Early exercise of a call on a non-paying underlying is never optimal.
     am = american(k.Option_Call, div=0.0)
@@ -188,14 +256,14 @@ def test_american_call_without_dividends_has_the_european_figures():
     assert am.delta() == pytest.approx(eu.delta(), rel=2e-3)
     assert am.gamma() == pytest.approx(eu.gamma(), rel=2e-2)
     assert am.vega() == pytest.approx(eu.vega(), rel=2e-3)
-    # the finite-difference rho moves the annually compounded rate
-    assert am.rho() == pytest.approx(eu.rho() / (1 + BASE["rf"]), rel=5e-3)
+    # one rho for every option: per unit of the annually compounded input rate
+    assert am.rho() == pytest.approx(eu.rho(), rel=1e-3)
+    assert am.dividendRho() == pytest.approx(eu.dividendRho(), rel=1e-3)
     assert am.thetaPerDay() == pytest.approx(eu.thetaPerDay(), rel=2e-2)
     for figure in ["npv", "delta", "vega", "rho", "divrho", "theta"]:
         ours = am.calculateMany("vol", "=", [0.15, 0.3], figure)
         theirs = eu.calculateMany("vol", "=", [0.15, 0.3], figure)
-        scale = 1 / (1 + BASE["rf"]) if figure == "rho" else 1.0
-        assert ours == pytest.approx([x * scale for x in theirs], rel=2e-2, abs=1e-4), figure
+        assert ours == pytest.approx(theirs, rel=2e-2, abs=1e-4), figure
     # the batch's per-point figures are the engine's own at the unshifted point
     assert am.calculateMany("vol", "+", [0.0], "vega")[0] == pytest.approx(am.vega(), rel=1e-12)
 

@@ -103,6 +103,19 @@ def test_seed_zero_reports_the_seed_it_used():
     np.testing.assert_array_equal(draws(again, 3), draws(a, 3))
 
 
+
+def test_a_drawn_seed_fits_the_result_file(tmp_path):
+    # the file keeps the seed in a signed 32-bit field; half of all unsigned draws would not fit
+    today = k.Date(15, 1, 2025)
+    model = k.core_GBMConstModel("eq", 100.0, 0.03, 0.01, 0.2)
+    grid = k.core_TimeEqualGrid(today, 1, 1)
+    for _ in range(24):
+        rsg = k.core_Rsg(11, 1, 0, 0, False, "pseudo", "mersennetwister", "invnormal")
+        assert 0 < rsg.seed() < 2**31
+        k.core_ScenarioGenerator2([model], [], [[1.0]], grid, rsg, str(tmp_path / "s.npz"),
+                                  False, "", "{}").generate()
+
+
 def test_latin_hypercube_strata():
     n = 10
     base = k.core_Rsg(100, n, 4, 0, False, "halton", "", "uniform")

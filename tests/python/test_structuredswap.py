@@ -1,5 +1,6 @@
 """Structured swaps priced from a numpy-written result file, against numpy pricing the same
 coupons, discounting and least-squares termination on the same arrays."""
+import itertools
 import os
 
 import numpy as np
@@ -105,7 +106,26 @@ def numpy_amounts(cube, grid):
     return flows
 
 
-def numpy_lsm(cube, grid, exercise, regression_cols, samples=1000):
+def design(cube, at, regression_cols, basis, m):
+    """The regression's functions at a grid point: QuantLib's order-1 monomials (constant,
+    then the variables last first) or every product of up to two or three variables, the
+    variables centred and scaled on the fit sample."""
+    if basis == "linear":
+        return np.column_stack([np.ones(cube.shape[0])]
+                               + [cube[:, c, at] for c in regression_cols[::-1]])
+    x = np.column_stack([cube[:, c, at] for c in regression_cols])
+    z = (x - x[:m].mean(axis=0)) / x[:m].std(axis=0)
+    order = {"quadratic": 2, "cubic": 3}[basis]
+    columns = [np.ones(cube.shape[0])]
+    for degree in range(1, order + 1):
+        for combo in itertools.combinations_with_replacement(range(len(regression_cols)),
+                                                             degree):
+            columns.append(np.prod(z[:, list(combo)], axis=1))
+    return np.column_stack(columns)
+
+
+def numpy_lsm(cube, grid, exercise, regression_cols, samples=1000, basis="linear",
+              out_of_sample=False):
     flows = numpy_amounts(cube, grid)
     final = flows[-1][0]
     placed = [d for d in exercise if d > REF and d <= final]
@@ -127,9 +147,7 @@ def numpy_lsm(cube, grid, exercise, regression_cols, samples=1000):
         f = df(cube, grid, b) / df(cube, grid, a)
         aP, aV = period(a, b)
         y = aV - aP + V * f - P * f
-        at = grid.closestIndex_Date(a)
-        # QuantLib's monomial basis of order 1: the constant, then the variables last first
-        X = np.column_stack([np.ones(S)] + [cube[:, c, at] for c in regression_cols[::-1]])
+        X = design(cube, grid.closestIndex_Date(a), regression_cols, basis, m)
         coef = np.linalg.lstsq(X[:m], y[:m], rcond=None)[0]
         coefficients.insert(0, coef)
         P, V = P * f + aP, V * f + aV
@@ -137,7 +155,8 @@ def numpy_lsm(cube, grid, exercise, regression_cols, samples=1000):
         P[stop], V[stop] = 0.0, 0.0
     f = df(cube, grid, placed[0]) / df(cube, grid, REF)
     aP, aV = period(REF, placed[0])
-    return (aV - aP + V * f - P * f).mean(), coefficients
+    valued = slice(m if out_of_sample else 0, S)
+    return (aV - aP + V * f - P * f)[valued].mean(), coefficients
 
 
 def test_swap_without_option_against_numpy(tmp_path):
@@ -211,6 +230,43 @@ def test_least_squares_termination_against_numpy(tmp_path):
     swap._setPricingParams_Scen("DF", "DF", ["CD", "EQ"], path, 1500)
     assert swap.NPV() == pytest.approx(numpy_lsm(cube, grid, exercise, [0, 1], 1500)[0],
                                        rel=1e-10)
+
+
+@pytest.mark.parametrize("basis", ["linear", "quadratic", "cubic"])
+def test_regression_bases_and_out_of_sample_valuation_against_numpy(tmp_path, basis):
+    grid = grid24()
+    cube = make_data(grid, 1500, np.random.default_rng(11))
+    path = write(tmp_path, "bases.npz", grid, cube)
+    exercise = [grid.dates()[3 * q] for q in range(1, 8)]
+    option = k.core_StructuredLegExerciseOption(exercise, [d + 2 for d in exercise])
+    _, _, pay_leg, rec_leg = legs(grid, option)
+    swap = k.core_StructuredSwap(pay_leg, rec_leg)
+    flows = numpy_amounts(cube, grid)
+    plain = sum(((f[2] - f[1]) * df(cube, grid, f[0])) for f in flows)
+    for out_of_sample in (False, True):
+        swap._setPricingParams_Scen("DF", "DF", ["cd", "EQ"], path, 600,
+                                    regressionBasis=basis.upper() if out_of_sample else basis,
+                                    outOfSample=out_of_sample)
+        npv = swap.NPV()
+        res = swap.additionalResults()
+        expected, coefficients = numpy_lsm(cube, grid, exercise, [0, 1], 600, basis,
+                                           out_of_sample)
+        assert npv == pytest.approx(expected, rel=1e-9)
+        np.testing.assert_allclose(np.array(res["regression_coefficients"]),
+                                   np.array(coefficients), rtol=1e-7, atol=1e-9)
+        assert res["regression_order"] == {"linear": 1, "quadratic": 2, "cubic": 3}[basis]
+        assert len(coefficients[0]) == {"linear": 3, "quadratic": 6, "cubic": 10}[basis]
+        assert res["valued_scenarios"] == (900 if out_of_sample else 1500)
+        # the right is valued on the scenarios valued
+        valued = slice(600 if out_of_sample else 0, None)
+        assert res["option"] == pytest.approx(npv - plain[valued].mean(), rel=1e-9)
+    with pytest.raises(RuntimeError, match="unknown regression basis - quartic\n"
+                                           "available - linear, quadratic, cubic"):
+        swap._setPricingParams_Scen("DF", "DF", ["CD"], path, regressionBasis="quartic")
+    swap._setPricingParams_Scen("DF", "DF", ["CD"], path, 1500, outOfSample=True)
+    with pytest.raises(RuntimeError, match=r"out-of-sample valuation needs more scenarios "
+                                           r"\(1500\) than regression samples \(1500\)"):
+        swap.NPV()
 
 
 def test_thread_count_changes_no_result(tmp_path):

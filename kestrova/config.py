@@ -1,0 +1,314 @@
+"""Configured runs: a whole scenario run described by one TOML file.
+
+    reader = kestrova.run_config("scenarios.toml")      # or a dict of the same tables
+
+`load` (kestrova.configload) reads and checks the whole file before anything is built: every
+unknown key, wrong type, unknown model or calculation type, missing curve or model, and a
+correlation that is not symmetric or not positive definite fails with a ConfigError naming the
+file, the line, the table and the key. `build` then makes the curves, models (calibrated where
+asked), calculations and grid; `run_config` generates, keeping the configuration text and its
+SHA-256 in the file. The tables and keys are listed in docs/configured-runs.md.
+"""
+from __future__ import annotations
+
+import datetime
+import json
+import os
+import secrets
+from collections.abc import Mapping
+from dataclasses import dataclass
+from functools import partial
+from typing import Any
+
+import kestrova as _k
+
+from .configload import CalcSpec, CurveSpec, ModelSpec, RunConfig, VolSpec, load
+from .configtables import ConfigError, Context, KeyLines
+
+__all__ = ["Built", "ConfigError", "RunConfig", "build", "generate", "load", "run_config"]
+
+
+@dataclass
+class Built:
+    """The objects of a configured run, in generation order."""
+    config: RunConfig
+    today: Any
+    curves: dict[str, Any]
+    models: list[Any]
+    calcs: list[Any]
+    grid: Any
+    calibrations: dict[str, list[float]]
+
+    def generator(self, path: str | None = None, json_input: str | None = None) -> Any:
+        """A scenario generator of this run writing `path` (default: the configured output),
+        with a fresh random sequence generator."""
+        from .simulation import random_generator
+        c = self.config
+        rsg = random_generator(self.models, self.grid, c.scenarios, c.random, c.seed,
+                               c.moment_matching, c.subtype, c.transform)
+        return _k.core_ScenarioGenerator2(self.models, self.calcs, c.correlation, self.grid, rsg,
+                                          path or c.output, c.moment_matching, c.sha256,
+                                          json_input if json_input is not None
+                                          else self.json_input())
+
+    def json_input(self) -> str:
+        """The input JSON the run keeps: the configuration, its SHA-256, and the curve and
+        dividends the validation report checks against."""
+        c = self.config
+        doc: dict[str, Any] = {"config": c.text, "config_sha256": c.sha256,
+                               "config_file": c.source}
+        if c.overrides:
+            doc["overrides"] = dict(c.overrides)
+        times = list(self.grid.times())
+        deflators = [(spec, calc) for spec, calc in zip(c.calcs, self.calcs)
+                     if spec.type == "discount"]
+        if deflators:
+            spec = deflators[0][0]
+            model = next(m for m in self.models
+                         if m.getName().strip().upper() == spec.params["model"].strip().upper())
+            curve = _model_curve(self, model)
+            if curve is not None:
+                doc["curve"] = {"times": times, "discounts": [curve.discount(t) for t in times]}
+        # a price's deflated mean is its start times the dividend discount: a rate, or the
+        # dividend curve's discount factors on the grid
+        dividends: dict[str, Any] = {}
+        for m in c.models:
+            q = m.params.get("dividend") if m.type in ("gbm", "heston") else None
+            if isinstance(q, float):
+                dividends[m.name] = q
+            elif isinstance(q, str):
+                dividends[m.name] = [times, [self.curves[q].discount(t) for t in times]]
+        if dividends:
+            doc["dividends"] = dividends
+        return json.dumps(doc)
+
+
+def _model_curve(built: Built, model: Any) -> Any:
+    for spec, m in zip(built.config.models, built.models):
+        if m is model:
+            if spec.curve is not None:
+                return built.curves[spec.curve]
+            return m.fittingCurve().currentLink() if hasattr(m, "fittingCurve") else None
+    return None
+
+
+def _date(d: datetime.date) -> Any:
+    return _k.Date(d.day, d.month, d.year)
+
+
+def _make_curve(spec: CurveSpec, today: Any) -> Any:
+    interp = _k.interpolator1DParse(spec.interpolation)
+    if spec.kind == "zero":
+        return _k.core_ZeroYieldCurveExt(today, spec.tenors, spec.rates, interp,
+                                         _k.extrapolator1DParse(spec.extrapolation),
+                                         _k.calendarParse(spec.calendar),
+                                         _k.dayCounterParse(spec.daycounter),
+                                         _k.ModifiedFollowing,
+                                         _k.compoundingParse(spec.compounding))
+    extrapolation = _k.FlatExtrapolation("forward")
+    kinds = [x.lower() for x in spec.kinds]
+    if spec.route == "ccp":
+        return _k.core_BootstapSwapCurveCCP(today, spec.tenors, kinds, spec.rates, interp,
+                                            extrapolation, spec.convention, False)
+    s = spec.swap
+    index = _k.core_IborIndex(s["index"], s["index_tenor"])
+    convention = _k.core_VanillaSwapMarketConvension(
+        _k.calendarParse(s["calendar"]), _k.dayCounterParse(s["daycounter"]),
+        _k.businessDayConventionParse(s["bdc"]), s["settlement_days"], _k.Period(s["coupon"]),
+        index, spec.convention)
+    return _k.core_BootstrapCurve(today, spec.tenors, kinds, spec.rates, interp, extrapolation,
+                                  convention)
+
+
+def _parameter(value: float | list[float], times: list[float] | None) -> Any:
+    if isinstance(value, list):
+        return _k.core_DeterministicParameter(list(times or []), value)
+    return _k.core_DeterministicParameter([1.0], [value])
+
+
+def _flat(today: Any, rate: float) -> Any:
+    return _k.core_FlatForward(today, rate, _k.NullCalendar(), _k.Actual365Fixed(),
+                               _k.ModifiedFollowing, _k.Continuous)
+
+
+def _make_model(spec: ModelSpec, today: Any, curves: dict[str, Any],
+                vols: dict[str, VolSpec]) -> Any:
+    p, t = spec.params, spec.type
+    curve: Any = curves[spec.curve] if spec.curve else None
+    if t == "hullwhite":
+        return _k.core_HullWhite1FModel(spec.name, curve, _parameter(p["a"], p["times"]),
+                                        _parameter(p["sigma"], p["times"]))
+    if t == "bk":
+        return _k.core_BK1FModel(spec.name, curve, _parameter(p["a"], p["times"]),
+                                 _parameter(p["sigma"], p["times"]))
+    if t == "vasicek":
+        return _k.core_Vasicek1FModel(spec.name, p["r0"], p["a"], p["mean"], p["sigma"])
+    if t == "cir":
+        return _k.core_CIR1FModel(spec.name, p["r0"], p["a"], p["mean"], p["sigma"])
+    if t == "g2":
+        return _k.core_GTwoExtModel(spec.name, curve, p["a"], p["sigma"], p["b"], p["eta"],
+                                    p["rho"])
+    div = p.get("dividend")
+    dividend = _flat(today, 0.0 if div is None else div) if not isinstance(div, str) \
+        else curves[div]
+    if t == "gbm":
+        vol = p["vol"]
+        vts: Any
+        if isinstance(vol, str):
+            v = vols[vol]
+            vts = _k.core_BlackVarianceCurve(today, [_k.Period(x) for x in v.tenors], v.vols,
+                                             _k.interpolator1DParse(v.interpolation), v.family)
+        else:
+            vts = _k.core_BlackConstantVol(today, vol, _k.NullCalendar(), _k.Actual365Fixed())
+        return _k.core_GBMModel(spec.name, p["spot"], curve, dividend, vts)
+    if t == "heston":
+        return _k.core_HestonModel(spec.name, p["spot"], curve, dividend, p["v0"], p["kappa"],
+                                   p["theta"], p["sigma"], p["rho"])
+    raise AssertionError(f"no builder for model type {t!r}")
+
+
+def _calibrate(spec: ModelSpec, model: Any, curve: Any) -> list[float]:
+    c = spec.calibrate
+    assert c is not None
+    handle = _k.YieldTermStructureHandle(curve)
+    index = _k.core_IborIndex(c.index, c.index_tenor)
+    index.setYieldCurve(curve)
+    dc = _k.dayCounterParse(c.daycounter)
+    helpers = [_k.core_SwaptionHelper(_k.Period(e), _k.Period(length),
+                                      _k.QuoteHandle(_k.SimpleQuote(c.vols[i][j])), index,
+                                      _k.Period(c.fixed_tenor), dc, dc, handle)
+               for i, e in enumerate(c.expiries) for j, length in enumerate(c.lengths)]
+    fitted = _k.core_ModelCalibrator().calibrate_model(
+        model, helpers, _k.LevenbergMarquardt(),
+        _k.EndCriteria(c.iterations, 20, 1e-10, 1e-10, 1e-10), _k.PositiveConstraint())
+    return [float(x) for x in fitted]
+
+
+def _make_calc(spec: CalcSpec, values: dict[str, Any], curves: dict[str, Any]) -> Any:
+    p, t, name = spec.params, spec.type, spec.name
+
+    def src(n: str) -> Any:
+        return values[n.strip().upper()]
+
+    def tenor(x: str | float) -> Any:
+        return _k.Period(x) if isinstance(x, str) else float(x)
+
+    if t == "spot":
+        return _k.core_SpotRateCalc(name, src(p["model"]), tenor(p["maturity"]),
+                                    _k.compoundingParse(p["compounding"]))
+    if t == "forward":
+        start, maturity = tenor(p["start"]), tenor(p["maturity"])
+        if isinstance(start, float) != isinstance(maturity, float):
+            start = _k.Period(round(start * 12), _k.Months) if isinstance(start, float) \
+                else start
+            maturity = _k.Period(round(maturity * 12), _k.Months) \
+                if isinstance(maturity, float) else maturity
+        return _k.core_ForwardRateCalc(name, src(p["model"]), start, maturity,
+                                       _k.compoundingParse(p["compounding"]))
+    if t == "discount":
+        return _k.core_DiscountFactorCalc(name, src(p["model"]), exact=p["exact"])
+    if t == "bond":
+        return _k.core_DiscountBondCalc(name, src(p["model"]), tenor(p["maturity"]))
+    if t == "bondreturn":
+        return _k.core_DiscountBondReturnCalc(name, src(p["model"]), tenor(p["maturity"]),
+                                              p["constant_maturity"])
+    if t == "formula":
+        return _k.core_MathExprFunctionWrapperCalc(name, [src(s) for s in p["sources"]],
+                                                   p["expr"])
+    if t == "return":
+        return _k.core_ReturnWrapperCalc(name, src(p["source"]), p["kind"])
+    if t == "curve":
+        return _k.core_YieldCurveValueCalc(name, curves[p["curve"]], p["output"],
+                                           _k.compoundingParse(p["compounding"]))
+    if t == "constant":
+        return _k.core_ConstantValueCalc(name, p["value"])
+    raise AssertionError(f"no builder for calculation type {t!r}")
+
+
+def build(config: RunConfig) -> Built:
+    """Makes the curves, models (calibrated where asked), calculations and grid of a checked
+    configuration. Sets QuantLib's evaluation date to the run's date. A failure of the native
+    side names the table it came from."""
+    ctx = Context(config.source, KeyLines(config.text) if config.from_file else None)
+    today = _date(config.date)
+    _k.setEvaluationDate(today)
+    curves: dict[str, Any] = {}
+    for name, curve_spec in config.curves.items():
+        try:
+            curves[name] = _make_curve(curve_spec, today)
+        except RuntimeError as e:
+            raise ctx.fail("curves." + name, 0, None, _one_line(e)) from None
+    models, calibrations = [], {}
+    values: dict[str, Any] = {}
+    for i, spec in enumerate(config.models):
+        try:
+            model = _make_model(spec, today, curves, config.vols)
+            if spec.calibrate is not None:
+                curve = curves[spec.curve] if spec.curve else \
+                    model.fittingCurve().currentLink()
+                calibrations[spec.name] = _calibrate(spec, model, curve)
+        except RuntimeError as e:
+            raise ctx.fail("models", i, None, _one_line(e), spec.name) from None
+        models.append(model)
+        values[spec.name.strip().upper()] = model
+    calcs = []
+    for i, cspec in enumerate(config.calcs):
+        try:
+            calc = _make_calc(cspec, values, curves)
+        except RuntimeError as e:
+            raise ctx.fail("calculations", i, None, _one_line(e), cspec.name) from None
+        calcs.append(calc)
+        values[cspec.name.strip().upper()] = calc
+    g = config.grid
+    try:
+        if "frequency" in g:
+            grid = _k.core_TimeGrid(today, g["years"], g["frequency"])
+        else:
+            grid = _k.core_TimeEqualGrid(today, g["years"], g["per_year"])
+    except RuntimeError as e:
+        raise ctx.fail("grid", 0, None, _one_line(e)) from None
+    return Built(config, today, curves, models, calcs, grid, calibrations)
+
+
+def _one_line(e: BaseException) -> str:
+    return " ".join(str(e).split("\n"))
+
+
+def generate(built: Built, progress: Any = None) -> None:
+    """Runs a built configuration into its output file: on `workers` local processes, or on
+    the Dask cluster of `dask`, when the configuration says so. A seed of 0 is drawn here, once,
+    so that every scenario range shares it (the file records it)."""
+    c = built.config
+    if (c.workers > 1 or c.dask) and c.seed == 0:
+        c.seed = secrets.randbelow(2**31 - 2) + 1
+    if not c.dask:
+        built.generator().generate(progress=progress, workers=c.workers)
+        return
+    from kestrova import parallel
+    overrides = {"output": c.output, "seed": c.seed, "scenarios": c.scenarios,
+                 "overrides": dict(c.overrides)}
+    run: Any = parallel.generate  # the scale-out layer is not typed
+    run(partial(_rebuild, c.origin, overrides), c.output, workers=c.workers, client=c.dask,
+        progress=progress)
+
+
+def _rebuild(origin: Any, overrides: dict[str, Any]) -> Any:
+    """A fresh generator of a configuration: what each Dask worker runs."""
+    config = load(origin)
+    for key, value in overrides.items():
+        setattr(config, key, value)
+    return build(config).generator()
+
+
+def run_config(source: str | os.PathLike[str] | Mapping[str, Any], progress: Any = None,
+               output: str | None = None) -> Any:
+    """Runs a configuration (a TOML file's path or a dict of its tables): checks it whole,
+    builds, generates into [run] output (or `output`) and returns the result file's reader
+    (core_ScenarioResult). The file's input JSON keeps the configuration text and its SHA-256;
+    its hash code is that SHA-256. progress: as for generate(). The validation report is the
+    command line's (kestrova run) or kestrova.validation.write_report's."""
+    config = load(source)
+    if output is not None:
+        config.output = output
+    generate(build(config), progress)
+    return _k.core_ScenarioResult(config.output)

@@ -1,0 +1,161 @@
+#include <boost/algorithm/string/case_conv.hpp>
+#include <cmath>
+#include <numeric>
+#include <ql/errors.hpp>
+#include <ql/math/generallinearleastsquares.hpp>
+#include <ql/math/matrix.hpp>
+#include <ql/math/matrixutilities/svd.hpp>
+#include <ql/methods/montecarlo/lsmbasissystem.hpp>
+#include <qle/instruments/exerciseregression.hpp>
+
+namespace QuantLib {
+
+    namespace {
+        // every exponent tuple of total degree `degree` over variables from `from` on, in
+        // lexicographic order of the variables multiplied
+        void monomials(Size dimension, Size degree, Size from, std::vector<Size>& current,
+                       std::vector<std::vector<Size>>& out) {
+            if (degree == 0) {
+                out.push_back(current);
+                return;
+            }
+            for (Size j = from; j < dimension; ++j) {
+                ++current[j];
+                monomials(dimension, degree - 1, j, current, out);
+                --current[j];
+            }
+        }
+    } // namespace
+
+    ExerciseRegression::Basis ExerciseRegression::basis(const std::string& name) {
+        const std::string n = boost::algorithm::to_lower_copy(name);
+        if (n == "linear")
+            return Linear;
+        if (n == "quadratic")
+            return Quadratic;
+        if (n == "cubic")
+            return Cubic;
+        QL_FAIL("unknown regression basis - " << name << "\n"
+                                              << "available - linear, quadratic, cubic");
+    }
+
+    std::string ExerciseRegression::name(Basis basis) {
+        switch (basis) {
+        case Linear:
+            return "linear";
+        case Quadratic:
+            return "quadratic";
+        default:
+            return "cubic";
+        }
+    }
+
+    ExerciseRegression::ExerciseRegression(Basis basis, Size dimension)
+        : basis_(basis), dimension_(dimension), centre_(dimension, 0.0), scale_(dimension, 1.0),
+          beta_(dimension, 0.0) {
+        QL_REQUIRE(dimension > 0, "regression needs at least one variable");
+        std::vector<Size> current(dimension, 0);
+        for (Size degree = 0; degree <= Size(basis); ++degree)
+            monomials(dimension, degree, 0, current, powers_);
+    }
+
+    void ExerciseRegression::fit(const Real* x, Size stride, const Real* y, Size m) {
+        const Size d = dimension_;
+        if (basis_ == Linear) {
+            // QuantLib's order-1 monomials, affine in the variables: alpha + beta . x
+            const std::vector<ext::function<Real(Array)>> basis =
+                LsmBasisSystem::multiPathBasisSystem(d, 1, LsmBasisSystem::Monomial);
+            Array zero(d, 0.0), unit(d, 0.0);
+            std::vector<Real> b0(basis.size()), b1(basis.size() * d);
+            for (Size j = 0; j < basis.size(); ++j) {
+                b0[j] = basis[j](zero);
+                for (Size i = 0; i < d; ++i) {
+                    unit[i] = 1.0;
+                    b1[j * d + i] = basis[j](unit) - b0[j];
+                    unit[i] = 0.0;
+                }
+            }
+            std::vector<Array> xs(m, Array(d));
+            for (Size s = 0; s < m; ++s)
+                for (Size j = 0; j < d; ++j)
+                    xs[s][j] = x[j * stride + s];
+            GeneralLinearLeastSquares fit(xs.begin(), xs.end(), y, y + m, basis.begin(),
+                                          basis.end());
+            coefficients_ = fit.coefficients();
+            alpha_ = 0.0;
+            std::fill(beta_.begin(), beta_.end(), 0.0);
+            for (Size j = 0; j < basis.size(); ++j) {
+                alpha_ += coefficients_[j] * b0[j];
+                for (Size i = 0; i < d; ++i)
+                    beta_[i] += coefficients_[j] * b1[j * d + i];
+            }
+            return;
+        }
+        const Size p = powers_.size();
+        QL_REQUIRE(m >= p, "sample set is too small");
+        for (Size j = 0; j < d; ++j) {
+            const Real* xj = x + j * stride;
+            const Real mean = std::accumulate(xj, xj + m, 0.0) / Real(m);
+            Real ss = 0.0;
+            for (Size s = 0; s < m; ++s)
+                ss += (xj[s] - mean) * (xj[s] - mean);
+            const Real sd = std::sqrt(ss / Real(m));
+            centre_[j] = mean;
+            // a variable constant over the sample adds nothing the constant does not
+            scale_[j] = sd > 0.0 ? sd : 1.0;
+        }
+        Matrix A(m, p);
+        std::vector<Real> z(d);
+        for (Size s = 0; s < m; ++s) {
+            for (Size j = 0; j < d; ++j)
+                z[j] = (x[j * stride + s] - centre_[j]) / scale_[j];
+            for (Size k = 0; k < p; ++k) {
+                Real f = 1.0;
+                for (Size j = 0; j < d; ++j)
+                    for (Size e = 0; e < powers_[k][j]; ++e)
+                        f *= z[j];
+                A[s][k] = f;
+            }
+        }
+        // the least-squares solution by singular values, small ones (collinear functions)
+        // left out, as QuantLib's GeneralLinearLeastSquares does
+        const SVD svd(A);
+        const Matrix& U = svd.U();
+        const Matrix& V = svd.V();
+        const Array& w = svd.singularValues();
+        const Real threshold = Real(m) * QL_EPSILON * w[0];
+        coefficients_ = Array(p, 0.0);
+        for (Size i = 0; i < p; ++i) {
+            if (w[i] <= threshold)
+                continue;
+            const Real u = std::inner_product(U.column_begin(i), U.column_end(i), y, 0.0) / w[i];
+            for (Size k = 0; k < p; ++k)
+                coefficients_[k] += u * V[k][i];
+        }
+    }
+
+    Real ExerciseRegression::operator()(const Real* x, Size stride, Size s) const {
+        const Size d = dimension_;
+        if (basis_ == Linear) {
+            Real value = alpha_;
+            for (Size i = 0; i < d; ++i)
+                value += beta_[i] * x[i * stride + s];
+            return value;
+        }
+        Real z[16];
+        std::vector<Real> wide(d > 16 ? d : 0);
+        Real* zz = d > 16 ? wide.data() : z;
+        for (Size j = 0; j < d; ++j)
+            zz[j] = (x[j * stride + s] - centre_[j]) / scale_[j];
+        Real value = 0.0;
+        for (Size k = 0; k < powers_.size(); ++k) {
+            Real f = coefficients_[k];
+            for (Size j = 0; j < d; ++j)
+                for (Size e = 0; e < powers_[k][j]; ++e)
+                    f *= zz[j];
+            value += f;
+        }
+        return value;
+    }
+
+} // namespace QuantLib
