@@ -72,6 +72,13 @@ namespace kestrova_conv {
     inline bool toMatrix(PyObject* o, QuantLib::Matrix& m) {
         if (isForeignMatrix(o))
             return fromForeignMatrix(o, m);
+        if (kestrova_isForeign(o)) {
+            kestrova_noteForeign(o, "Matrix");
+            std::string text = kestrova_foreignNote.substr(2);
+            kestrova_foreignNote.clear();
+            PyErr_SetString(PyExc_TypeError, text.c_str());
+            return false;
+        }
         if (!isSequence(o) || PySequence_Size(o) < 0) {
             PyErr_Clear();
             PyErr_SetString(PyExc_TypeError, "Matrix expected");

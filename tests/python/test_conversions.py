@@ -169,3 +169,20 @@ def test_refusals_name_what_is_accepted(make, error, text):
         make()
     assert text in str(e.value)
     assert "Possible C/C++ prototypes" not in str(e.value)
+
+
+def test_a_quantlib_matrix_is_a_correlation(tmp_path):
+    curve = flat_forward(DAY, 0.03)
+    grid = k.core_TimeEqualGrid(DAY, 1, 4)
+
+    def run(corr, name):
+        rsg = k.core_Rsg(16, len(grid) - 1, 7, 0, False, "sobol", "jaeckel", "invnormal")
+        hw = k.core_HullWhite1FModel("hw", curve, k.core_DeterministicParameter([1.0], [0.05]),
+                                     k.core_DeterministicParameter([1.0], [0.01]))
+        path = str(tmp_path / name)
+        k.core_ScenarioGenerator2([hw], [], corr, grid, rsg, path, False, "", "{}").generate()
+        return np.load(path)["data"]
+
+    np.testing.assert_array_equal(run(ql.Matrix([[1.0]]), "ql.npz"), run([[1.0]], "k.npz"))
+    with pytest.raises(TypeError, match="expected a kestrova Matrix, got QuantLib.QuantLib.Array"):
+        run(ql.Array(1, 1.0), "array.npz")
