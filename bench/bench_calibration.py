@@ -6,7 +6,9 @@ Both sides build the same 25 swaption helpers (KRW CD 3M, quarterly Actual/365 (
 on the same flat curve and fit Hull-White with Jamshidian's engine, Levenberg-Marquardt
 (1e-8, 1e-8, 1e-8) and EndCriteria(50, 5, 1e-15, 1e-15, 1e-15), from the same start, in one
 process. The timed part is the calibration alone (the helpers are rebuilt before each run).
-G2 is timed on our side only, with its repricing errors. Each figure is the best of 5 runs.
+G2 (all five parameters, rho negative, so without the positive constraint) is timed on our
+side only, with its repricing errors; bench_g2_calibration.py sets it beside QuantLib's G2.
+Each figure is the best of 5 runs.
 """
 import time
 
@@ -53,16 +55,15 @@ def kestrova_side():
     def g2():
         return k.core_GTwoExtModel("g2", curve, 0.1, 0.01, 0.1, 0.01, -0.7), helpers()
 
-    def fit(model, hs, criteria):
+    def fit(model, hs, criteria, constraint):
         params = k.core_ModelCalibrator().calibrate_model(
-            model, hs, k.LevenbergMarquardt(1e-8, 1e-8, 1e-8, False), criteria,
-            k.PositiveConstraint())
+            model, hs, k.LevenbergMarquardt(1e-8, 1e-8, 1e-8, False), criteria, constraint)
         return params, [h.calibrationError() for h in hs]
 
     hw_time, (hw_params, _) = best(hw, lambda m, hs: fit(
-        m, hs, k.EndCriteria(50, 5, 1e-15, 1e-15, 1e-15)))
+        m, hs, k.EndCriteria(50, 5, 1e-15, 1e-15, 1e-15), k.PositiveConstraint()))
     g2_time, (g2_params, g2_errors) = best(g2, lambda m, hs: fit(
-        m, hs, k.EndCriteria(200, 20, 1e-10, 1e-10, 1e-10)), runs=2)
+        m, hs, k.EndCriteria(200, 20, 1e-10, 1e-10, 1e-10), k.NoConstraint()), runs=2)
     return hw_time, hw_params, g2_time, g2_params, g2_errors
 
 

@@ -20,6 +20,9 @@
 #include <ql/exercise.hpp>
 #include <ql/utilities/null_deleter.hpp>
 #include <ql/instruments/swaption.hpp>
+#include <cmath>
+#include <sstream>
+#include <qle/engines/twofactorswaptionengine.hpp>
 #include <sg/calibrator/calibrationhelper.hpp>
 #include <sg/calibrator/modelcalibrator.hpp>
 %}
@@ -187,19 +190,36 @@ namespace QuantLib {
 
 %feature("docstring") QuantLib::ModelCalibrator "Calibrates a model's arguments to calibration helpers.
 
-core_ModelCalibrator(): holds nothing. An interest-rate model prices the helpers itself on
-its own curve: swaption helpers, a one-factor affine model (Hull-White, Vasicek, CIR) with
-Jamshidian's engine and a two-factor model (G2) by integration; cap helpers, either family
-caplet by caplet from its bond options. Other models keep the helpers' engines.";
+core_ModelCalibrator(): after each calibrate_model it keeps why the optimiser stopped
+(endCriterion) and each helper's error (errors). An interest-rate model prices the helpers
+itself on its own curve: swaption helpers, a one-factor affine model (Hull-White, Vasicek,
+CIR) with Jamshidian's engine and a two-factor model (G2) by integration to convergence; cap
+helpers, either family caplet by caplet from its bond options. Other models keep the
+helpers' engines.";
 %feature("docstring") QuantLib::ModelCalibrator::calibrate_model "calibrate_model(processModel, helpers, method, criteria, constraint=Constraint(), weights=[], fixParameters=[]) -> tuple of float
 
 Fits processModel's arguments to helpers (a list of core_SwaptionHelper / core_CapHelper)
 by least squares of their calibration errors with the optimiser method (LevenbergMarquardt,
 Simplex, ...) within criteria (EndCriteria). constraint bounds the parameters; weights
 weigh the helpers (empty: all 1); fixParameters marks the parameters kept as they are (in the
-order of the returned values). Returns the model's parameters after the calibration: for
-Hull-White (a..., sigma...), for G2 (a, sigma, b, eta, rho).";
+order of the returned values). Every argument may be given by keyword. Returns the model's
+parameters after the calibration: for Hull-White (a..., sigma...), for Vasicek and CIR (r0,
+k, theta, sigma), for G2 (a, sigma, b, eta, rho), rho kept inside (-1, 1); for G2 four flags
+(a, sigma, b, eta) hold rho fixed.
+
+Refused before the fit (RuntimeError): a weight or a quoted volatility that is not finite or
+is negative, weights not one per helper, a helper whose market value is not positive, a
+swaption helper exercised on or before the evaluation date. Refused after it: a cost that is
+not finite, and an optimiser that stopped at the start without converging (for instance on
+its iteration limit). With no helpers nothing is fitted: the parameters come back unchanged
+with a UserWarning.";
+%feature("docstring") QuantLib::ModelCalibrator::endCriterion "endCriterion() -> str: why the optimiser of the last calibrate_model stopped (QuantLib's EndCriteria type: 'StationaryFunctionValue', 'MaxIterations', ...; 'None' before a fit or with no helpers).";
+%feature("docstring") QuantLib::ModelCalibrator::errors "errors() -> tuple of float: each helper's calibration error (by its error type) after the last calibrate_model.";
+%feature("docstring") QuantLib::ModelCalibrator::startCost "startCost() -> float: the weighted sum of squared errors before the last fit.";
+%feature("docstring") QuantLib::ModelCalibrator::endCost "endCost() -> float: the weighted sum of squared errors after the last fit.";
+%feature("docstring") QuantLib::ModelCalibrator::model_engine "model_engine(processModel) -> PricingEngine: the engine calibrate_model prices a swaption helper of an interest-rate model with (None for other models).";
 %rename(core_ModelCalibrator) QuantLib::ModelCalibrator;
+%feature("kwargs") QuantLib::ModelCalibrator::calibrate_model;
 
 namespace QuantLib {
 
@@ -215,8 +235,75 @@ namespace QuantLib {
                 const std::vector<Real>& weights = std::vector<Real>(),
                 const std::vector<bool>& fixParameters = std::vector<bool>()) {
                 QL_REQUIRE(processModel, "processModel is null");
-                return QuantLib::ModelCalibrator::calibrate_model(
-                    processModel, helpers, method, criteria, constraint, weights, fixParameters);
+                std::vector<Real> fitted = self->calibrate(processModel, helpers, method, criteria,
+                                                           constraint, weights, fixParameters);
+                if (helpers.empty()) {
+                    const char* message =
+                        "calibrate_model: no helpers, nothing fitted; the parameters are "
+                        "returned unchanged";
+                    if (PyErr_WarnEx(PyExc_UserWarning, message, 1) != 0) {
+                        // warnings turned into errors
+                        PyErr_Clear();
+                        QL_FAIL(message);
+                    }
+                }
+                return fitted;
+            }
+            std::string endCriterion() const {
+                std::ostringstream out;
+                out << self->endCriterion();
+                return out.str();
+            }
+            std::vector<Real> errors() const { return self->errors(); }
+        }
+        static boost::shared_ptr<PricingEngine>
+        model_engine(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel);
+        Real startCost() const;
+        Real endCost() const;
+    };
+}
+
+%shared_ptr(QuantLib::TwoFactorSwaptionEngine)
+%feature("docstring") QuantLib::TwoFactorSwaptionEngine "A European swaption engine on a two-factor affine model (G2): the price integrated over the
+first factor.
+
+core_TwoFactorSwaptionEngine(model, discountCurve, range=None, intervals=None): model a
+core_GTwoExtModel; discountCurve the curve the underlying swap is valued on. Without range
+and intervals the integral is taken to convergence (well within 1e-6 relative); with both, QuantLib's
+fixed trapezoid rule on range standard deviations in intervals pieces (3 and 20 leave out
+part of the tails: prices up to about 1.5 % low).";
+%rename(core_TwoFactorSwaptionEngine) QuantLib::TwoFactorSwaptionEngine;
+%feature("kwargs") QuantLib::TwoFactorSwaptionEngine::TwoFactorSwaptionEngine;
+
+namespace QuantLib {
+
+    class TwoFactorSwaptionEngine : public PricingEngine {
+      public:
+        %extend {
+            TwoFactorSwaptionEngine(
+                const boost::shared_ptr<scenariogenerator::ProcessModel>& model,
+                const boost::shared_ptr<YieldTermStructure>& discountCurve,
+                PyObject* range = Py_None, PyObject* intervals = Py_None) {
+                auto twoFactor = boost::dynamic_pointer_cast<QuantLib::TwoFactorAffineModel>(model);
+                QL_REQUIRE(twoFactor, "model must be a two-factor affine model (core_GTwoExtModel)");
+                QL_REQUIRE(discountCurve, "discount curve is null");
+                QL_REQUIRE((range == Py_None) == (intervals == Py_None),
+                           "give both range and intervals, or neither");
+                QuantLib::Real r = QuantLib::Null<QuantLib::Real>();
+                QuantLib::Size n = QuantLib::Null<QuantLib::Size>();
+                if (range != Py_None) {
+                    r = PyFloat_AsDouble(range);
+                    const long count = PyLong_AsLong(intervals);
+                    if (PyErr_Occurred()) {
+                        PyErr_Clear();
+                        QL_FAIL("range must be a number and intervals an integer");
+                    }
+                    QL_REQUIRE(std::isfinite(r) && r > 0.0, "range(" << r << ") must be positive");
+                    QL_REQUIRE(count > 0, "intervals(" << count << ") must be positive");
+                    n = static_cast<QuantLib::Size>(count);
+                }
+                return new QuantLib::TwoFactorSwaptionEngine(
+                    twoFactor, QuantLib::Handle<QuantLib::YieldTermStructure>(discountCurve), r, n);
             }
         }
     };

@@ -178,9 +178,12 @@ def _calibrate(spec: ModelSpec, model: Any, curve: Any) -> list[float]:
                                       _k.QuoteHandle(_k.SimpleQuote(c.vols[i][j])), index,
                                       _k.Period(c.fixed_tenor), dc, dc, handle)
                for i, e in enumerate(c.expiries) for j, length in enumerate(c.lengths)]
+    # G2 keeps its own parameters in range and its correlation may be negative; Hull-White's
+    # a needs the positive constraint
+    constraint = (_k.NoConstraint() if spec.type == "g2" else _k.PositiveConstraint())
     fitted = _k.core_ModelCalibrator().calibrate_model(
         model, helpers, _k.LevenbergMarquardt(),
-        _k.EndCriteria(c.iterations, 20, 1e-10, 1e-10, 1e-10), _k.PositiveConstraint())
+        _k.EndCriteria(c.iterations, 20, 1e-10, 1e-10, 1e-10), constraint)
     return [float(x) for x in fitted]
 
 

@@ -25,7 +25,8 @@ namespace QuantLib {
         //! the bond price at \p now for the state (x, y)
         virtual Real discountBond(Time now, Time maturity, Real x, Real y) const = 0;
         /*! the European swaption of \p arguments at the strike \p fixedRate, integrating
-            over the first factor on \p range standard deviations in \p intervals pieces */
+            over the first factor on \p range standard deviations in \p intervals pieces;
+            with both Null, integrating to convergence */
         virtual Real swaption(const Swaption::arguments& arguments, Rate fixedRate, Real range,
                               Size intervals) const = 0;
     };

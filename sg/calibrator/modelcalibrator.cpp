@@ -1,10 +1,15 @@
+#include <algorithm>
+#include <cmath>
 #include <ql/models/shortrate/calibrationhelpers/caphelper.hpp>
+#include <ql/models/shortrate/calibrationhelpers/swaptionhelper.hpp>
 #include <ql/models/shortrate/onefactormodel.hpp>
 #include <ql/pricingengines/capfloor/analyticcapfloorengine.hpp>
 #include <ql/pricingengines/swaption/jamshidianswaptionengine.hpp>
+#include <ql/settings.hpp>
 #include <qle/engines/twofactorswaptionengine.hpp>
 #include <qle/models/twofactoraffinemodel.hpp>
 #include <sg/calibrator/modelcalibrator.hpp>
+#include <sg/process/model/g2ext_model.hpp>
 #include <sg/process/model/irmodel.hpp>
 
 namespace QuantLib {
@@ -21,7 +26,7 @@ namespace QuantLib {
             return QuantLib::ext::make_shared<JamshidianSwaptionEngine>(oneFactor, curve);
         if (auto twoFactor =
                 QuantLib::ext::dynamic_pointer_cast<TwoFactorAffineModel>(processModel))
-            return QuantLib::ext::make_shared<TwoFactorSwaptionEngine>(twoFactor, curve, 3.0, 20);
+            return QuantLib::ext::make_shared<TwoFactorSwaptionEngine>(twoFactor, curve);
         return {};
     }
 
@@ -46,28 +51,131 @@ namespace QuantLib {
             affine, Handle<YieldTermStructure>(irModel->model_yieldcurve()));
     }
 
+    namespace {
+
+        void
+        checkInputs(const std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>>& helpers,
+                    const std::vector<Real>& weights) {
+            QL_REQUIRE(weights.empty() || weights.size() == helpers.size(),
+                       "weights(" << weights.size() << ") must be empty or one per helper("
+                                  << helpers.size() << ")");
+            bool anyWeight = weights.empty();
+            for (Size i = 0; i < weights.size(); ++i) {
+                QL_REQUIRE(std::isfinite(weights[i]) && weights[i] >= 0.0,
+                           "weights[" << i << "] = " << weights[i]
+                                      << " must be finite and non-negative");
+                anyWeight = anyWeight || weights[i] > 0.0;
+            }
+            QL_REQUIRE(anyWeight, "every weight is 0: nothing to fit");
+            const Date today = Settings::instance().evaluationDate();
+            for (Size i = 0; i < helpers.size(); ++i) {
+                const Real vol = helpers[i]->volatility()->value();
+                QL_REQUIRE(std::isfinite(vol) && vol >= 0.0,
+                           "helpers[" << i << "]: volatility " << vol
+                                      << " must be finite and non-negative");
+                if (auto swaption =
+                        QuantLib::ext::dynamic_pointer_cast<SwaptionHelper>(helpers[i])) {
+                    const Date exercise = swaption->swaption()->exercise()->lastDate();
+                    QL_REQUIRE(exercise > today, "helpers[" << i << "]: exercised on " << exercise
+                                                            << ", not after the evaluation date "
+                                                            << today);
+                }
+                const Real market = helpers[i]->marketValue();
+                QL_REQUIRE(std::isfinite(market) && market > 0.0,
+                           "helpers[" << i << "]: market value " << market
+                                      << " is not positive: nothing to fit");
+            }
+        }
+
+        Real cost(const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
+                  const std::vector<Real>& weights, std::vector<Real>* errors = nullptr) {
+            Real total = 0.0;
+            for (Size i = 0; i < helpers.size(); ++i) {
+                const Real e = helpers[i]->calibrationError();
+                if (errors != nullptr)
+                    errors->push_back(e);
+                total += (weights.empty() ? 1.0 : weights[i]) * e * e;
+            }
+            return total;
+        }
+
+    } // namespace
+
     std::vector<Real> ModelCalibrator::calibrate_model(
         const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
         const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
         OptimizationMethod& method, const EndCriteria& endCriteria, const Constraint& constraint,
         const std::vector<Real>& weights, const std::vector<bool>& fixParameters) {
+        ModelCalibrator calibrator;
+        return calibrator.calibrate(processModel, helpers, method, endCriteria, constraint, weights,
+                                    fixParameters);
+    }
+
+    std::vector<Real> ModelCalibrator::calibrate(
+        const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+        const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
+        OptimizationMethod& method, const EndCriteria& endCriteria, const Constraint& constraint,
+        const std::vector<Real>& weights, const std::vector<bool>& fixParameters) {
+        endCriterion_ = EndCriteria::None;
+        errors_.clear();
+        startCost_ = endCost_ = 0.0;
         auto model = QuantLib::ext::dynamic_pointer_cast<CalibratedModel>(processModel);
         QL_REQUIRE(model, "CalibratedModel type is required");
         QuantLib::ext::shared_ptr<PricingEngine> engine = model_engine(processModel);
         QuantLib::ext::shared_ptr<PricingEngine> capEngine = model_cap_engine(processModel);
+        std::vector<QuantLib::ext::shared_ptr<BlackCalibrationHelper>> black;
         for (const auto& helper : helpers) {
-            auto black = QuantLib::ext::dynamic_pointer_cast<BlackCalibrationHelper>(helper);
-            QL_REQUIRE(black, "BlackCalibrationHelper type is required");
-            const auto& own =
-                QuantLib::ext::dynamic_pointer_cast<CapHelper>(black) ? capEngine : engine;
-            if (own)
-                black->setPricingEngine(own);
+            black.push_back(QuantLib::ext::dynamic_pointer_cast<BlackCalibrationHelper>(helper));
+            QL_REQUIRE(black.back(), "BlackCalibrationHelper type is required");
         }
+        checkInputs(black, weights);
+        for (const auto& helper : black) {
+            const auto& own =
+                QuantLib::ext::dynamic_pointer_cast<CapHelper>(helper) ? capEngine : engine;
+            if (own)
+                helper->setPricingEngine(own);
+        }
+        const Array start = model->params();
         // nothing to fit: QuantLib's calibration refuses an empty list
-        if (!helpers.empty())
-            model->calibrate(helpers, method, endCriteria, constraint, weights, fixParameters);
-        Array params = model->params();
-        return std::vector<Real>(params.begin(), params.end());
+        if (helpers.empty())
+            return std::vector<Real>(start.begin(), start.end());
+
+        std::vector<bool> fixed = fixParameters;
+        // G2's correlation came last: four flags keep their meaning and hold it
+        if (QuantLib::ext::dynamic_pointer_cast<scenariogenerator::G2Ext_Model>(processModel) &&
+            fixed.size() == 4 && start.size() == 5)
+            fixed.push_back(true);
+        QL_REQUIRE(fixed.empty() || fixed.size() == start.size(),
+                   "fixParameters(" << fixed.size() << ") must be empty or one flag per "
+                                    << "parameter(" << start.size() << ")");
+        // an optimiser started outside the constraint sees a flat cost and stops where it
+        // started, reporting convergence
+        QL_REQUIRE(model->constraint()->test(start),
+                   "the starting parameters " << start << " break the model's own constraints");
+        QL_REQUIRE(constraint.empty() || constraint.test(start),
+                   "the starting parameters " << start
+                                              << " break the constraint given, so nothing could "
+                                                 "be fitted (every model keeps its own "
+                                                 "parameters in range; a PositiveConstraint "
+                                                 "cannot hold a negative G2 correlation)");
+        startCost_ = cost(helpers, weights);
+        model->calibrate(helpers, method, endCriteria, constraint, weights, fixed);
+        endCriterion_ = model->endCriteria();
+        endCost_ = cost(helpers, weights, &errors_);
+        const Array end = model->params();
+        QL_REQUIRE(std::isfinite(endCost_), "calibration failed: the cost is "
+                                                << endCost_ << " at the parameters " << end
+                                                << " (optimiser: " << endCriterion_ << ")");
+        const bool moved = !std::equal(start.begin(), start.end(), end.begin());
+        const bool converged = endCriterion_ == EndCriteria::StationaryPoint ||
+                               endCriterion_ == EndCriteria::StationaryFunctionValue ||
+                               endCriterion_ == EndCriteria::StationaryFunctionAccuracy ||
+                               endCriterion_ == EndCriteria::ZeroGradientNorm;
+        QL_REQUIRE(moved || converged || startCost_ == 0.0,
+                   "calibration made no progress: the optimiser stopped ("
+                       << endCriterion_ << ") at its start " << start << " with cost "
+                       << startCost_);
+        return std::vector<Real>(end.begin(), end.end());
     }
 
 } // namespace QuantLib

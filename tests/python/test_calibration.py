@@ -76,7 +76,7 @@ def test_fixed_sigma_stays_and_no_helpers_change_nothing(today):
 
 def test_g2_calibration_runs_on_the_models_own_engine(today):
     # exact repricing of G2-generated volatilities is checked in the C++ tests; here the
-    # Python path: four fitted arguments (the correlation is not one), no worse than Hull-White
+    # Python path: five fitted arguments (the correlation among them), no worse than Hull-White
     curve = flat_forward(today, 0.03)
     errors = {}
     for model in (hull_white(curve, 0.1, 0.005),
@@ -85,8 +85,8 @@ def test_g2_calibration_runs_on_the_models_own_engine(today):
         fitted = k.core_ModelCalibrator().calibrate_model(
             model, helpers, k.LevenbergMarquardt(), k.EndCriteria(400, 40, 1e-12, 1e-12, 1e-12))
         errors[len(fitted)] = sum(h.calibrationError() ** 2 for h in helpers)
-    assert sorted(errors) == [2, 4]
-    assert errors[4] <= errors[2] * 1.05
+    assert sorted(errors) == [2, 5]
+    assert errors[5] <= errors[2] * 1.05
 
 
 def test_engines_price_quantlibs_black_and_bachelier_values(today):

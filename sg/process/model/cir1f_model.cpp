@@ -91,6 +91,42 @@ namespace scenariogenerator {
         return call - discountS + strike * discountT;
     }
 
+    Real CIR1F_Model::discountBondOption(QuantLib::Option::Type type, Real strike, Time maturity,
+                                         Time bondStart, Time bondMaturity) const {
+        QL_REQUIRE(strike > 0.0, "strike(" << strike << ") must be positive");
+        const Real x0 = r0();
+        const Real discountS1 = discountBond(0.0, bondStart, x0);
+        const Real discountS2 = discountBond(0.0, bondMaturity, x0);
+        Real call;
+        if (maturity < QL_EPSILON) {
+            call = std::max(discountS2 - strike * discountS1, 0.0);
+        } else {
+            // under the U-forward measure 2 r(T) (rho + psi + B(T, U)) is noncentral
+            // chi-square; the exchange pays when r(T) is below the rate at which
+            // P(T, S2) = strike P(T, S1)
+            const Real k = speed(), s2 = volatility() * volatility();
+            const Real h = std::sqrt(k * k + 2.0 * s2);
+            const Real b1 = B(maturity, bondStart), b2 = B(maturity, bondMaturity);
+            const Real rho = 2.0 * h / (s2 * (std::exp(h * maturity) - 1.0));
+            const Real psi = (k + h) / s2;
+            const Real df = 4.0 * k * longTerm() / s2;
+            const Real rStar =
+                std::log(A(maturity, bondMaturity) / (strike * A(maturity, bondStart))) / (b2 - b1);
+            const Real weight = 2.0 * rho * rho * x0 * std::exp(h * maturity);
+            const QuantLib::NonCentralCumulativeChiSquareDistribution chi2(
+                df, weight / (rho + psi + b2)),
+                chi1(df, weight / (rho + psi + b1));
+            const auto below = [&](const QuantLib::NonCentralCumulativeChiSquareDistribution& chi,
+                                   Real b) {
+                return rStar <= 0.0 ? 0.0 : chi(2.0 * rStar * (rho + psi + b));
+            };
+            call = discountS2 * below(chi2, b2) - strike * discountS1 * below(chi1, b1);
+        }
+        if (type == QuantLib::Option::Call)
+            return call;
+        return call - discountS2 + strike * discountS1;
+    }
+
     void CIR1F_Model::set_timeGrid(const QuantLib::DatedTimeGrid& grid) const {
         const Size n = grid.size() > 0 ? grid.size() - 1 : 0;
         decay_.assign(n, 0.0);

@@ -21,7 +21,8 @@ namespace scenariogenerator {
         // references: the fitting follows the model's arguments through a calibration
         Impl(QuantLib::Handle<QuantLib::YieldTermStructure> termStructure,
              const QuantLib::Parameter& a, const QuantLib::Parameter& sigma,
-             const QuantLib::Parameter& b, const QuantLib::Parameter& eta, Real rho)
+             const QuantLib::Parameter& b, const QuantLib::Parameter& eta,
+             const QuantLib::Parameter& rho)
             : termStructure_(std::move(termStructure)), a_(a), sigma_(sigma), b_(b), eta_(eta),
               rho_(rho) {}
         Real value(const Array&, Time t) const override {
@@ -31,7 +32,7 @@ namespace scenariogenerator {
             const Real a = a_(t), b = b_(t);
             const Real temp1 = sigma_(t) * (1.0 - std::exp(-a * t)) / a;
             const Real temp2 = eta_(t) * (1.0 - std::exp(-b * t)) / b;
-            return 0.5 * temp1 * temp1 + 0.5 * temp2 * temp2 + rho_ * temp1 * temp2 + forward;
+            return 0.5 * temp1 * temp1 + 0.5 * temp2 * temp2 + rho_(t) * temp1 * temp2 + forward;
         }
 
       private:
@@ -40,25 +41,60 @@ namespace scenariogenerator {
         const QuantLib::Parameter& sigma_;
         const QuantLib::Parameter& b_;
         const QuantLib::Parameter& eta_;
-        Real rho_;
+        const QuantLib::Parameter& rho_;
     };
 
     G2Ext_Model::FittingParameter::FittingParameter(
         const QuantLib::Handle<QuantLib::YieldTermStructure>& termStructure,
         const QuantLib::Parameter& a, const QuantLib::Parameter& sigma,
-        const QuantLib::Parameter& b, const QuantLib::Parameter& eta, Real rho)
+        const QuantLib::Parameter& b, const QuantLib::Parameter& eta,
+        const QuantLib::Parameter& rho)
         : QuantLib::TermStructureFittingParameter(
               QuantLib::ext::make_shared<Impl>(termStructure, a, sigma, b, eta, rho)) {}
 
     // ------------------------------------------------------------------ model
 
+    namespace {
+        /*! rho strictly inside (-1, 1): at +-1 the factors are one and the swaption's
+            conditional law of y degenerates, so a fit must not reach the bounds */
+        class OpenCorrelationConstraint : public QuantLib::Constraint {
+            class Impl : public QuantLib::Constraint::Impl {
+              public:
+                explicit Impl(Size index) : index_(index) {}
+                bool test(const Array& params) const override {
+                    return params.size() <= index_ ||
+                           (params[index_] > -1.0 && params[index_] < 1.0);
+                }
+                Array upperBound(const Array& params) const override {
+                    Array bound(params.size(), QL_MAX_REAL);
+                    if (params.size() > index_)
+                        bound[index_] = 1.0;
+                    return bound;
+                }
+                Array lowerBound(const Array& params) const override {
+                    Array bound(params.size(), -QL_MAX_REAL);
+                    if (params.size() > index_)
+                        bound[index_] = -1.0;
+                    return bound;
+                }
+
+              private:
+                Size index_;
+            };
+
+          public:
+            explicit OpenCorrelationConstraint(Size index)
+                : QuantLib::Constraint(QuantLib::ext::make_shared<Impl>(index)) {}
+        };
+    } // namespace
+
     G2Ext_Model::G2Ext_Model(const std::string& name, const std::string& model_type,
                              const QuantLib::Handle<QuantLib::YieldTermStructure>& fittingCurve,
                              Real a, Real sigma, Real b, Real eta, Real rho,
                              std::vector<QuantLib::Date> dates)
-        : IR_2FactorModel(name, model_type), QuantLib::TwoFactorAffineModel(4),
+        : IR_2FactorModel(name, model_type), QuantLib::TwoFactorAffineModel(5),
           QuantLib::TermStructureConsistentModel(fittingCurve), a_(arguments_[0]),
-          sigma_(arguments_[1]), b_(arguments_[2]), eta_(arguments_[3]), rho_(rho),
+          sigma_(arguments_[1]), b_(arguments_[2]), eta_(arguments_[3]), rho_(arguments_[4]),
           dates_(std::move(dates)) {
         QL_REQUIRE(rho >= -1.0 && rho <= 1.0,
                    "correlation(" << rho << ") of model " << name << " must be in [-1, 1]");
@@ -66,6 +102,10 @@ namespace scenariogenerator {
         sigma_ = QuantLib::ConstantParameter(sigma, QuantLib::PositiveConstraint());
         b_ = QuantLib::ConstantParameter(b, QuantLib::PositiveConstraint());
         eta_ = QuantLib::ConstantParameter(eta, QuantLib::PositiveConstraint());
+        // a model may be built at rho = +-1; a calibration keeps rho strictly inside
+        rho_ = QuantLib::ConstantParameter(rho, QuantLib::BoundaryConstraint(-1.0, 1.0));
+        constraint_ = QuantLib::ext::make_shared<QuantLib::CompositeConstraint>(
+            *constraint_, OpenCorrelationConstraint(4));
         phi_ = FittingParameter(fittingCurve, a_, sigma_, b_, eta_, rho_);
         g2_process_ = make_process();
         process_ = g2_process_;
@@ -73,7 +113,7 @@ namespace scenariogenerator {
 
     QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> G2Ext_Model::make_process() const {
         return QuantLib::ext::make_shared<QuantLib::G2ExtProcess>(termStructure(), a_, sigma_, b_,
-                                                                  eta_, rho_);
+                                                                  eta_, rho());
     }
 
     void G2Ext_Model::generateArguments() {
@@ -92,7 +132,7 @@ namespace scenariogenerator {
         const Real valuex = cx * cx * (tau + (2.0 * expat - 0.5 * expat * expat - 1.5) / a);
         const Real valuey = cy * cy * (tau + (2.0 * expbt - 0.5 * expbt * expbt - 1.5) / b);
         const Real value =
-            2.0 * rho_ * cx * cy *
+            2.0 * rho() * cx * cy *
             (tau + (expat - 1.0) / a + (expbt - 1.0) / b - (expat * expbt - 1.0) / (a + b));
         return valuex + valuey + value;
     }
@@ -113,7 +153,7 @@ namespace scenariogenerator {
         const Real value =
             0.5 * sg * sg * temp1 * temp1 * (1.0 - std::exp(-2.0 * a * t)) / (a * a * a) +
             0.5 * e * e * temp2 * temp2 * (1.0 - std::exp(-2.0 * b * t)) / (b * b * b) +
-            2.0 * rho_ * sg * e / (a * b * (a + b)) * temp1 * temp2 * temp;
+            2.0 * rho() * sg * e / (a * b * (a + b)) * temp1 * temp2 * temp;
         return std::sqrt(value);
     }
 

@@ -37,7 +37,7 @@ namespace scenariogenerator {
         QuantLib::Real sigma() const { return sigma_(0.0); }
         QuantLib::Real b() const { return b_(0.0); }
         QuantLib::Real eta() const { return eta_(0.0); }
-        QuantLib::Real rho() const { return rho_; }
+        QuantLib::Real rho() const { return rho_(0.0); }
 
         // closed forms
         //! (1 - e^(-k tau)) / k for a speed k and a time span tau
@@ -57,8 +57,12 @@ namespace scenariogenerator {
         QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
                                           QuantLib::Time maturity,
                                           QuantLib::Time bondMaturity) const override;
-        /*! European swaption by integrating over x the value conditional on x, with y at the
-            exercise boundary solved by Brent */
+        /*! European swaption by integrating over x the value conditional on x. With a range
+            and a number of intervals: the trapezoid rule on range standard deviations of x,
+            y at the exercise boundary solved by Brent (QuantLib's G2 form). With both Null:
+            converged, the trapezoid step halved and the range widened until the estimated
+            error is below 5e-7 relative, y on the boundary by Newton on its convex log-bond
+            equation. */
         QuantLib::Real swaption(const QuantLib::Swaption::arguments& arguments,
                                 QuantLib::Rate fixedRate, QuantLib::Real range,
                                 QuantLib::Size intervals) const override;
@@ -182,12 +186,13 @@ namespace scenariogenerator {
         //! the bond price at grid point i of the current simulation
         QuantLib::Real bond(const PreCalc& c, QuantLib::Size i) const;
         QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> make_process() const;
+        static QuantLib::Real convergedIntegral(const SwaptionPricingFunction& function);
 
         QuantLib::Parameter& a_;
         QuantLib::Parameter& sigma_;
         QuantLib::Parameter& b_;
         QuantLib::Parameter& eta_;
-        QuantLib::Real rho_;
+        QuantLib::Parameter& rho_;
         QuantLib::Parameter phi_;
         std::vector<QuantLib::Date> dates_;
         QuantLib::ext::shared_ptr<QuantLib::G2ExtProcess> g2_process_;
@@ -200,7 +205,7 @@ namespace scenariogenerator {
         FittingParameter(const QuantLib::Handle<QuantLib::YieldTermStructure>& termStructure,
                          const QuantLib::Parameter& a, const QuantLib::Parameter& sigma,
                          const QuantLib::Parameter& b, const QuantLib::Parameter& eta,
-                         QuantLib::Real rho);
+                         const QuantLib::Parameter& rho);
 
       private:
         class Impl;

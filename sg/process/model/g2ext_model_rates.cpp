@@ -182,7 +182,7 @@ namespace scenariogenerator {
 
     std::vector<PreCalculatedValues_IRModel>
     G2Ext_Model::preCalculatedValues_discountFactor_calc(const DatedTimeGrid& grid) const {
-        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = rho_;
+        const Real a = this->a(), s = sigma(), b = this->b(), e = eta(), rho = this->rho();
         const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
         const Size n = grid.size();
         PreCalc start(n, 2), end(n, 2);

@@ -54,6 +54,21 @@ namespace scenariogenerator {
         return QuantLib::blackFormula(type, kk, f, v, 1.0, 0.0);
     }
 
+    Real Vasicek1F_Model::discountBondOption(QuantLib::Option::Type type, Real strike,
+                                             Time maturity, Time bondStart,
+                                             Time bondMaturity) const {
+        // ln P(T, S2) / P(T, S1) = const - (B(T, S2) - B(T, S1)) r(T): lognormal under the
+        // S1-forward measure, with the spread of the short rate at T
+        const Real k = speed(), s = volatility();
+        const Real spread = k < sqrtEpsilon
+                                ? s * std::sqrt(maturity)
+                                : s * std::sqrt(0.5 * (1.0 - std::exp(-2.0 * k * maturity)) / k);
+        const Real v = spread * (B(maturity, bondMaturity) - B(maturity, bondStart));
+        const Real f = discountBond(0.0, bondMaturity, r0());
+        const Real kk = discountBond(0.0, bondStart, r0()) * strike;
+        return QuantLib::blackFormula(type, kk, f, v, 1.0, 0.0);
+    }
+
     void Vasicek1F_Model::set_timeGrid(const QuantLib::DatedTimeGrid& grid) const {
         const Size n = grid.size() > 0 ? grid.size() - 1 : 0;
         decay_.assign(grid.size(), 0.0);

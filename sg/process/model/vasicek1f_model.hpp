@@ -24,6 +24,12 @@ namespace scenariogenerator {
         QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
                                           QuantLib::Time maturity,
                                           QuantLib::Time bondMaturity) const override;
+        /*! option at \p maturity to exchange \p strike bonds paying at \p bondStart for one
+            paying at \p bondMaturity: the forward-start lag of a swaption in Jamshidian's
+            decomposition (the bond ratio is monotone in r, so the decomposition holds) */
+        QuantLib::Real discountBondOption(QuantLib::Option::Type type, QuantLib::Real strike,
+                                          QuantLib::Time maturity, QuantLib::Time bondStart,
+                                          QuantLib::Time bondMaturity) const override;
 
         // process model
         void set_timeGrid(const QuantLib::DatedTimeGrid& grid) const override;

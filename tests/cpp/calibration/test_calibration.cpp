@@ -163,11 +163,13 @@ TEST_F(CalibrationTest, G2CalibrationRepricesEveryHelper) {
     auto market = QuantLib::ext::make_shared<CalibrationSwaptionVolMatrix>(
         "g2", curve_, data->optionTenors(), data->swapTenors(), vols, data->use());
 
-    // the correlation is not a calibrated argument: the fit starts from the truth's
+    // eight helpers do not pin down five parameters: the correlation is held at the truth's
     auto fit = g2(0.2, 0.012, 0.08, 0.006, -0.6);
     LevenbergMarquardt method;
     EndCriteria criteria(400, 40, 1e-12, 1e-12, 1e-12);
-    ModelCalibrator::calibrate_model(fit, market->calibrationHelpers(), method, criteria);
+    ModelCalibrator::calibrate_model(fit, market->calibrationHelpers(), method, criteria,
+                                     Constraint(), {}, {false, false, false, false, true});
+    EXPECT_EQ(fit->rho(), -0.6);
     for (const auto& h : market->helpers())
         EXPECT_LT(std::fabs(h->calibrationError()), 1e-4)
             << h->modelValue() << " " << h->marketValue();
@@ -223,7 +225,7 @@ TEST_F(CalibrationTest, CapHelpersCalibrateOnTheModelsCapEngine) {
          nullptr,
          NoConstraint(),
          {false, false, true, true},
-         {0.3, 0.01, 0.05, 0.008}},
+         {0.3, 0.01, 0.05, 0.008, -0.6}},
     };
     for (const auto& c : cases) {
         Quotes quotes;

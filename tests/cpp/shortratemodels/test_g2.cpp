@@ -81,6 +81,13 @@ TEST_F(G2Test, BondsOptionsAndSwaptionsAgreeWithQuantLibsG2) {
                     swaption.setupArguments(&arguments);
                     EXPECT_NEAR(ours.swaption(arguments, strike, 3.0, 20), swaption.NPV(), 1e-10)
                         << "start " << start << " strike " << strike;
+                    // converged by default: QuantLib's rule at range 10 and 400 intervals
+                    swaption.setPricingEngine(
+                        boost::make_shared<G2SwaptionEngine>(theirs, 10.0, 400));
+                    const Real converged = swaption.NPV();
+                    EXPECT_NEAR(ours.swaption(arguments, strike, Null<Real>(), Null<Size>()),
+                                converged, 1e-7 * converged)
+                        << "start " << start << " strike " << strike;
                 }
             }
         }
@@ -207,8 +214,8 @@ TEST_F(G2Test, CoefficientsFollowTheCurrentArguments) {
     kestrova_test::prepare(m, grid);
     for (Size i = 0; i + 1 < grid.size(); ++i)
         EXPECT_EQ(m.stdYX()[i], 0.0); // uncorrelated factors take separate draws
-    Array params(4);
-    params[0] = 0.2, params[1] = 0.02, params[2] = 0.4, params[3] = 0.01;
+    Array params(5);
+    params[0] = 0.2, params[1] = 0.02, params[2] = 0.4, params[3] = 0.01, params[4] = 0.0;
     m.setParams(params);
     kestrova_test::prepare(m, grid);
     const Real dt = grid.dt(0);
