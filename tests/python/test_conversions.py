@@ -71,9 +71,13 @@ def test_every_date_form_is_taken_wherever_a_date_is(form, scen):
     assert option(later(form)).NPV() == option(LATER).NPV()
     payoff = k.core_IndexPayoffMC("EQ")
     np.testing.assert_array_equal(payoff.evaluate(scen, form), payoff.evaluate(scen, DAY))
-    by_serial = option(LATER).calculateMany("evaldate", "=", [DAY.serialNumber() + 30], "npv")
-    by_date = option(LATER).calculateMany("evaldate", "=", [k.Date(14, 2, 2025)], "npv")
-    assert by_date == by_serial
+    far = option(k.Date(15, 1, 2027))
+    by_serial = far.calculateMany("maturitydate", "=", [LATER.serialNumber()], "npv")
+    assert far.calculateMany("maturitydate", "=", [later(form)], "npv") == by_serial
+    assert far.calculateMany(["maturitydate"], ["="], [[later(form)]], "npv") == by_serial
+    assert far.calculateMany2D("spot", "*", [1.0], "maturitydate", "=", [later(form)],
+                               "npv") == ((by_serial[0],),)
+    assert by_serial[0] == pytest.approx(option(LATER).NPV(), rel=1e-12)
 
 
 def test_grid_dates_go_back_into_dates(scen):
