@@ -1,7 +1,10 @@
 """An autocall-style payoff tree (about 20 nodes: two indexes, a worst-of over 8 observation
 dates, a condition, a cap, a discount column) over 100,000 scenarios x 121 points x 4 columns,
-side by side in one run:
-  - payoff.evaluate(result, t_pos): bound once, every scenario read in place from the file;
+side by side in one run, 15 interleaved rounds (medians of wall clock and of CPU time: on a
+shared machine the CPU time is what other processes blur least):
+  - payoff.evaluate(result, t_pos): bound once, every scenario read in place from the file,
+    column at a time over blocks of scenarios; the reader keeps its map of the file between
+    calls, as the memmap below keeps its own;
   - numpy on the stored paths mapped read-only (numpy.memmap on the data entry: what
     numpy.load(..., mmap_mode="r") gives for the .npy; numpy does not map members of an .npz);
   - a Python loop over payoff.calculate_path(s, t_pos, result), timed on the first
@@ -75,6 +78,23 @@ def timed(f, reps):
     return sorted(times)[len(times) // 2], out
 
 
+def median(xs):
+    return sorted(xs)[len(xs) // 2]
+
+
+def interleaved(fs, rounds):
+    """Medians of wall and CPU time of each f, the fs taking turns in every round so that a
+    slow spell of a shared machine hits them alike; and each f's last result."""
+    wall, cpu, out = [[] for _ in fs], [[] for _ in fs], [None] * len(fs)
+    for _ in range(rounds):
+        for i, f in enumerate(fs):
+            w, c = time.perf_counter(), time.process_time()
+            out[i] = f()
+            cpu[i].append(time.process_time() - c)
+            wall[i].append(time.perf_counter() - w)
+    return [median(x) for x in wall], [median(x) for x in cpu], out
+
+
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else "/tmp/bench_payoffs.npz"
     if not os.path.exists(path):
@@ -89,8 +109,8 @@ def main():
     p = tree(grid)
     mapped = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(), shape=(S, A, T))
 
-    t_np, v_np = timed(lambda: with_numpy(mapped), 7)
-    t_ev, v_ev = timed(lambda: p.evaluate(r, LAST), 7)
+    (t_np, t_ev), (c_np, c_ev), (v_np, v_ev) = interleaved(
+        [lambda: with_numpy(mapped), lambda: p.evaluate(r, LAST)], 15)
     np.testing.assert_allclose(v_ev, v_np, rtol=1e-15, atol=0.0)
     n = 2000
     t_loop, v_loop = timed(lambda: np.array([p.calculate_path(s, LAST, r) for s in range(n)]), 1)
@@ -99,9 +119,10 @@ def main():
 
     print("tree: %s" % p.name())
     print("%d scenarios x %d points x %d columns" % (S, T, A))
-    print("numpy on the mapped paths      %8.1f ms" % (t_np * 1e3))
-    print("evaluate(result, t_pos)        %8.1f ms  (%.2fx numpy's time)" % (t_ev * 1e3,
-                                                                           t_ev / t_np))
+    print("medians of 15 interleaved rounds, wall clock (CPU time)")
+    print("numpy on the mapped paths      %8.1f ms (%6.1f ms)" % (t_np * 1e3, c_np * 1e3))
+    print("evaluate(result, t_pos)        %8.1f ms (%6.1f ms)  %.2fx numpy's time (CPU %.2fx)"
+          % (t_ev * 1e3, c_ev * 1e3, t_ev / t_np, c_ev / c_np))
     print("loop over calculate_path       %8.1f ms  (scaled from %d; evaluate is %.0fx faster)"
           % (t_loop_all * 1e3, n, t_loop_all / t_ev))
 

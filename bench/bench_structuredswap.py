@@ -125,20 +125,25 @@ def main():
     # Rounds alternate the three so that a slow spell of a shared machine hits them alike.
     rounds = 7
     times = {"numpy": [], "all": [], "one": []}
+    cpu = {"numpy": [], "one": []}  # one thread each: CPU time is what a busy machine blurs least
     for _ in range(rounds):
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), time.process_time()
         npv_np, npv0_np = with_numpy()
         times["numpy"].append(time.perf_counter() - t0)
+        cpu["numpy"].append(time.process_time() - c0)
         for key, threads in (("all", 0), ("one", 1)):
             swap = build(threads)
-            t0 = time.perf_counter()
+            t0, c0 = time.perf_counter(), time.process_time()
             value = swap.NPV()
             times[key].append(time.perf_counter() - t0)
+            if key in cpu:
+                cpu[key].append(time.process_time() - c0)
             if key == "all":
                 npv = value
             else:
                 npv_one = value
     t_np, t_en, t_one = (sorted(times[k])[rounds // 2] for k in ("numpy", "all", "one"))
+    c_np, c_one = (sorted(cpu[k])[rounds // 2] for k in ("numpy", "one"))
     swap = build()
     _, extra = peak_anon_during(swap.NPV)
     res = swap.additionalResults()
@@ -151,6 +156,8 @@ def main():
                             t_np / t_en))
     print("MCStructuredSwapEngine, threads=1      %8.1f ms  npv %.6f                     "
           "%.2fx faster" % (t_one * 1e3, npv_one, t_np / t_one))
+    print("CPU time, one thread each: numpy %.1f ms, engine %.1f ms: %.2fx faster"
+          % (c_np * 1e3, c_one * 1e3, c_np / c_one))
     print("peak anonymous memory added %.1f MB; recorded amounts %.1f MB; + 64 MB allowed"
           % (extra / 2**20, recorded / 2**20))
 

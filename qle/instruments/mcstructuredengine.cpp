@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <qle/instruments/mcstructuredengine.hpp>
@@ -13,6 +14,21 @@ namespace QuantLib {
         if (dt == 0.0)
             return path.value(discountColumn, b);
         return path.value(discountColumn, b) * std::exp(-path.value(rateColumn, b) * dt);
+    }
+
+    void MCLegAmounts::discountFactors(const ScenarioBlock& block, Size discountColumn,
+                                       Size rateColumn, const DateMCHelper& h, Real* out) {
+        // the expressions of discountFactor, one loop each
+        const Size i = h.before_pos, n = block.size();
+        const Real dt = h.fraction - h.before_t;
+        if (dt == 0.0) {
+            for (Size b = 0; b < n; ++b)
+                out[b] = block.value(b, discountColumn, i);
+            return;
+        }
+        for (Size b = 0; b < n; ++b)
+            out[b] =
+                block.value(b, discountColumn, i) * std::exp(-block.value(b, rateColumn, i) * dt);
     }
 
     Real MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Size first,
@@ -37,36 +53,52 @@ namespace QuantLib {
     Real MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
                               const ScenarioPath& path, Size rateColumn, Size discountColumn,
                               const DateMCHelper& from, bool compute) {
-        const ScenarioPath* one = &path;
-        Real sum;
-        legAmt(coupons, range, PathBlock{&one, 1}, rateColumn, discountColumn, from, compute, &sum);
+        // One coupon after the other on the path itself: the engine's blocks must agree.
+        const Real dfFrom = discountFactor(path, discountColumn, rateColumn, from);
+        Real sum = 0.0;
+        for (Size i = range.first; i < range.second; ++i) {
+            const CouponMC& c = *coupons[i];
+            const Real a =
+                compute ? c.calculate_path(path) : c.accumulate_amounts()[path.scenCount];
+            const Real df =
+                discountFactor(path, discountColumn, rateColumn, c.dateMCHelper()) / dfFrom;
+            if (compute)
+                c.record_result(path.scenCount, a, df);
+            sum += a * df;
+        }
         return sum;
     }
 
     void MCLegAmounts::legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
-                              const PathBlock& block, Size rateColumn, Size discountColumn,
+                              const ScenarioBlock& block, Size rateColumn, Size discountColumn,
                               const DateMCHelper& from, bool compute, Real* sums) {
-        Real dfFrom[PathBlock::capacity], a[PathBlock::capacity];
-        for (Size b = 0; b < block.size; ++b) {
-            dfFrom[b] = discountFactor(block[b], discountColumn, rateColumn, from);
-            sums[b] = 0.0;
-        }
+        const Size n = block.size();
+        if (n == 0)
+            return;
+        // the engine's blocks hold consecutive scenarios: their records are one run each
+        const bool run = block.scenario(n - 1) - block.scenario(0) == n - 1;
+        Real dfFrom[ScenarioBlock::capacity], a[ScenarioBlock::capacity],
+            df[ScenarioBlock::capacity];
+        discountFactors(block, discountColumn, rateColumn, from, dfFrom);
+        std::fill(sums, sums + n, 0.0);
         for (Size i = range.first; i < range.second; ++i) {
             const CouponMC& c = *coupons[i];
             if (compute) {
                 c.calculate_block(block, a);
             } else {
-                for (Size b = 0; b < block.size; ++b)
-                    a[b] = c.accumulate_amounts()[block[b].scenCount];
+                for (Size b = 0; b < n; ++b)
+                    a[b] = c.accumulate_amounts()[block.scenario(b)];
             }
-            for (Size b = 0; b < block.size; ++b) {
-                const ScenarioPath& path = block[b];
-                const Real df =
-                    discountFactor(path, discountColumn, rateColumn, c.dateMCHelper()) / dfFrom[b];
-                if (compute)
-                    c.record_result(path.scenCount, a[b], df);
-                sums[b] += a[b] * df;
+            discountFactors(block, discountColumn, rateColumn, c.dateMCHelper(), df);
+            for (Size b = 0; b < n; ++b) {
+                df[b] /= dfFrom[b];
+                sums[b] += a[b] * df[b];
             }
+            if (compute && run)
+                c.record_results(block.scenario(0), n, a, df);
+            else if (compute)
+                for (Size b = 0; b < n; ++b)
+                    c.record_result(block.scenario(b), a[b], df[b]);
         }
     }
 

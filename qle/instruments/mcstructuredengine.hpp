@@ -20,6 +20,9 @@ namespace QuantLib {
       public:
         static Real discountFactor(const ScenarioPath& path, Size discountColumn, Size rateColumn,
                                    const DateMCHelper& h);
+        //! discountFactor of every scenario of \p block, into out[0, block.size())
+        static void discountFactors(const ScenarioBlock& block, Size discountColumn,
+                                    Size rateColumn, const DateMCHelper& h, Real* out);
         /*! Sum of the coupons from index \p first on paid in (from.d, to], each discounted to
             \p from. With \p compute each coupon is evaluated on the path and records its
             amount and discount factor for the path's scenario (see
@@ -41,10 +44,10 @@ namespace QuantLib {
                            const ScenarioPath& path, Size rateColumn, Size discountColumn,
                            const DateMCHelper& from, bool compute);
         /*! legAmt over the coupons of \p range on every path of \p block, into
-            sums[0, block.size): each coupon is evaluated over the block at once (see
+            sums[0, block.size()): each coupon is evaluated over the block at once (see
             CouponMC::calculate_block); the sums are those of one path at a time, bit for bit */
         static void legAmt(const std::vector<ext::shared_ptr<CouponMC>>& coupons, Range range,
-                           const PathBlock& block, Size rateColumn, Size discountColumn,
+                           const ScenarioBlock& block, Size rateColumn, Size discountColumn,
                            const DateMCHelper& from, bool compute, Real* sums);
     };
 
@@ -61,14 +64,17 @@ namespace QuantLib {
         Real discount(const ScenarioPath& p, const DateMCHelper& h) const {
             return MCLegAmounts::discountFactor(p, D, R, h);
         }
+        void discounts(const ScenarioBlock& block, const DateMCHelper& h, Real* out) const {
+            MCLegAmounts::discountFactors(block, D, R, h, out);
+        }
         //! the coupons paid in (from, to]
         MCLegAmounts::Range paidIn(const Date& from, const Date& to) const {
             return MCLegAmounts::paidIn(coupons, first, from, to);
         }
         //! the coupons of \p range (see paidIn) on every path of \p block, discounted to
         //! \p from, into \p sums
-        void amounts(const PathBlock& block, const DateMCHelper& from, MCLegAmounts::Range range,
-                     bool compute, Real* sums) const {
+        void amounts(const ScenarioBlock& block, const DateMCHelper& from,
+                     MCLegAmounts::Range range, bool compute, Real* sums) const {
             MCLegAmounts::legAmt(coupons, range, block, R, D, from, compute, sums);
         }
         //! accruedAmount() of the next coupon paid on or after \p d (0 when none)

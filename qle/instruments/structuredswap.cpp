@@ -152,40 +152,40 @@ namespace QuantLib {
         forEachRange(S, threads, 1024, [&](Size first, Size last) {
             cube.populate(first, last);
             // Blocks of scenarios: each coupon is evaluated over a block at a time.
-            const Size B = PathBlock::capacity;
-            std::vector<ScenarioPath> paths;
-            paths.reserve(B);
-            std::vector<const ScenarioPath*> pointers;
-            for (Size b = 0; b < B; ++b) {
-                paths.emplace_back(reader.assetNum(), grid_);
-                paths.back().setActiveColumns(columns);
-                pointers.push_back(&paths.back());
-            }
+            const Size B = ScenarioBlock::capacity;
+            ScenarioBlock block(reader.assetNum(), grid_, columns);
             cube.prefetch(first, std::min(first + B, last));
             for (Size s0 = first; s0 < last; s0 += B) {
                 // a block reads its scenarios across, not along, the file: fetch the next
                 // one's while this one is evaluated
                 cube.prefetch(s0 + B, std::min(s0 + 2 * B, last));
-                const PathBlock block{pointers.data(), std::min(B, last - s0)};
-                for (Size b = 0; b < block.size; ++b)
-                    cube.view(paths[b], s0 + b);
+                cube.view(block, s0, std::min(B, last - s0));
                 pay.amounts(block, eHelper, payPaid, true, &payValue[s0]);
                 rec.amounts(block, eHelper, recPaid, true, &recValue[s0]);
                 if (flag == 0)
                     continue;
-                for (Size b = 0; b < block.size; ++b) {
-                    const ScenarioPath& path = paths[b];
-                    const Size s = s0 + b;
-                    const Real eP = pay.discount(path, eHelper), eV = rec.discount(path, eHelper);
-                    for (Size k = 0; k < n; ++k) {
-                        FP[k * S + s] = pay.discount(path, placed[k]) / eP;
-                        if (!shared)
-                            FVown[k * S + s] = rec.discount(path, placed[k]) / eV;
-                    }
-                    for (Size k = 0; k + 1 < n; ++k)
-                        for (Size j = 0; j < d; ++j)
-                            X[(k * d + j) * S + s] = path.value(regression[j], at[k]);
+                // column at a time, each placed date's factors written as one run
+                const Size nb = block.size();
+                Real eP[B], eV[B], f[B];
+                pay.discounts(block, eHelper, eP);
+                if (!shared)
+                    rec.discounts(block, eHelper, eV);
+                for (Size k = 0; k < n; ++k) {
+                    pay.discounts(block, placed[k], f);
+                    for (Size b = 0; b < nb; ++b)
+                        FP[k * S + s0 + b] = f[b] / eP[b];
+                    if (shared)
+                        continue;
+                    rec.discounts(block, placed[k], f);
+                    for (Size b = 0; b < nb; ++b)
+                        FVown[k * S + s0 + b] = f[b] / eV[b];
                 }
+                for (Size k = 0; k + 1 < n; ++k)
+                    for (Size j = 0; j < d; ++j) {
+                        Real* x = &X[(k * d + j) * S + s0];
+                        for (Size b = 0; b < nb; ++b)
+                            x[b] = block.value(b, regression[j], at[k]);
+                    }
             }
         });
         Real paySum = 0.0, recSum = 0.0;

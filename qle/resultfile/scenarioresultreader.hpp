@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <ql/math/array.hpp>
 #include <ql/shared_ptr.hpp>
 #include <ql/time/date.hpp>
@@ -96,6 +97,9 @@ namespace QuantLib {
             the lease (see npz::LeasedMap), else from positioned reads; off forces
             positioned reads. The values are the same either way. */
         void setMappedReads(bool on) { mappedReads_ = on; }
+        /*! Room for what the readers of the whole data entry keep between their reads (a map
+            of it, see ScenarioCube); released with the reader. */
+        std::shared_ptr<void>& dataCache() const { return dataCache_; }
 
       private:
         void open();
@@ -125,6 +129,7 @@ namespace QuantLib {
         std::vector<npz::Entry> entries_;
         npz::Entry data_ = npz::Entry();
         std::uint32_t dataHeaderCrc_ = 0;
+        mutable std::shared_ptr<void> dataCache_;
     };
 
 } // namespace QuantLib

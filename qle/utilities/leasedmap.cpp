@@ -18,15 +18,11 @@ namespace QuantLib {
             // unlike SIGIO, so a break never kills the process. The holder finishes
             // its copy and lets go; the truncating process waits for that.
             const int fd = file.fd();
-            if (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
-                return nullptr;
             std::unique_ptr<LeasedMap> m(new LeasedMap);
             m->fd_ = fd;
-            // The file may have changed between opening and leasing it.
-            struct stat st;
-            if (::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) < offset ||
-                std::uint64_t(st.st_size) - offset < length)
+            if (offset + length < offset || !m->lease(offset + length))
                 return nullptr;
+            m->end_ = offset + length;
             const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
             const std::uint64_t start = offset - offset % page;
             if (length + (offset - start) > std::numeric_limits<std::size_t>::max())
@@ -41,11 +37,28 @@ namespace QuantLib {
             return m;
         }
 
+        bool LeasedMap::lease(std::uint64_t end) {
+            if (::fcntl(fd_, F_SETSIG, SIGURG) != 0 || ::fcntl(fd_, F_SETLEASE, F_RDLCK) != 0)
+                return false;
+            locked_ = true;
+            // The file may have changed between opening (or the last lease) and leasing it.
+            struct stat st;
+            return ::fstat(fd_, &st) == 0 && std::uint64_t(st.st_size) >= end;
+        }
+
+        bool LeasedMap::lock() { return locked_ || lease(end_); }
+
+        void LeasedMap::unlock() {
+            if (locked_)
+                ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+            locked_ = false;
+        }
+
         LeasedMap::~LeasedMap() {
             if (base_ != nullptr)
                 ::munmap(base_, mapped_);
             if (fd_ >= 0)
-                ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+                unlock();
         }
 
     } // namespace npz

@@ -26,10 +26,20 @@ namespace QuantLib {
             LeasedMap& operator=(const LeasedMap&) = delete;
             //! the byte at `offset` given to tryMap
             const char* data() const { return data_; }
+            /*! Lets go of the lease and keeps the map, for a later lock: nobody is held
+                back meanwhile, and the map must not be read until lock() succeeds. */
+            void unlock();
+            /*! Takes the lease again; false (and the map must not be read) when it cannot be
+                had or the file no longer covers the map. */
+            bool lock();
 
           private:
             LeasedMap() = default;
+            //! takes the lease; whether the file holds the bytes up to \p end
+            bool lease(std::uint64_t end);
             int fd_ = -1;
+            bool locked_ = false;
+            std::uint64_t end_ = 0;
             void* base_ = nullptr;
             std::size_t mapped_ = 0;
             const char* data_ = nullptr;

@@ -322,3 +322,34 @@ def test_evaluation_messages(scen):
     # by time at exactly the last grid time: the last point's values
     np.testing.assert_array_equal(p.evaluate(r, grid.times()[-1]), col(cube, "EQ1")[:, -1])
     assert p.calculate_path(2, grid.times()[-1], r) == col(cube, "EQ1")[2, -1]
+
+
+def test_dates_past_the_grid_are_refused_as_the_reader_refuses_them(scen):
+    r, cube, grid = scen
+    last = grid.dates()[-1]
+    with pytest.raises(RuntimeError) as e:
+        r._multiPathTPosInterpolateDate(0, last + 1)
+    message = str(e.value)  # the reader's own refusal
+    assert message.startswith("date must be smaller than or equal to scenario maxDate(")
+    p = idx("EQ1")
+    dates = [grid.dates()[2], last + 400]
+    table = [
+        lambda: p.evaluate(r, k.Date(1, 1, 2100)),
+        lambda: p.evaluate(r, last + 1),
+        lambda: p.calculate_path(0, k.Date(1, 1, 2100), r),
+        lambda: k.core_DatesFunctionPayoffMC(p, dates, "average").evaluate(r, 0),
+        lambda: k.core_BetweenDatesFunctionPayoffMC(p, grid.dates()[2], last + 1,
+                                                    "maximum").evaluate(r, T - 1),
+        lambda: k.core_DatesConditionMC(p > 50.0, dates, "||").evaluate(r, 0),
+        lambda: k.core_ConditionPayoffMC(k.core_DatesConditionMC(p > 50.0, dates, "&&"), 1.0,
+                                         0.0).calculate_path(0, 0, r),
+    ]
+    for call in table:
+        with pytest.raises(RuntimeError) as e:
+            call()
+        assert str(e.value) == message
+    # the last grid date itself is a point of the grid
+    np.testing.assert_array_equal(p.evaluate(r, last), col(cube, "EQ1")[:, -1])
+    avg = k.core_DatesFunctionPayoffMC(p, [grid.dates()[2], last], "average")
+    np.testing.assert_array_equal(avg.evaluate(r, 0),
+                                  (col(cube, "EQ1")[:, 2] + col(cube, "EQ1")[:, -1]) / 2)

@@ -297,6 +297,21 @@ def test_priced_from_the_file_the_reader_opened(tmp_path):
     np.testing.assert_array_equal(k.core_IndexPayoffMC("EQ").evaluate(reader, 3), data[:, 1, 3])
 
 
+def test_a_reader_keeps_its_map_only_while_the_file_holds_it(tmp_path):
+    grid = grid24()
+    data = make_data(grid, 50, np.random.default_rng(9))
+    path = write(tmp_path, "kept.npz", grid, data)
+    reader = k.core_ScenarioResult(path)
+    eq = k.core_IndexPayoffMC("EQ")
+    for _ in range(2):  # the second reads through the map the first left with the reader
+        np.testing.assert_array_equal(eq.evaluate(reader, 3), data[:, 1, 3])
+    # nobody is held back between evaluations: a truncation goes through at once, and the
+    # next evaluation reads no kept page past the new end (a fault) but fails
+    os.truncate(path, os.path.getsize(path) // 2)
+    with pytest.raises(RuntimeError):
+        eq.evaluate(reader, 3)
+
+
 def test_deterministic_option_is_the_intrinsic_termination_value(tmp_path):
     grid = grid24()
     cube = make_data(grid, 8)
@@ -379,6 +394,15 @@ def test_messages(tmp_path):
         (lambda: priced("DF", "DF", r=k.core_StructuredLegInfo(rec, k.KRWCurrency(), past)),
          "no exercise date after the evaluation date"),
         (lambda: k.core_AccumulateCouponMC(d[3], []), "coupons is empty"),
+        # a coupon paid, or fixed, after the file's last date has no scenario value
+        (lambda: priced("DF", "DF", r=k.core_StructuredLegInfo(
+            rec + [k.core_RateAccrualCouponMC(d[-1] + 400, NOMINAL, range_payoff(), d[-3],
+                                              d[-1] + 400, cal, dc)], k.KRWCurrency())),
+         "date must be smaller than or equal to scenario maxDate("),
+        (lambda: priced("DF", "DF", p=k.core_StructuredLegInfo(
+            pay + [k.core_FloatingRateCouponMC(d[-1] + 400, NOMINAL, d[-1], d[-1] + 300, 0, cd,
+                                               cal, dc, 1.0, 0.0, True)], k.KRWCurrency())),
+         "date must be smaller than or equal to scenario maxDate("),
         (lambda: k.core_AccumulateCouponMC(d[6], rec[:2]).accrual(), "not implemented"),
     ]
     for call, message in table:

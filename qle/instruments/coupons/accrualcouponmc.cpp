@@ -92,14 +92,13 @@ namespace QuantLib {
         }
     } // namespace
 
-    void ReturnAccrualCouponMC::calculate_block(const PathBlock& block, Real* out) const {
+    void ReturnAccrualCouponMC::calculate_block(const ScenarioBlock& block, Real* out) const {
         // The points in the order calculate_path adds them, so that sums agree to the bit.
-        Real x[PathBlock::capacity];
+        Real scratch[ScenarioBlock::capacity];
         auto add = [&](Size i, bool first) {
-            for (Size b = 0; b < block.size; ++b)
-                block[b].set_current_underlyings(i);
-            payoff_->calc_block(block, x);
-            for (Size b = 0; b < block.size; ++b)
+            block.moveTo(i);
+            const Real* x = payoff_->values(block, scratch);
+            for (Size b = 0; b < block.size(); ++b)
                 out[b] = first ? x[b] : out[b] + x[b];
         };
         add(startPos_, true);
@@ -107,7 +106,7 @@ namespace QuantLib {
         Size n = 2;
         for (Size i = startPos_ + 1; i < endPos_; ++i, ++n)
             add(i, false);
-        for (Size b = 0; b < block.size; ++b) {
+        for (Size b = 0; b < block.size(); ++b) {
             Real d = out[b] / n;
             if (inProgress_)
                 d = accruedRate_ * elapsedWeight_ + d * (1.0 - elapsedWeight_);
@@ -147,6 +146,17 @@ namespace QuantLib {
         for (const auto& c : future_)
             sum += c->calculate_path(path);
         return sum;
+    }
+
+    void AccumulateCouponMC::calculate_block(const ScenarioBlock& block, Real* out) const {
+        const Size n = block.size();
+        std::fill(out, out + n, pastTotal_);
+        Real x[ScenarioBlock::capacity];
+        for (const auto& c : future_) {
+            c->calculate_block(block, x);
+            for (Size b = 0; b < n; ++b)
+                out[b] += x[b];
+        }
     }
 
     std::vector<std::string> AccumulateCouponMC::index_names() const {
@@ -229,6 +239,21 @@ namespace QuantLib {
             r = payoff_->calc_payoff(path);
         }
         return r * coupon_->calculate_path(path) * tau_;
+    }
+
+    void CompoundCouponMC::calculate_block(const ScenarioBlock& block, Real* out) const {
+        const Size n = block.size();
+        if (fixingHelper_.t < 0.0) {
+            std::fill(out, out + n, payoff_->calc_payoff(fixingDate_));
+        } else {
+            // held apart: the sub-coupon moves the block, and with it its columns
+            block.moveTo(fixingHelper_);
+            payoff_->calc_block(block, out);
+        }
+        Real x[ScenarioBlock::capacity];
+        coupon_->calculate_block(block, x);
+        for (Size b = 0; b < n; ++b)
+            out[b] = out[b] * x[b] * tau_;
     }
 
     std::vector<std::string> CompoundCouponMC::index_names() const {

@@ -21,7 +21,7 @@ namespace QuantLib {
         //! of the calendar elapsed in the period
         Real accrual() const override;
         Real calculate_path(const ScenarioPath& path) const override;
-        void calculate_block(const PathBlock& block, Real* out) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override { return payoff_->index_names(); }
         std::vector<std::string> model_names() const override { return payoff_->model_names(); }
@@ -47,9 +47,9 @@ namespace QuantLib {
         Real calculate_path(const ScenarioPath& path) const override {
             return ReturnAccrualCouponMC::calculate_path(path) * tau();
         }
-        void calculate_block(const PathBlock& block, Real* out) const override {
+        void calculate_block(const ScenarioBlock& block, Real* out) const override {
             ReturnAccrualCouponMC::calculate_block(block, out);
-            for (Size b = 0; b < block.size; ++b)
+            for (Size b = 0; b < block.size(); ++b)
                 out[b] *= tau();
         }
     };
@@ -62,6 +62,7 @@ namespace QuantLib {
                            const std::vector<ext::shared_ptr<CouponMC>>& coupons);
         Real accrual() const override;
         Real calculate_path(const ScenarioPath& path) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override;
         std::vector<std::string> model_names() const override;
@@ -81,6 +82,9 @@ namespace QuantLib {
         const Date& fixingDate() const { return fixingDate_; }
         bool isAutoCalled(const ScenarioPath& path) const;
         Real calculate_path(const ScenarioPath& path) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override {
+            coupon_->calculate_block(block, out);
+        }
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override;
         std::vector<std::string> model_names() const override;
@@ -100,6 +104,7 @@ namespace QuantLib {
                          const ext::shared_ptr<CouponMC>& coupon);
         Real accrual() const override;
         Real calculate_path(const ScenarioPath& path) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override;
         std::vector<std::string> model_names() const override;

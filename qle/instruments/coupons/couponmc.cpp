@@ -138,21 +138,20 @@ namespace QuantLib {
             pastFixing_ = index_->fixing(fixingDate(), false);
     }
 
-    void CouponMC::calculate_block(const PathBlock& block, Real* out) const {
-        for (Size b = 0; b < block.size; ++b)
-            out[b] = calculate_path(block[b]);
+    void CouponMC::calculate_block(const ScenarioBlock& block, Real* out) const {
+        for (Size b = 0; b < block.size(); ++b)
+            out[b] = calculate_path(block.path(b));
     }
 
-    void FloatingRateCouponMC::calculate_block(const PathBlock& block, Real* out) const {
+    void FloatingRateCouponMC::calculate_block(const ScenarioBlock& block, Real* out) const {
         if (fixingHelper_.t < 0.0) {
             CouponMC::calculate_block(block, out);
             return;
         }
-        for (Size b = 0; b < block.size; ++b)
-            block[b].set_current_underlyings_interp(fixingHelper_);
-        index_->calc_block(block, out);
-        for (Size b = 0; b < block.size; ++b)
-            out[b] = (gearing_ * out[b] + spread_) * bps_;
+        block.moveTo(fixingHelper_);
+        const Real* x = index_->values(block, out);
+        for (Size b = 0; b < block.size(); ++b)
+            out[b] = (gearing_ * x[b] + spread_) * bps_;
     }
 
     Real FloatingRateCouponMC::calculate_path(const ScenarioPath& path) const {
@@ -199,16 +198,15 @@ namespace QuantLib {
         return nominal_ * payoff_->calc_payoff(path);
     }
 
-    void ReturnCouponMC::calculate_block(const PathBlock& block, Real* out) const {
+    void ReturnCouponMC::calculate_block(const ScenarioBlock& block, Real* out) const {
         if (fixingHelper_.t < 0.0) {
             CouponMC::calculate_block(block, out);
             return;
         }
-        for (Size b = 0; b < block.size; ++b)
-            block[b].set_current_underlyings_interp(fixingHelper_);
-        payoff_->calc_block(block, out);
-        for (Size b = 0; b < block.size; ++b)
-            out[b] = nominal_ * out[b];
+        block.moveTo(fixingHelper_);
+        const Real* x = payoff_->values(block, out);
+        for (Size b = 0; b < block.size(); ++b)
+            out[b] = nominal_ * x[b];
     }
 
     SimpleCouponMC::SimpleCouponMC(const Date& paymentDate, const Date& fixingDate,
@@ -237,9 +235,9 @@ namespace QuantLib {
         return ReturnCouponMC::calculate_path(path) * tau_;
     }
 
-    void RateCouponMC::calculate_block(const PathBlock& block, Real* out) const {
+    void RateCouponMC::calculate_block(const ScenarioBlock& block, Real* out) const {
         ReturnCouponMC::calculate_block(block, out);
-        for (Size b = 0; b < block.size; ++b)
+        for (Size b = 0; b < block.size(); ++b)
             out[b] *= tau_;
     }
 

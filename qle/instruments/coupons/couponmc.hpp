@@ -2,10 +2,12 @@
 #ifndef kestrova_qle_instruments_coupons_couponmc_hpp
 #define kestrova_qle_instruments_coupons_couponmc_hpp
 
+#include <algorithm>
 #include <ql/cashflow.hpp>
 #include <ql/time/daycounter.hpp>
 #include <qle/instruments/payoff/commons.hpp>
 #include <qle/instruments/payoff/indexmc.hpp>
+#include <qle/instruments/payoff/scenarioblock.hpp>
 
 namespace QuantLib {
 
@@ -39,8 +41,8 @@ namespace QuantLib {
         virtual Real notional() const { return nominal_; }
         //! this coupon's amount on the path's current scenario (the coupon must be bound)
         virtual Real calculate_path(const ScenarioPath& path) const = 0;
-        //! calculate_path on every path of \p block, into out[0, block.size)
-        virtual void calculate_block(const PathBlock& block, Real* out) const;
+        //! calculate_path on every path of \p block, into out[0, block.size())
+        virtual void calculate_block(const ScenarioBlock& block, Real* out) const;
         //! binds to a result file's layout
         virtual void setLocation(const LocationHelper& helper) const;
         virtual std::vector<std::string> index_names() const = 0;
@@ -67,6 +69,11 @@ namespace QuantLib {
         void record_result(Size s, Real amount, Real discount) const {
             accumulate_amounts_[s] = amount;
             accumulate_discounts_[s] = discount;
+        }
+        //! records scenarios s, s + 1, ..., s + n - 1
+        void record_results(Size s, Size n, const Real* amounts, const Real* discounts) const {
+            std::copy(amounts, amounts + n, accumulate_amounts_.begin() + s);
+            std::copy(discounts, discounts + n, accumulate_discounts_.begin() + s);
         }
         void calculate_results() const;
         Real fraction_from_evaluationDate() const { return fraction_from_evaluationDate_; }
@@ -98,7 +105,7 @@ namespace QuantLib {
         Date fixingDate() const;
         Real accrual() const override;
         Real calculate_path(const ScenarioPath& path) const override;
-        void calculate_block(const PathBlock& block, Real* out) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override { return index_->index_names(); }
         Real gearing() const { return gearing_; }
@@ -127,7 +134,7 @@ namespace QuantLib {
                        const DayCounter& dayCounter);
         const Date& fixingDate() const { return fixingDate_; }
         Real calculate_path(const ScenarioPath& path) const override;
-        void calculate_block(const PathBlock& block, Real* out) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& helper) const override;
         std::vector<std::string> index_names() const override { return payoff_->index_names(); }
         std::vector<std::string> model_names() const override { return payoff_->model_names(); }
@@ -155,7 +162,7 @@ namespace QuantLib {
                      const DayCounter& dayCounter);
         Real accrual() const override;
         Real calculate_path(const ScenarioPath& path) const override;
-        void calculate_block(const PathBlock& block, Real* out) const override;
+        void calculate_block(const ScenarioBlock& block, Real* out) const override;
 
       private:
         Real tau_;

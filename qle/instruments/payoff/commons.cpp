@@ -6,6 +6,7 @@
 #include <ql/time/daycounters/actualactual.hpp>
 #include <ql/utilities/null.hpp>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/scenarioblock.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
 #include <set>
 #include <stdexcept>
@@ -36,16 +37,19 @@ namespace QuantLib {
         const std::vector<Date>& dates = grid.dates();
         QL_REQUIRE(!dates.empty() && dates.size() == grid.size(),
                    "time grid has " << dates.size() << " dates for " << grid.size() << " points");
+        // As the reader's own date interpolation: no value is made up past the last point.
+        QL_REQUIRE(d <= dates.back(), "date must be smaller than or equal to scenario maxDate("
+                                          << dates.back() << ")");
         const Size last = grid.size() - 1;
         pos = grid.closestIndex_Date(d);
         // Dates are placed on the grid's own axis: between two grid dates, linearly in
-        // days; a date on a grid date is that point. Only outside the grid does the day
-        // counter measure the distance to the nearest end.
+        // days; a date on a grid date is that point. Only before the grid (history) does
+        // the day counter measure the distance to its first date.
         if (d < dates.front()) {
             t = -dayCounter.yearFraction(d, dates.front());
             pos1 = pos2 = 0;
-        } else if (d >= dates.back()) {
-            t = grid[last] + dayCounter.yearFraction(dates.back(), d);
+        } else if (d == dates.back()) {
+            t = grid[last];
             pos1 = pos2 = last;
         } else {
             Size j = std::upper_bound(dates.begin(), dates.end(), d) - dates.begin() - 1;
@@ -115,44 +119,71 @@ namespace QuantLib {
         active_ = std::move(columns);
     }
 
-    void PayoffMC::calc_block(const PathBlock& block, Real* out) const {
-        for (Size b = 0; b < block.size; ++b)
-            out[b] = calc_payoff(block[b]);
+    void PayoffMC::calc_block(const ScenarioBlock& block, Real* out) const {
+        for (Size b = 0; b < block.size(); ++b)
+            out[b] = calc_payoff(block.path(b));
     }
 
-    void ConditionMC::check_block(const PathBlock& block, bool* out) const {
-        for (Size b = 0; b < block.size; ++b)
-            out[b] = check(block[b]);
+    void ConditionMC::check_block(const ScenarioBlock& block, bool* out) const {
+        for (Size b = 0; b < block.size(); ++b)
+            out[b] = check(block.path(b));
     }
 
     void ScenarioPath::outOfGrid(Size) {
         QL_FAIL("t_pos is not exist - t_pos must be smaller than timegrid_num");
     }
 
-    void ScenarioPath::set_current_underlyings_interp(Time x) const {
-        const Size n = timeGrid_.closestIndex(x, 1);
-        if (timeGrid_[n] == x) {
-            // on a grid point: its values, exactly
-            set_current_underlyings(n);
-            return;
-        }
-        const Size b = timeGrid_.closestIndex(x, -1);
-        if (b + 1 >= timeGrid_.size())
+    GridPoint GridPoint::index(Size i, const TimeGrid& grid) {
+        GridPoint p;
+        p.i1 = p.i2 = p.pos = i;
+        p.t = grid[i];
+        return p;
+    }
+
+    GridPoint GridPoint::time(Time x, const DatedTimeGrid& grid) {
+        const Size n = grid.closestIndex(x, 1);
+        if (grid[n] == x) // on a grid point: its values, exactly
+            return index(n, grid);
+        const Size b = grid.closestIndex(x, -1);
+        if (b + 1 >= grid.size())
             throw std::out_of_range("time " + std::to_string(x) + " is after the last grid time " +
-                                    std::to_string(timeGrid_.back()));
-        const Time t0 = timeGrid_[b], t1 = timeGrid_[b + 1];
+                                    std::to_string(grid.back()));
+        GridPoint p;
+        p.form = Linear;
+        p.i1 = p.pos = b;
+        p.i2 = b + 1;
+        p.x = p.t = x;
+        p.t0 = grid[b];
+        p.t1 = grid[b + 1];
+        return p;
+    }
+
+    GridPoint GridPoint::date(const LinearInterpolationHelper& h) {
+        GridPoint p;
+        p.form = Weighted;
+        p.i1 = p.pos = h.pos1;
+        p.i2 = h.pos2;
+        p.w1 = h.weight1;
+        p.w2 = h.weight2;
+        p.t = h.t;
+        return p;
+    }
+
+    void ScenarioPath::moveTo(const GridPoint& p) const {
+        if (p.i1 >= timeGrid_.size() || p.i2 >= timeGrid_.size())
+            outOfGrid(std::max(p.i1, p.i2));
         for (Size k : active_)
-            current_underlyings[k] =
-                (value(k, b) * (t1 - x) + value(k, b + 1) * (x - t0)) / (t1 - t0);
-        pos = b;
-        t = x;
+            current_underlyings[k] = p.value(base_ + k * colStride_, pointStride_);
+        pos = p.pos;
+        t = p.t;
+    }
+
+    void ScenarioPath::set_current_underlyings_interp(Time x) const {
+        moveTo(GridPoint::time(x, timeGrid_));
     }
 
     void ScenarioPath::set_current_underlyings_interp(const LinearInterpolationHelper& h) const {
-        for (Size k : active_)
-            current_underlyings[k] = h.weight1 * value(k, h.pos1) + h.weight2 * value(k, h.pos2);
-        pos = h.pos1;
-        t = h.t;
+        moveTo(GridPoint::date(h));
     }
 
     ScenarioPath::PointGuard::PointGuard(const ScenarioPath& p)
@@ -191,31 +222,24 @@ namespace QuantLib {
         case Index:
             QL_REQUIRE(t_pos_ < grid.size(),
                        "t_pos is not exist - t_pos must be smaller than timegrid_num");
+            point_ = GridPoint::index(t_pos_, grid);
             break;
         case TimeKind:
             QL_REQUIRE(t_ >= 0.0, "t must be positive");
             QL_REQUIRE(t_ <= grid.back(), "t must be smaller than or equal to scenario maxTime("
                                               << grid.back() << ")");
+            point_ = GridPoint::time(t_, grid);
             break;
         case DateKind:
-            h_ = LinearInterpolationHelper(d_, grid, ActualActual(ActualActual::ISDA));
+            point_ = GridPoint::date(
+                LinearInterpolationHelper(d_, grid, ActualActual(ActualActual::ISDA)));
             break;
         }
     }
 
-    void ScenarioPoint::moveTo(const ScenarioPath& path) const {
-        switch (kind_) {
-        case Index:
-            path.set_current_underlyings(t_pos_);
-            break;
-        case TimeKind:
-            path.set_current_underlyings_interp(t_);
-            break;
-        case DateKind:
-            path.set_current_underlyings_interp(h_);
-            break;
-        }
-    }
+    void ScenarioPoint::moveTo(const ScenarioPath& path) const { path.moveTo(point_); }
+
+    void ScenarioPoint::moveTo(const ScenarioBlock& block) const { block.moveTo(point_); }
 
     ScenarioPath PathCalculatableMC::get_scenarioPath(Size scenCount,
                                                       const ScenarioResultReader& reader,

@@ -18,6 +18,7 @@
 namespace QuantLib {
 
     class ScenarioResultReader;
+    class ScenarioBlock;
 
     //! A result file's layout as trees bind to it.
     struct LocationHelper {
@@ -43,6 +44,40 @@ namespace QuantLib {
         Real weight1 = 1.0, weight2 = 0.0;
     };
 
+    /*! Where on a scenario's grid values are read: a grid point, a time between two grid
+        points (linear in time), or a date placed by its weights. Paths and blocks read
+        through one GridPoint, so a scenario gets the same bits either way. */
+    struct GridPoint {
+        //! grid point \p i
+        static GridPoint index(Size i, const TimeGrid& grid);
+        //! time \p x: the grid point itself on a grid time, else linear between its neighbours
+        static GridPoint time(Time x, const DatedTimeGrid& grid);
+        //! the date placed by \p h
+        static GridPoint date(const LinearInterpolationHelper& h);
+
+        //! the value of a column whose point i is column[i * stride]
+        Real value(const Real* column, std::ptrdiff_t stride) const {
+            switch (form) {
+            case Exact:
+                return column[i1 * stride];
+            case Linear:
+                return (column[i1 * stride] * (t1 - x) + column[i2 * stride] * (x - t0)) /
+                       (t1 - t0);
+            default:
+                return w1 * column[i1 * stride] + w2 * column[i2 * stride];
+            }
+        }
+
+        enum Form { Exact, Linear, Weighted };
+        Form form = Exact;
+        Size i1 = 0, i2 = 0;
+        Real w1 = 1.0, w2 = 0.0;
+        Time x = 0.0, t0 = 0.0, t1 = 0.0;
+        //! the grid index and time a cursor at this point reports
+        Size pos = 0;
+        Time t = 0.0;
+    };
+
     /*! One stored scenario and a current point on it. Trees read the values "now" in
         current_underlyings; nodes that look at other dates move the point and put it back,
         which is why the moves are const: the scenario never changes, only the cursor. */
@@ -64,6 +99,10 @@ namespace QuantLib {
 
         //! value of column \p k at grid point \p i of the current scenario
         Real value(Size k, Size i) const { return base_[k * colStride_ + i * pointStride_]; }
+        //! where the scenario's values are read (see view)
+        const Real* base() const { return base_; }
+        std::ptrdiff_t columnStride() const { return colStride_; }
+        std::ptrdiff_t pointStride() const { return pointStride_; }
 
         //! moves to grid index \p i
         void set_current_underlyings(Size i) const {
@@ -79,6 +118,8 @@ namespace QuantLib {
         void set_current_underlyings_interp(Time x) const;
         //! moves to the date placed by \p h
         void set_current_underlyings_interp(const LinearInterpolationHelper& h) const;
+        //! moves to \p p
+        void moveTo(const GridPoint& p) const;
 
         //! Puts the current point (index, time and values) back when it goes out of scope.
         class PointGuard {
@@ -126,6 +167,8 @@ namespace QuantLib {
         void place(const DatedTimeGrid& grid);
         //! moves \p path to the point (place first)
         void moveTo(const ScenarioPath& path) const;
+        //! moves every scenario of \p block to the point (place first)
+        void moveTo(const ScenarioBlock& block) const;
 
       private:
         enum Kind { Index, TimeKind, DateKind };
@@ -134,32 +177,7 @@ namespace QuantLib {
         Size t_pos_ = 0;
         Time t_ = 0.0;
         Date d_;
-        LinearInterpolationHelper h_;
-    };
-
-    /*! Paths evaluated together, each at its own current point. A tree evaluated over a
-        block makes one virtual call per node for all its paths instead of one per path;
-        every path gets the same value, bit for bit, as evaluated alone. */
-    struct PathBlock {
-        //! the most paths in a block
-        static const Size capacity = 64;
-        const ScenarioPath* const* paths;
-        Size size;
-        const ScenarioPath& operator[](Size b) const { return *paths[b]; }
-        /*! calls f(sub, where) with the paths b of this block for which mask[b] == value,
-            in order, where[i] being the position in this block of the sub-block's path i
-            (nothing when there is none) */
-        template <class Mask, class F> void where(const Mask* mask, bool value, F&& f) const {
-            const ScenarioPath* picked[capacity];
-            Size at[capacity], n = 0;
-            for (Size b = 0; b < size; ++b)
-                if (bool(mask[b]) == value) {
-                    picked[n] = paths[b];
-                    at[n++] = b;
-                }
-            if (n > 0)
-                f(PathBlock{picked, n}, static_cast<const Size*>(at));
-        }
+        GridPoint point_;
     };
 
     //! Abstract root of payoffs, conditions and indexes.
@@ -187,8 +205,15 @@ namespace QuantLib {
         virtual Real calc_payoff(const ScenarioPath& path) const = 0;
         //! value from historical fixings on \p date
         virtual Real calc_payoff(const Date& date) const = 0;
-        //! calc_payoff on every path of \p block, into out[0, block.size)
-        virtual void calc_block(const PathBlock& block, Real* out) const;
+        /*! calc_payoff on every scenario of \p block, into out[0, block.size()); by default
+            one scenario at a time */
+        virtual void calc_block(const ScenarioBlock& block, Real* out) const;
+        /*! the values calc_block gives, in \p scratch or wherever the node already holds
+            them (an index: the block's column), so that a parent reads them in place */
+        virtual const Real* values(const ScenarioBlock& block, Real* scratch) const {
+            calc_block(block, scratch);
+            return scratch;
+        }
 
         //! binds to \p reader, reads scenario \p scenCount and evaluates it at \p when
         Real calculate_path(Size scenCount, const ScenarioPoint& when,
@@ -211,8 +236,8 @@ namespace QuantLib {
         virtual std::string name() const = 0;
         virtual bool check(const ScenarioPath& path) const = 0;
         virtual bool check(const Date& date) const = 0;
-        //! check on every path of \p block, into out[0, block.size)
-        virtual void check_block(const PathBlock& block, bool* out) const;
+        //! check on every scenario of \p block, into out[0, block.size())
+        virtual void check_block(const ScenarioBlock& block, bool* out) const;
 
         bool check_path(Size scenCount, const ScenarioPoint& when,
                         const ScenarioResultReader& reader, const Calendar& calendar) const;

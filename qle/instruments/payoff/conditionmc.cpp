@@ -56,15 +56,15 @@ namespace QuantLib {
         /*! every path's result is \p settled once a condition gives it: the later
             conditions are read only on the paths still open, as && and || read them */
         void shortCircuit(const std::vector<ext::shared_ptr<ConditionMC>>& l,
-                          const PathBlock& block, bool settled, bool* out) {
-            std::fill(out, out + block.size, !settled);
-            bool open[PathBlock::capacity], x[PathBlock::capacity];
-            std::fill(open, open + block.size, true);
+                          const ScenarioBlock& block, bool settled, bool* out) {
+            std::fill(out, out + block.size(), !settled);
+            bool open[ScenarioBlock::capacity], x[ScenarioBlock::capacity];
+            std::fill(open, open + block.size(), true);
             for (const auto& c : l) {
                 Size left = 0;
-                block.where(open, true, [&](const PathBlock& sub, const Size* at) {
+                block.where(open, true, [&](const ScenarioBlock& sub, const Size* at) {
                     c->check_block(sub, x);
-                    for (Size i = 0; i < sub.size; ++i)
+                    for (Size i = 0; i < sub.size(); ++i)
                         if (x[i] == settled) {
                             out[at[i]] = settled;
                             open[at[i]] = false;
@@ -88,7 +88,7 @@ namespace QuantLib {
         : ListConditionMC(pair(std::move(c1), std::move(c2)), 2) {}
     bool ANDConditionMC::check(const ScenarioPath& p) const { return all(conditions_, p); }
     bool ANDConditionMC::check(const Date& d) const { return all(conditions_, d); }
-    void ANDConditionMC::check_block(const PathBlock& block, bool* out) const {
+    void ANDConditionMC::check_block(const ScenarioBlock& block, bool* out) const {
         shortCircuit(conditions_, block, false, out);
     }
 
@@ -98,7 +98,7 @@ namespace QuantLib {
         : ListConditionMC(pair(std::move(c1), std::move(c2)), 2) {}
     bool ORConditionMC::check(const ScenarioPath& p) const { return any(conditions_, p); }
     bool ORConditionMC::check(const Date& d) const { return any(conditions_, d); }
-    void ORConditionMC::check_block(const PathBlock& block, bool* out) const {
+    void ORConditionMC::check_block(const ScenarioBlock& block, bool* out) const {
         shortCircuit(conditions_, block, true, out);
     }
 
@@ -112,11 +112,11 @@ namespace QuantLib {
         bool a = conditions_[0]->check(p);
         return a != conditions_[1]->check(p);
     }
-    void XORConditionMC::check_block(const PathBlock& block, bool* out) const {
-        bool b[PathBlock::capacity];
+    void XORConditionMC::check_block(const ScenarioBlock& block, bool* out) const {
+        bool b[ScenarioBlock::capacity];
         conditions_[0]->check_block(block, out);
         conditions_[1]->check_block(block, b);
-        for (Size i = 0; i < block.size; ++i)
+        for (Size i = 0; i < block.size(); ++i)
             out[i] = out[i] != b[i];
     }
     bool XORConditionMC::check(const Date& d) const {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/scenarioblock.hpp>
 
 namespace QuantLib {
 
@@ -13,8 +14,8 @@ namespace QuantLib {
         std::string name() const override { return value_ ? "true" : "false"; }
         bool check(const ScenarioPath&) const override { return value_; }
         bool check(const Date&) const override { return value_; }
-        void check_block(const PathBlock& block, bool* out) const override {
-            std::fill(out, out + block.size, value_);
+        void check_block(const ScenarioBlock& block, bool* out) const override {
+            std::fill(out, out + block.size(), value_);
         }
         void setLocation(const LocationHelper&) const override {}
         std::vector<std::string> index_names() const override { return {}; }
@@ -46,7 +47,7 @@ namespace QuantLib {
         bool check(const ScenarioPath& p) const override;
         bool check(const Date& d) const override;
         //! a condition is read only on the paths that all the earlier ones hold on
-        void check_block(const PathBlock& block, bool* out) const override;
+        void check_block(const ScenarioBlock& block, bool* out) const override;
     };
 
     //! false unless a condition, in order, is true (the rest are not read)
@@ -58,7 +59,7 @@ namespace QuantLib {
         bool check(const ScenarioPath& p) const override;
         bool check(const Date& d) const override;
         //! a condition is read only on the paths that no earlier one holds on
-        void check_block(const PathBlock& block, bool* out) const override;
+        void check_block(const ScenarioBlock& block, bool* out) const override;
     };
 
     class XORConditionMC : public ListConditionMC {
@@ -67,7 +68,7 @@ namespace QuantLib {
         std::string name() const override { return joined(" xor "); }
         bool check(const ScenarioPath& p) const override;
         bool check(const Date& d) const override;
-        void check_block(const PathBlock& block, bool* out) const override;
+        void check_block(const ScenarioBlock& block, bool* out) const override;
     };
 
     class NOTConditionMC : public ListConditionMC {
@@ -76,9 +77,9 @@ namespace QuantLib {
         std::string name() const override { return "!" + conditions_[0]->name(); }
         bool check(const ScenarioPath& p) const override { return !conditions_[0]->check(p); }
         bool check(const Date& d) const override { return !conditions_[0]->check(d); }
-        void check_block(const PathBlock& block, bool* out) const override {
+        void check_block(const ScenarioBlock& block, bool* out) const override {
             conditions_[0]->check_block(block, out);
-            for (Size b = 0; b < block.size; ++b)
+            for (Size b = 0; b < block.size(); ++b)
                 out[b] = !out[b];
         }
     };
@@ -90,10 +91,10 @@ namespace QuantLib {
         std::string name() const override;
         bool check(const ScenarioPath& p) const override { return in(payoff_->calc_payoff(p)); }
         bool check(const Date& d) const override { return in(payoff_->calc_payoff(d)); }
-        void check_block(const PathBlock& block, bool* out) const override {
-            Real x[PathBlock::capacity];
-            payoff_->calc_block(block, x);
-            for (Size b = 0; b < block.size; ++b)
+        void check_block(const ScenarioBlock& block, bool* out) const override {
+            Real scratch[ScenarioBlock::capacity];
+            const Real* x = payoff_->values(block, scratch);
+            for (Size b = 0; b < block.size(); ++b)
                 out[b] = in(x[b]);
         }
         void setLocation(const LocationHelper& h) const override { payoff_->setLocation(h); }
@@ -178,11 +179,11 @@ namespace QuantLib {
             Real a = first_->calc_payoff(d);
             return Op::apply(a, second_->calc_payoff(d));
         }
-        void check_block(const PathBlock& block, bool* out) const override {
-            Real a[PathBlock::capacity], b[PathBlock::capacity];
-            first_->calc_block(block, a);
-            second_->calc_block(block, b);
-            for (Size i = 0; i < block.size; ++i)
+        void check_block(const ScenarioBlock& block, bool* out) const override {
+            Real sa[ScenarioBlock::capacity], sb[ScenarioBlock::capacity];
+            const Real* a = first_->values(block, sa);
+            const Real* b = second_->values(block, sb);
+            for (Size i = 0; i < block.size(); ++i)
                 out[i] = Op::apply(a[i], b[i]);
         }
     };
@@ -195,10 +196,10 @@ namespace QuantLib {
             return Op::apply(payoff_->calc_payoff(p), v_);
         }
         bool check(const Date& d) const override { return Op::apply(payoff_->calc_payoff(d), v_); }
-        void check_block(const PathBlock& block, bool* out) const override {
-            Real x[PathBlock::capacity];
-            payoff_->calc_block(block, x);
-            for (Size b = 0; b < block.size; ++b)
+        void check_block(const ScenarioBlock& block, bool* out) const override {
+            Real scratch[ScenarioBlock::capacity];
+            const Real* x = payoff_->values(block, scratch);
+            for (Size b = 0; b < block.size(); ++b)
                 out[b] = Op::apply(x[b], v_);
         }
     };
@@ -212,10 +213,10 @@ namespace QuantLib {
             return Op::apply(v_, payoff_->calc_payoff(p));
         }
         bool check(const Date& d) const override { return Op::apply(v_, payoff_->calc_payoff(d)); }
-        void check_block(const PathBlock& block, bool* out) const override {
-            Real x[PathBlock::capacity];
-            payoff_->calc_block(block, x);
-            for (Size b = 0; b < block.size; ++b)
+        void check_block(const ScenarioBlock& block, bool* out) const override {
+            Real scratch[ScenarioBlock::capacity];
+            const Real* x = payoff_->values(block, scratch);
+            for (Size b = 0; b < block.size(); ++b)
                 out[b] = Op::apply(v_, x[b]);
         }
     };

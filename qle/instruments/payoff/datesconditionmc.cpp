@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <ql/errors.hpp>
 #include <ql/time/daycounters/actualactual.hpp>
 #include <qle/instruments/payoff/datesconditionmc.hpp>
@@ -46,6 +47,34 @@ namespace QuantLib {
                 return !all_;
         }
         return all_;
+    }
+
+    void DatesConditionMC::check_block(const ScenarioBlock& block, bool* out) const {
+        const Size n = block.size();
+        if (pastResult_ != all_ || helpers_.empty()) {
+            std::fill(out, out + n, pastResult_ != all_ ? pastResult_ : all_);
+            return;
+        }
+        std::fill(out, out + n, all_);
+        bool open[ScenarioBlock::capacity], x[ScenarioBlock::capacity];
+        std::fill(open, open + n, true);
+        ScenarioBlock::PointGuard guard(block);
+        for (const LinearInterpolationHelper& h : helpers_) {
+            Size left = 0;
+            block.where(open, true, [&](const ScenarioBlock& sub, const Size* at) {
+                sub.moveTo(h);
+                condition_->check_block(sub, x);
+                for (Size i = 0; i < sub.size(); ++i)
+                    if (x[i] != all_) {
+                        out[at[i]] = !all_;
+                        open[at[i]] = false;
+                    } else {
+                        ++left;
+                    }
+            });
+            if (left == 0)
+                return;
+        }
     }
 
     bool DatesConditionMC::check(const Date& d) const {

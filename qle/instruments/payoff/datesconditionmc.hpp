@@ -3,6 +3,7 @@
 #define kestrova_qle_instruments_payoff_datesconditionmc_hpp
 
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/scenarioblock.hpp>
 
 namespace QuantLib {
 
@@ -13,6 +14,8 @@ namespace QuantLib {
         std::string name() const override;
         bool check(const ScenarioPath& p) const override;
         bool check(const Date& d) const override;
+        //! each date is read only on the scenarios the earlier ones left undecided
+        void check_block(const ScenarioBlock& block, bool* out) const override;
         void setLocation(const LocationHelper& h) const override;
         std::vector<std::string> index_names() const override { return condition_->index_names(); }
         std::vector<std::string> model_names() const override { return condition_->model_names(); }

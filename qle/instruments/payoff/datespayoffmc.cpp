@@ -6,17 +6,6 @@
 
 namespace QuantLib {
 
-    void DatesAggregate::add(Real x) {
-        // A missing value (NaN) leaves every aggregate unknown, as it does a sum.
-        if (f_ == Average)
-            acc_ += x;
-        else if (n_ == 0 || x != x)
-            acc_ = x;
-        else if (acc_ == acc_)
-            acc_ = f_ == Minimum ? std::min(acc_, x) : std::max(acc_, x);
-        ++n_;
-    }
-
     const char* DatesAggregate::text(Function f) {
         switch (f) {
         case Minimum:
@@ -85,6 +74,30 @@ namespace QuantLib {
         return a.result(dates_.size());
     }
 
+    void DatesPayoffMC::calc_block(const ScenarioBlock& block, Real* out) const {
+        QL_REQUIRE(helpers_.size() == futureDates_.size(),
+                   name() << " is not bound to a scenario file");
+        DatesAggregate past(f_);
+        for (Real v : pastValues_)
+            past.add(v);
+        const Size n = block.size();
+        std::fill(out, out + n, past.accumulated());
+        Size count = past.count();
+        if (!helpers_.empty()) {
+            ScenarioBlock::PointGuard guard(block);
+            Real scratch[ScenarioBlock::capacity];
+            for (const LinearInterpolationHelper& h : helpers_) {
+                block.moveTo(h);
+                const Real* x = payoff_->values(block, scratch);
+                for (Size b = 0; b < n; ++b)
+                    out[b] = DatesAggregate::add(f_, out[b], count, x[b]);
+                ++count;
+            }
+        }
+        for (Size b = 0; b < n; ++b)
+            out[b] = DatesAggregate::result(f_, out[b], dates_.size());
+    }
+
     Real DatesPayoffMC::calc_payoff(const Date& d) const {
         DatesAggregate a(f_);
         for (Size i = 0; i < pastDates_.size(); ++i)
@@ -132,7 +145,7 @@ namespace QuantLib {
         bound_ = true;
     }
 
-    Real BetweenDatesPayoffMC::calc_payoff(const ScenarioPath& p) const {
+    DatesAggregate BetweenDatesPayoffMC::past() const {
         QL_REQUIRE(bound_, name() << " is not bound to a scenario file");
         DatesAggregate a(f_);
         if (givenAggregate_ != Null<Real>())
@@ -140,6 +153,44 @@ namespace QuantLib {
         else
             for (Real v : pastValues_)
                 a.add(v);
+        return a;
+    }
+
+    void BetweenDatesPayoffMC::calc_block(const ScenarioBlock& block, Real* out) const {
+        const DatesAggregate a = past();
+        const Size n = block.size();
+        std::fill(out, out + n, a.accumulated());
+        Size count = a.count(), onPath = 0;
+        const Size current = block.pos();
+        if (!inThePast_) {
+            const Size last = std::min(current, endHelper_.pos);
+            if (startHelper_.pos <= last) {
+                ScenarioBlock::PointGuard guard(block);
+                Real scratch[ScenarioBlock::capacity];
+                for (Size i = startHelper_.pos; i <= last; ++i, ++onPath, ++count) {
+                    if (i == startHelper_.pos)
+                        block.moveTo(startHelper_);
+                    else if (i == endHelper_.pos)
+                        block.moveTo(endHelper_);
+                    else
+                        block.moveTo(i);
+                    const Real* x = payoff_->values(block, scratch);
+                    for (Size b = 0; b < n; ++b)
+                        out[b] = DatesAggregate::add(f_, out[b], count, x[b]);
+                }
+            }
+        }
+        const Size divisor = onPath + pastDates_.size();
+        QL_REQUIRE(count > 0 && divisor > 0,
+                   name() << ": no past fixing and no simulated value in the window up to grid "
+                             "point "
+                          << current);
+        for (Size b = 0; b < n; ++b)
+            out[b] = DatesAggregate::result(f_, out[b], divisor);
+    }
+
+    Real BetweenDatesPayoffMC::calc_payoff(const ScenarioPath& p) const {
+        DatesAggregate a = past();
         Size onPath = 0;
         const Size current = p.pos;
         if (!inThePast_) {

@@ -2,6 +2,7 @@
 #ifndef kestrova_qle_instruments_payoff_datespayoffmc_hpp
 #define kestrova_qle_instruments_payoff_datespayoffmc_hpp
 
+#include <algorithm>
 #include <ql/time/period.hpp>
 #include <ql/utilities/null.hpp>
 #include <qle/instruments/payoff/payoffmc.hpp>
@@ -13,11 +14,29 @@ namespace QuantLib {
       public:
         enum Function { Minimum, Maximum, Average };
         explicit DatesAggregate(Function f) : f_(f) {}
-        void add(Real x);
+        void add(Real x) { acc_ = add(f_, acc_, n_++, x); }
         Size count() const { return n_; }
         //! the aggregate (callers check count() first); an average divides by \p divisor
-        Real result(Size divisor) const { return f_ == Average ? acc_ / divisor : acc_; }
+        Real result(Size divisor) const { return result(f_, acc_, divisor); }
         static const char* text(Function f);
+
+        // The same steps on values held elsewhere, one per scenario of a block.
+        //! \p acc after adding \p x to the \p n values it holds
+        static Real add(Function f, Real acc, Size n, Real x) {
+            // A missing value (NaN) leaves every aggregate unknown, as it does a sum.
+            if (f == Average)
+                return acc + x;
+            if (n == 0 || x != x)
+                return x;
+            if (acc == acc)
+                return f == Minimum ? std::min(acc, x) : std::max(acc, x);
+            return acc;
+        }
+        static Real result(Function f, Real acc, Size divisor) {
+            return f == Average ? acc / divisor : acc;
+        }
+        Function function() const { return f_; }
+        Real accumulated() const { return acc_; }
 
       private:
         Function f_;
@@ -34,6 +53,7 @@ namespace QuantLib {
         std::string name() const override;
         Real calc_payoff(const ScenarioPath& p) const override;
         Real calc_payoff(const Date& d) const override;
+        void calc_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& h) const override;
         const std::vector<Date>& dates() const { return dates_; }
         const std::vector<Date>& pastDates() const { return pastDates_; }
@@ -75,10 +95,12 @@ namespace QuantLib {
         std::string name() const override;
         Real calc_payoff(const ScenarioPath& p) const override;
         Real calc_payoff(const Date& d) const override;
+        void calc_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& h) const override;
         const std::vector<Date>& pastDates() const { return pastDates_; }
 
       private:
+        DatesAggregate past() const;
         DatesAggregate::Function f_;
         Date start_, end_;
         Period step_;

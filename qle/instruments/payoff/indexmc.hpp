@@ -3,8 +3,11 @@
 #ifndef kestrova_qle_instruments_payoff_indexmc_hpp
 #define kestrova_qle_instruments_payoff_indexmc_hpp
 
+#include <algorithm>
 #include <ql/index.hpp>
+#include <ql/utilities/null.hpp>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/scenarioblock.hpp>
 
 namespace QuantLib {
 
@@ -30,9 +33,15 @@ namespace QuantLib {
             return path.current_underlyings[location_];
         }
         Real calc_payoff(const Date& d) const override { return fixing(d, false); }
-        void calc_block(const PathBlock& block, Real* out) const override {
-            for (Size b = 0; b < block.size; ++b)
-                out[b] = calc_payoff(block[b]);
+        void calc_block(const ScenarioBlock& block, Real* out) const override {
+            const Real* v = values(block, out);
+            std::copy(v, v + block.size(), out);
+        }
+        //! the block's own column: read in place by the parent
+        const Real* values(const ScenarioBlock& block, Real*) const override {
+            QL_REQUIRE(location_ != Null<Size>(),
+                       "index " << name_ << " is not bound to this scenario file");
+            return block.column(location_);
         }
 
         std::vector<std::string> index_names() const override { return {name_}; }

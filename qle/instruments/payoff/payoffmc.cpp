@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <ql/errors.hpp>
 #include <qle/instruments/payoff/payoffmc.hpp>
@@ -30,10 +31,10 @@ namespace QuantLib {
         return std::fma(multiple_, payoff_->calc_payoff(d), spread_);
     }
 
-    void LinearPayoffMC::calc_block(const PathBlock& block, Real* out) const {
-        payoff_->calc_block(block, out);
-        for (Size b = 0; b < block.size; ++b)
-            out[b] = std::fma(multiple_, out[b], spread_);
+    void LinearPayoffMC::calc_block(const ScenarioBlock& block, Real* out) const {
+        const Real* x = payoff_->values(block, out);
+        for (Size b = 0; b < block.size(); ++b)
+            out[b] = std::fma(multiple_, x[b], spread_);
     }
 
     BinaryPayoffMC::BinaryPayoffMC(ext::shared_ptr<PayoffMC> first,
@@ -117,11 +118,17 @@ namespace QuantLib {
         return condition_->check(p) ? true_->calc_payoff(p) : false_->calc_payoff(p);
     }
 
-    void ConditionPayoffMC::calc_block(const PathBlock& block, Real* out) const {
-        bool holds[PathBlock::capacity];
+    void ConditionPayoffMC::calc_block(const ScenarioBlock& block, Real* out) const {
+        bool holds[ScenarioBlock::capacity];
         condition_->check_block(block, holds);
-        const Size n = Size(std::count(holds, holds + block.size, true));
-        if (n == block.size) {
+        if (constant_[0] && constant_[1]) {
+            const Real t = constant_[0]->value(), f = constant_[1]->value();
+            for (Size b = 0; b < block.size(); ++b)
+                out[b] = holds[b] ? t : f;
+            return;
+        }
+        const Size n = Size(std::count(holds, holds + block.size(), true));
+        if (n == block.size()) {
             true_->calc_block(block, out);
             return;
         }
@@ -129,25 +136,19 @@ namespace QuantLib {
             false_->calc_block(block, out);
             return;
         }
-        if (constant_[0] && constant_[1]) {
-            const Real t = constant_[0]->value(), f = constant_[1]->value();
-            for (Size b = 0; b < block.size; ++b)
-                out[b] = holds[b] ? t : f;
-            return;
-        }
-        Real x[PathBlock::capacity];
+        Real x[ScenarioBlock::capacity];
         for (bool branch : {true, false}) {
             // a constant branch is written in place: nothing to gather
             if (const ConstantPayoffMC* c = constant_[branch ? 0 : 1]) {
                 const Real v = c->value();
-                for (Size b = 0; b < block.size; ++b)
+                for (Size b = 0; b < block.size(); ++b)
                     out[b] = holds[b] == branch ? v : out[b];
                 continue;
             }
-            block.where(holds, branch, [&](const PathBlock& sub, const Size* at) {
-                (branch ? true_ : false_)->calc_block(sub, x);
-                for (Size i = 0; i < sub.size; ++i)
-                    out[at[i]] = x[i];
+            block.where(holds, branch, [&](const ScenarioBlock& sub, const Size* at) {
+                const Real* v = (branch ? true_ : false_)->values(sub, x);
+                for (Size i = 0; i < sub.size(); ++i)
+                    out[at[i]] = v[i];
             });
         }
     }

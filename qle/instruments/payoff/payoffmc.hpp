@@ -6,6 +6,7 @@
 #include <limits>
 #include <qle/instruments/payoff/commons.hpp>
 #include <qle/instruments/payoff/indexmc.hpp>
+#include <qle/instruments/payoff/scenarioblock.hpp>
 
 namespace QuantLib {
 
@@ -15,8 +16,8 @@ namespace QuantLib {
         std::string name() const override { return fixedText(v_); }
         Real calc_payoff(const ScenarioPath&) const override { return v_; }
         Real calc_payoff(const Date&) const override { return v_; }
-        void calc_block(const PathBlock& block, Real* out) const override {
-            std::fill(out, out + block.size, v_);
+        void calc_block(const ScenarioBlock& block, Real* out) const override {
+            std::fill(out, out + block.size(), v_);
         }
         void setLocation(const LocationHelper&) const override {}
         std::vector<std::string> index_names() const override { return {}; }
@@ -35,8 +36,11 @@ namespace QuantLib {
         std::string name() const override { return index_->name(); }
         Real calc_payoff(const ScenarioPath& p) const override { return index_->calc_payoff(p); }
         Real calc_payoff(const Date& d) const override { return index_->calc_payoff(d); }
-        void calc_block(const PathBlock& block, Real* out) const override {
+        void calc_block(const ScenarioBlock& block, Real* out) const override {
             index_->calc_block(block, out);
+        }
+        const Real* values(const ScenarioBlock& block, Real* scratch) const override {
+            return index_->values(block, scratch);
         }
         void setLocation(const LocationHelper& h) const override { index_->setLocation(h); }
         std::vector<std::string> index_names() const override { return index_->index_names(); }
@@ -66,8 +70,11 @@ namespace QuantLib {
         std::string name() const override { return "(+1)*" + payoff_->name(); }
         Real calc_payoff(const ScenarioPath& p) const override { return payoff_->calc_payoff(p); }
         Real calc_payoff(const Date& d) const override { return payoff_->calc_payoff(d); }
-        void calc_block(const PathBlock& block, Real* out) const override {
+        void calc_block(const ScenarioBlock& block, Real* out) const override {
             payoff_->calc_block(block, out);
+        }
+        const Real* values(const ScenarioBlock& block, Real* scratch) const override {
+            return payoff_->values(block, scratch);
         }
     };
 
@@ -78,7 +85,7 @@ namespace QuantLib {
         std::string name() const override;
         Real calc_payoff(const ScenarioPath& p) const override;
         Real calc_payoff(const Date& d) const override;
-        void calc_block(const PathBlock& block, Real* out) const override;
+        void calc_block(const ScenarioBlock& block, Real* out) const override;
 
       private:
         Real multiple_, spread_;
@@ -127,10 +134,10 @@ namespace QuantLib {
             return value(payoff_->calc_payoff(p));
         }
         Real calc_payoff(const Date& d) const override { return value(payoff_->calc_payoff(d)); }
-        void calc_block(const PathBlock& block, Real* out) const override {
-            payoff_->calc_block(block, out);
-            for (Size b = 0; b < block.size; ++b)
-                out[b] = value(out[b]);
+        void calc_block(const ScenarioBlock& block, Real* out) const override {
+            const Real* x = payoff_->values(block, out);
+            for (Size b = 0; b < block.size(); ++b)
+                out[b] = value(x[b]);
         }
         Real constant() const { return v_; }
 
@@ -193,12 +200,14 @@ namespace QuantLib {
             Real a = first_->calc_payoff(d);
             return Op::apply(a, second_->calc_payoff(d));
         }
-        void calc_block(const PathBlock& block, Real* out) const override {
-            Real second[PathBlock::capacity];
-            first_->calc_block(block, out);
-            second_->calc_block(block, second);
-            for (Size b = 0; b < block.size; ++b)
-                out[b] = Op::apply(out[b], second[b]);
+        void calc_block(const ScenarioBlock& block, Real* out) const override {
+            Real scratch[ScenarioBlock::capacity];
+            // a column read by the first stays valid: a second that moves the block puts
+            // it back as it was (ScenarioBlock::PointGuard)
+            const Real* a = first_->values(block, out);
+            const Real* b = second_->values(block, scratch);
+            for (Size i = 0; i < block.size(); ++i)
+                out[i] = Op::apply(a[i], b[i]);
         }
     };
 
@@ -262,12 +271,12 @@ namespace QuantLib {
         }
         Real calc_payoff(const ScenarioPath& p) const override { return reduce(p); }
         Real calc_payoff(const Date& d) const override { return reduce(d); }
-        void calc_block(const PathBlock& block, Real* out) const override {
-            Real x[PathBlock::capacity];
-            std::fill(out, out + block.size, std::numeric_limits<Real>::quiet_NaN());
+        void calc_block(const ScenarioBlock& block, Real* out) const override {
+            Real x[ScenarioBlock::capacity];
+            std::fill(out, out + block.size(), std::numeric_limits<Real>::quiet_NaN());
             for (const auto& c : payoffs_) {
                 c->calc_block(block, x);
-                for (Size b = 0; b < block.size; ++b)
+                for (Size b = 0; b < block.size(); ++b)
                     if (x[b] == x[b])
                         out[b] = (out[b] != out[b]) ? x[b] : Op::apply(out[b], x[b]);
             }
@@ -310,7 +319,7 @@ namespace QuantLib {
         Real calc_payoff(const ScenarioPath& p) const override;
         Real calc_payoff(const Date& d) const override;
         //! each branch read on its own paths only
-        void calc_block(const PathBlock& block, Real* out) const override;
+        void calc_block(const ScenarioBlock& block, Real* out) const override;
         void setLocation(const LocationHelper& h) const override;
         std::vector<std::string> index_names() const override;
         std::vector<std::string> model_names() const override;

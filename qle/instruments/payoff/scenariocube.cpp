@@ -16,6 +16,15 @@ namespace QuantLib {
         const Size prefetchAhead = 4;
     } // namespace
 
+    // The lease is taken on an open of our own: releasing it must not end anyone else's.
+    struct ScenarioCube::Mapping {
+        std::unique_ptr<npz::InputFile> file;
+        std::unique_ptr<npz::LeasedMap> map;
+        std::uint64_t offset = 0, bytes = 0;
+        Size users = 0;
+        bool populated = false;
+    };
+
     ScenarioCube::ScenarioCube(const ScenarioResultReader& reader, bool populate)
         : reader_(reader), S_(reader.simulNum()), A_(reader.assetNum()), T_(reader.timegridNum()) {
         QL_REQUIRE(reader.isValid(), "result file error. check libarary version");
@@ -23,16 +32,34 @@ namespace QuantLib {
             return;
         QL_REQUIRE(reader.dataOffset() >= 0,
                    "result file " << reader.filename() << " has no data entry");
-        const std::uint64_t bytes = std::uint64_t(S_) * A_ * T_ * sizeof(Real);
-        QL_REQUIRE(std::uint64_t(reader.dataOffset()) + bytes <= reader.inputFile()->size(),
+        const std::uint64_t offset = std::uint64_t(reader.dataOffset()),
+                            bytes = std::uint64_t(S_) * A_ * T_ * sizeof(Real);
+        QL_REQUIRE(offset + bytes <= reader.inputFile()->size(),
                    "result file " << reader.filename() << " is shorter than its data entry");
-        leased_ = npz::InputFile::reopen(*reader.inputFile());
-        if (leased_)
-            map_ = npz::LeasedMap::tryMap(*leased_, std::uint64_t(reader.dataOffset()), bytes);
-        if (map_) {
-            base_ = reinterpret_cast<const Real*>(map_->data());
-            if (populate)
-                this->populate(0, S_);
+        std::shared_ptr<void>& cache = reader.dataCache();
+        auto m = std::static_pointer_cast<Mapping>(cache);
+        // Another cube of the reader still holds the lease: share it. Otherwise the kept
+        // map is read only once the lease is had again and the file still covers it.
+        if (m && m->users == 0 && (m->offset != offset || m->bytes != bytes || !m->map->lock()))
+            m.reset();
+        if (!m) {
+            cache.reset();
+            m = std::make_shared<Mapping>();
+            m->file = npz::InputFile::reopen(*reader.inputFile());
+            if (m->file)
+                m->map = npz::LeasedMap::tryMap(*m->file, offset, bytes);
+            if (!m->map)
+                return;
+            m->offset = offset;
+            m->bytes = bytes;
+            cache = m;
+        }
+        ++m->users;
+        mapping_ = m;
+        base_ = reinterpret_cast<const Real*>(m->map->data());
+        if (populate && !m->populated) {
+            this->populate(0, S_);
+            m->populated = true;
         }
     }
 
@@ -67,7 +94,10 @@ namespace QuantLib {
             __builtin_prefetch(p, 0, 2);
     }
 
-    ScenarioCube::~ScenarioCube() = default;
+    ScenarioCube::~ScenarioCube() {
+        if (mapping_ && --mapping_->users == 0)
+            mapping_->map->unlock();
+    }
 
     void ScenarioCube::view(ScenarioPath& path, Size s) {
         QL_REQUIRE(s < S_, "scenario is not exist - scenCount must be smaller than simul_num");
@@ -105,6 +135,54 @@ namespace QuantLib {
                                            block_.data(), block_.size() * sizeof(Real), "npz_load");
         }
         path.view(s, block_.data() + (s - blockFirst_) * per, std::ptrdiff_t(T_), 1);
+    }
+
+    void ScenarioCube::view(ScenarioBlock& block, Size first, Size n, bool lookAhead) {
+        QL_REQUIRE(first + n <= S_,
+                   "scenario is not exist - scenCount must be smaller than simul_num");
+        Size numbers[ScenarioBlock::capacity];
+        const Real* bases[ScenarioBlock::capacity];
+        QL_REQUIRE(n <= ScenarioBlock::capacity,
+                   n << " scenarios do not fit in a block of " << ScenarioBlock::capacity);
+        for (Size b = 0; b < n; ++b)
+            numbers[b] = first + b;
+        const bool fortran = reader_.dataFortranOrder();
+        const Size per = A_ * T_;
+        if (base_) {
+            for (Size b = 0; b < n; ++b)
+                bases[b] = fortran ? base_ + (first + b) : base_ + (first + b) * per;
+            if (fortran) {
+                block.view(n, numbers, bases, std::ptrdiff_t(S_), std::ptrdiff_t(S_ * A_));
+                if (lookAhead)
+                    block.lookAhead(std::ptrdiff_t(n), S_ - (first + n));
+            } else {
+                block.view(n, numbers, bases, std::ptrdiff_t(T_), 1);
+                if (lookAhead)
+                    block.lookAhead(std::ptrdiff_t(n * per), S_ - (first + n));
+            }
+            return;
+        }
+        if (fortran) {
+            // Rare enough (files rewritten by hand) to read one scenario at a time.
+            block_.resize(n * per);
+            blockSize_ = 0;
+            for (Size b = 0; b < n; ++b) {
+                std::vector<std::vector<Real>> p = reader_.multiPath(first + b);
+                for (Size k = 0; k < A_; ++k)
+                    std::copy(p[k].begin(), p[k].end(), block_.begin() + b * per + k * T_);
+            }
+        } else if (first < blockFirst_ || first + n > blockFirst_ + blockSize_) {
+            blockFirst_ = first;
+            blockSize_ = std::min(S_ - first, std::max<Size>(n, blockBytes / (per * sizeof(Real))));
+            block_.resize(blockSize_ * per);
+            reader_.inputFile()->readExact(std::uint64_t(reader_.dataOffset()) +
+                                               std::uint64_t(first) * per * 8,
+                                           block_.data(), block_.size() * sizeof(Real), "npz_load");
+        }
+        const Real* from = fortran ? block_.data() : block_.data() + (first - blockFirst_) * per;
+        for (Size b = 0; b < n; ++b)
+            bases[b] = from + b * per;
+        block.view(n, numbers, bases, std::ptrdiff_t(T_), 1);
     }
 
     LocationHelper bindTo(const PathCalculatableMC& tree, const ScenarioResultReader& reader,
@@ -151,7 +229,7 @@ namespace QuantLib {
                                          const Calendar& calendar) const {
         std::vector<Real> out(reader.simulNum());
         forEachBlock(*this, reader, when, calendar,
-                     [&](Size s0, const PathBlock& block) { calc_block(block, &out[s0]); });
+                     [&](Size s0, const ScenarioBlock& block) { calc_block(block, &out[s0]); });
         return out;
     }
 
@@ -180,10 +258,10 @@ namespace QuantLib {
                                                      const ScenarioPoint& when,
                                                      const Calendar& calendar) const {
         std::vector<unsigned char> out(reader.simulNum());
-        bool holds[PathBlock::capacity];
-        forEachBlock(*this, reader, when, calendar, [&](Size s0, const PathBlock& block) {
+        bool holds[ScenarioBlock::capacity];
+        forEachBlock(*this, reader, when, calendar, [&](Size s0, const ScenarioBlock& block) {
             check_block(block, holds);
-            for (Size b = 0; b < block.size; ++b)
+            for (Size b = 0; b < block.size(); ++b)
                 out[s0 + b] = holds[b] ? 1 : 0;
         });
         return out;

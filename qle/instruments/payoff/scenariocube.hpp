@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <qle/instruments/payoff/commons.hpp>
+#include <qle/instruments/payoff/scenarioblock.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
 #include <vector>
 
@@ -18,7 +19,9 @@ namespace QuantLib {
     /*! The stored paths of the file a reader holds open (the very file it checked, even if
         its name has since been given to another). Where the kernel grants a read lease the
         data entry is mapped and a scenario is a view into the map: nothing is copied, and
-        only the pages the trees touch are read. Otherwise scenarios are read in blocks. */
+        only the pages the trees touch are read. Otherwise scenarios are read in blocks.
+        The map stays with the reader for the next cube (mapping and unmapping a large file
+        costs more than an evaluation reads), and the lease is held only while a cube lives. */
     class ScenarioCube {
       public:
         /*! \p populate maps every page of the data at once; without, callers that read
@@ -34,6 +37,10 @@ namespace QuantLib {
             memory wait per value into streaming reads. */
         void view(ScenarioPath& path, Size s);
         void prefetchColumns(std::vector<Size> columns) { prefetch_ = std::move(columns); }
+        /*! points \p block at scenarios [first, first + n), which stay readable until the
+            next view of a block or a path; with \p lookAhead, what the block reads is
+            fetched for the next n scenarios too (see ScenarioBlock::lookAhead) */
+        void view(ScenarioBlock& block, Size first, Size n, bool lookAhead = false);
         //! maps the pages of scenarios [first, last) before they are read (when mapped)
         void populate(Size first, Size last) const;
         /*! starts fetching scenarios [first, last) into the cache, for readers that will
@@ -45,11 +52,11 @@ namespace QuantLib {
         bool threadSafe() const { return mapped(); }
 
       private:
+        struct Mapping;
         const ScenarioResultReader& reader_;
         Size S_, A_, T_;
-        // the lease is taken on an open of our own: releasing it must not end anyone else's
-        std::unique_ptr<npz::InputFile> leased_;
-        std::unique_ptr<npz::LeasedMap> map_;
+        // kept by the reader between cubes, leased while a cube lives
+        std::shared_ptr<Mapping> mapping_;
         const Real* base_ = nullptr;
         std::vector<Size> prefetch_;
         std::vector<Real> block_;
@@ -60,8 +67,8 @@ namespace QuantLib {
     LocationHelper bindTo(const PathCalculatableMC& tree, const ScenarioResultReader& reader,
                           const Calendar& calendar);
 
-    /*! Binds \p tree to \p reader once, then calls f(s0, block) with blocks of the paths
-        of consecutive scenarios s0, s0 + 1, ..., each moved to \p when. */
+    /*! Binds \p tree to \p reader once, then calls f(s0, block) with blocks of the
+        consecutive scenarios s0, s0 + 1, ..., each block moved to \p when. */
     template <class Tree, class F>
     void forEachBlock(const Tree& tree, const ScenarioResultReader& reader, ScenarioPoint when,
                       const Calendar& calendar, F&& f) {
@@ -70,24 +77,13 @@ namespace QuantLib {
         std::vector<Size> columns;
         for (const std::string& n : tree.index_names())
             columns.push_back(helper.location(n));
-        const Size B = PathBlock::capacity;
-        std::vector<ScenarioPath> paths;
-        paths.reserve(B);
-        std::vector<const ScenarioPath*> pointers;
-        for (Size b = 0; b < B; ++b) {
-            paths.emplace_back(reader.assetNum(), reader.timeGrid());
-            paths.back().setActiveColumns(columns);
-            pointers.push_back(&paths.back());
-        }
+        ScenarioBlock block(reader.assetNum(), reader.timeGrid(), columns);
         ScenarioCube cube(reader);
-        cube.prefetchColumns(paths.front().activeColumns());
+        const Size B = ScenarioBlock::capacity;
         for (Size s0 = 0; s0 < cube.size(); s0 += B) {
-            const PathBlock block{pointers.data(), std::min(B, cube.size() - s0)};
-            for (Size b = 0; b < block.size; ++b) {
-                cube.view(paths[b], s0 + b);
-                when.moveTo(paths[b]);
-            }
-            f(s0, block);
+            cube.view(block, s0, std::min(B, cube.size() - s0), true);
+            when.moveTo(block);
+            f(s0, static_cast<const ScenarioBlock&>(block));
         }
     }
 

@@ -57,8 +57,10 @@ namespace {
             std::vector<const ScenarioPath*> all;
             for (const auto& p : paths_)
                 all.push_back(&p);
-            Real block[PathBlock::capacity];
-            c.calculate_block(PathBlock{all.data(), all.size()}, block);
+            ScenarioBlock b(4, grid_, {0, 1, 2, 3});
+            b.view(all.data(), all.size());
+            Real block[ScenarioBlock::capacity];
+            c.calculate_block(b, block);
             EXPECT_EQ(std::memcmp(&block[s], &one, sizeof(Real)), 0) << "block evaluation";
             return one;
         }
