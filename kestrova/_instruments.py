@@ -11,6 +11,7 @@ from kestrova import (
     Date,
     FixedRateLeg,
     IborLeg,
+    Instrument,
     Period,
     PeriodInterval,
     Schedule,
@@ -22,6 +23,8 @@ from kestrova import (
     core_VanillaSwapExtEngine,
     core_VanillaSwapMarketConvension,
 )
+from kestrova._extend import method
+from kestrova.conversions import as_date
 
 _Builder = TypeVar("_Builder", FixedRateLeg, IborLeg, CmsLeg)
 
@@ -110,3 +113,62 @@ class core_VanillaSwapExtPartialGreekEngine(core_VanillaSwapExtEngine):
         self.this = _kestrova.new_core_VanillaSwapExtPartialGreekEngine(
             yieldcurve, partialGreekInterval
         ).this
+
+
+# The dates of a batch ("maturitydate", "evaldate" with "=") are date serial numbers; a date in
+# any of the forms a Date is taken in stands for its serial number there.
+_plainCalculateMany: Callable[..., Any] = Instrument.calculateMany
+_plainCalculateMany2D: Callable[..., Any] = Instrument.calculateMany2D
+_DATES_NOTE = """
+A value may also be a date (a Date, datetime.date, numpy.datetime64 or ISO text): it
+stands for its serial number ("maturitydate", "evaldate")."""
+
+
+def _operands(values: Sequence[object]) -> list[object]:
+    out: list[object] = []
+    for value in values:
+        date = None if isinstance(value, (int, float)) else as_date(value)
+        out.append(float(date.serialNumber()) if date is not None else value)
+    return out
+
+
+@method(Instrument)
+def calculateMany(
+    self: Instrument,
+    parameterName: str | Sequence[str],
+    operand: str | Sequence[str],
+    values: Sequence[Any],
+    resultName: str,
+) -> tuple[float, ...]:
+    shifted: Any
+    if isinstance(parameterName, str):
+        shifted = _operands(values)
+    else:
+        shifted = [_operands(v) for v in values]
+    result: tuple[float, ...] = _plainCalculateMany(
+        self, parameterName, operand, shifted, resultName
+    )
+    return result
+
+
+@method(Instrument)
+def calculateMany2D(
+    self: Instrument,
+    parameterName1: str,
+    operand1: str,
+    values1: Sequence[object],
+    parameterName2: str,
+    operand2: str,
+    values2: Sequence[object],
+    resultName: str,
+) -> tuple[tuple[float, ...], ...]:
+    first: Any = _operands(values1)
+    second: Any = _operands(values2)
+    result: tuple[tuple[float, ...], ...] = _plainCalculateMany2D(
+        self, parameterName1, operand1, first, parameterName2, operand2, second, resultName
+    )
+    return result
+
+
+Instrument.calculateMany.__doc__ = (_plainCalculateMany.__doc__ or "") + _DATES_NOTE
+Instrument.calculateMany2D.__doc__ = (_plainCalculateMany2D.__doc__ or "") + _DATES_NOTE

@@ -3,6 +3,7 @@ scenario at once, and the classes that name the node their arguments call for.""
 
 from __future__ import annotations
 
+import datetime
 import numbers
 from collections.abc import Callable, Sequence
 from typing import Any, overload
@@ -34,27 +35,33 @@ from kestrova import (
     core_XORConditionMC,
 )
 from kestrova._extend import method
+from kestrova.conversions import DATE_FORMS, as_date
 
 
 def _evaluate_at(
     tree: core_PayoffMC | core_ConditionMC,
     result: core_ScenarioResult,
-    when: int | float | Date,
+    when: int | float | Date | datetime.date | str | np.datetime64,
     calendar: Calendar | None,
 ) -> bytes:
     cal = NullCalendar() if calendar is None else calendar
     values: bytes
-    if isinstance(when, Date):
-        values = tree._evaluateDate(result, when, cal)
-        return values
     if isinstance(when, numbers.Integral) and not isinstance(when, bool):
         values = tree._evaluateIndex(result, int(when), cal)
         return values
     if isinstance(when, numbers.Real) and not isinstance(when, bool):
         values = tree._evaluateTime(result, float(when), cal)
         return values
+    try:
+        date = as_date(when)
+    except (RuntimeError, ValueError):
+        date = None  # text that is no date: refused below with what is taken
+    if date is not None:
+        values = tree._evaluateDate(result, date, cal)
+        return values
     raise TypeError(
-        "when must be a grid index (int), a time in years (float) or a Date, not %r" % (when,)
+        "when must be a grid index (int), a time in years (float) or a date (%s), not %r"
+        % (DATE_FORMS, when)
     )
 
 
@@ -62,13 +69,14 @@ def _evaluate_at(
 def evaluate(
     self: core_PayoffMC,
     result: core_ScenarioResult,
-    when: int | float | Date,
+    when: int | float | Date | datetime.date | str | np.datetime64,
     calendar: Calendar | None = None,
 ) -> npt.NDArray[np.float64]:
     """evaluate(result, when, calendar=NullCalendar()) -> numpy.ndarray of float64
 
     Binds once to the file of result (a core_ScenarioResult) and evaluates every
-    scenario at when: a grid index (int), a time (float) or a Date. The paths are
+    scenario at when: a grid index (int), a time (float) or a date (a Date,
+    datetime.date, numpy.datetime64 or ISO text). The paths are
     read in place from the file; one value per scenario, in scenario order."""
     return np.frombuffer(_evaluate_at(self, result, when, calendar), dtype=np.float64)
 
@@ -166,7 +174,7 @@ def _tree_repr(self: core_PayoffMC | core_ConditionMC) -> str:
 def _condition_evaluate(
     self: core_ConditionMC,
     result: core_ScenarioResult,
-    when: int | float | Date,
+    when: int | float | Date | datetime.date | str | np.datetime64,
     calendar: Calendar | None = None,
 ) -> npt.NDArray[np.bool_]:
     """evaluate(result, when, calendar=NullCalendar()) -> numpy.ndarray of bool
@@ -284,7 +292,12 @@ class core_DatesFunctionPayoffMC(core_PayoffMC):
     "average" of payoffMC over the dates; dates before the evaluation date read stored
     fixings (at construction), the others the scenario at each date."""
 
-    def __init__(self, payoffMC: core_PayoffMC, dates: Sequence[Date], func_name: str) -> None:
+    def __init__(
+        self,
+        payoffMC: core_PayoffMC,
+        dates: Sequence[Date | datetime.date | str | np.datetime64],
+        func_name: str,
+    ) -> None:
         _adopt(self, _payoffDatesFunction, payoffMC, dates, func_name)
 
 
@@ -294,7 +307,11 @@ class core_BetweenDatesFunctionPayoffMC(core_PayoffMC):
     from stored fixings, then every grid point of the window up to the point evaluated."""
 
     def __init__(
-        self, payoffMC: core_PayoffMC, startDate: Date, endDate: Date, func_name: str
+        self,
+        payoffMC: core_PayoffMC,
+        startDate: Date | datetime.date | str | np.datetime64,
+        endDate: Date | datetime.date | str | np.datetime64,
+        func_name: str,
     ) -> None:
         _adopt(self, _payoffBetweenDatesFunction, payoffMC, startDate, endDate, func_name)
 
@@ -317,5 +334,10 @@ class core_DatesConditionMC(core_ConditionMC):
     condition holds on every date, "||" (or "or") on any; dates before the evaluation date are
     checked on stored fixings at construction."""
 
-    def __init__(self, condition: core_ConditionMC, dates: Sequence[Date], operand: str) -> None:
+    def __init__(
+        self,
+        condition: core_ConditionMC,
+        dates: Sequence[Date | datetime.date | str | np.datetime64],
+        operand: str,
+    ) -> None:
         _adopt(self, _conditionDates, condition, dates, operand)

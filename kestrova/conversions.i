@@ -59,8 +59,19 @@ SWIGRUNTIME void kestrova_noteForeign(PyObject* obj, const std::string& expected
                            ", an object of another module";
 }
 
+// A Date, Period, Calendar, DayCounter or Currency given in one of the other forms this module
+// takes (another module's object, a datetime.date, a text, ...): rebuilt by the value types'
+// conversions below. True when obj is such a form; *res then tells whether it converted, and
+// where the caller can own a new object (*own given) it gets the rebuilt value, which is how
+// lists of these types convert item by item.
+static bool kestrova_convertValue(PyObject* obj, void** ptr, swig_type_info* ty, int* own,
+                                  int* res);
+
 SWIGRUNTIME int kestrova_ConvertPtrAndOwn(PyObject* obj, void** ptr, swig_type_info* ty,
                                           int flags, int* own) {
+    int res = SWIG_ERROR;
+    if (obj && obj != Py_None && kestrova_convertValue(obj, ptr, ty, own, &res))
+        return res;
     if (kestrova_isForeign(obj)) {
         kestrova_noteForeign(obj, kestrova_className(ty));
         return SWIG_ERROR;
@@ -79,19 +90,26 @@ SWIGRUNTIME void kestrova_setError(PyObject* type, const char* text) {
 }
 
 // An argument error that a foreign object caused says so after the usual text.
+// The note is kept for the argument's own error when an item of a list raised first.
 SWIGRUNTIME void kestrova_SetErrorMsg(PyObject* type, const char* message) {
     std::string text = message;
     if (!kestrova_foreignNote.empty()) {
         text += kestrova_foreignNote;
-        kestrova_foreignNote.clear();
+        if (text.compare(0, 10, "in method ") == 0)
+            kestrova_foreignNote.clear();
     }
     kestrova_setError(type, text.c_str());
 }
 
+// No overload took the arguments: where a foreign object was the reason, that is the message
+// (the list of prototypes would not say why).
 SWIGRUNTIME void kestrova_RaiseOrModifyTypeError(const char* message) {
     std::string text = message;
     if (!kestrova_foreignNote.empty()) {
-        text += "\n  (" + kestrova_foreignNote.substr(2) + ")";
+        std::string first = text.substr(0, text.find('\n'));
+        if (!first.empty() && first[first.size() - 1] == '.')
+            first.erase(first.size() - 1);
+        text = first + kestrova_foreignNote;
         kestrova_foreignNote.clear();
     }
     SWIG_Python_RaiseOrModifyTypeError(text.c_str());
@@ -118,6 +136,9 @@ SWIGRUNTIME void kestrova_RaiseOrModifyTypeError(const char* message) {
 #include <ql/time/frequency.hpp>
 #include <qle/utilities/dataparsers.hpp>
 #include <map>
+#include <limits>
+#include <cstring>
+#include <datetime.h>
 
 // Value types of another module, rebuilt from what they mean: a date from its serial number,
 // a period from its length and unit, a calendar, day counter or currency from its name or
@@ -154,7 +175,107 @@ namespace kestrova_foreign {
         return false;
     }
 
+    // An object of another module whose class, or a base of it, is named name (QuantLib's
+    // TARGET is a Calendar): only those are read as that value type.
+    inline bool isForeignOf(PyObject* obj, const char* name) {
+        if (!kestrova_isForeign(obj))
+            return false;
+        PyObject* mro = Py_TYPE(obj)->tp_mro;
+        if (!mro || !PyTuple_Check(mro))
+            return false;
+        for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro); ++i) {
+            const char* full = ((PyTypeObject*)PyTuple_GET_ITEM(mro, i))->tp_name;
+            const char* dot = strrchr(full, '.');
+            if (strcmp(dot ? dot + 1 : full, name) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    inline bool isDatetime64(PyObject* obj) {
+        return strcmp(Py_TYPE(obj)->tp_name, "numpy.datetime64") == 0;
+    }
+
+    inline bool isPythonDate(PyObject* obj) {
+        if (!PyDateTimeAPI) {
+            PyDateTime_IMPORT;
+            if (!PyDateTimeAPI) {
+                PyErr_Clear();
+                return false;
+            }
+        }
+        return PyDate_Check(obj);
+    }
+
+    inline bool wrongText(PyObject* obj, const char* what, const std::string& why) {
+        const char* text = PyUnicode_AsUTF8(obj);
+        if (!text)
+            return false;
+        PyErr_Format(PyExc_ValueError, "cannot read '%s' as a %s: %s", text, what, why.c_str());
+        return false;
+    }
+
+    static const char* const dateForms =
+        "a Date is given as a kestrova or QuantLib Date, a datetime.date, a datetime.datetime, "
+        "a numpy.datetime64 or ISO text such as \"2025-01-15\"";
+
+    inline bool isDateForm(PyObject* obj) {
+        return PyUnicode_Check(obj) || isDatetime64(obj) || isPythonDate(obj) ||
+               isForeignOf(obj, "Date");
+    }
+
+    inline bool setDate(QuantLib::Date& out, long long serial) {
+        try {
+            out = QuantLib::Date(static_cast<QuantLib::Date::serial_type>(serial));
+        } catch (std::exception& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+            return false;
+        }
+        return true;
+    }
+
     inline bool toDate(PyObject* obj, QuantLib::Date& out) {
+        if (PyUnicode_Check(obj)) {
+            const char* text = PyUnicode_AsUTF8(obj);
+            if (!text)
+                return false;
+            try {
+                out = QuantLibExt::DateParser::parseISO(text);
+            } catch (std::exception&) {
+                return wrongText(obj, "Date", dateForms);
+            }
+            return true;
+        }
+        if (isDatetime64(obj)) {
+            // whole days since 1 January 1970, whatever the unit of the value
+            PyObject* days = PyObject_CallMethod(obj, "astype", "s", "datetime64[D]");
+            PyObject* number = days ? PyObject_CallMethod(days, "astype", "s", "int64") : NULL;
+            PyObject* count = number ? PyNumber_Long(number) : NULL;
+            Py_XDECREF(days);
+            Py_XDECREF(number);
+            if (!count)
+                return false;
+            long long n = PyLong_AsLongLong(count);
+            Py_DECREF(count);
+            if (n == -1 && PyErr_Occurred())
+                return false;
+            if (n == std::numeric_limits<long long>::min()) {
+                PyErr_SetString(PyExc_ValueError, "numpy.datetime64('NaT') is not a date");
+                return false;
+            }
+            return setDate(out, n + 25569);
+        }
+        if (isPythonDate(obj)) {
+            try {
+                out = QuantLib::Date(PyDateTime_GET_DAY(obj),
+                                     static_cast<QuantLib::Month>(PyDateTime_GET_MONTH(obj)),
+                                     PyDateTime_GET_YEAR(obj));
+            } catch (std::exception& e) {
+                PyErr_SetString(PyExc_ValueError, e.what());
+                return false;
+            }
+            return true;
+        }
         long serial;
         if (!callLong(obj, "serialNumber", serial))
             return false;
@@ -162,13 +283,7 @@ namespace kestrova_foreign {
             out = QuantLib::Date();
             return true;
         }
-        try {
-            out = QuantLib::Date(static_cast<QuantLib::Date::serial_type>(serial));
-        } catch (std::exception& e) {
-            PyErr_SetString(PyExc_TypeError, e.what());
-            return false;
-        }
-        return true;
+        return setDate(out, serial);
     }
 
     inline bool toPeriod(PyObject* obj, QuantLib::Period& out) {
@@ -259,23 +374,120 @@ namespace kestrova_foreign {
         return true;
     }
 
+    // Text is read by the module's vocabulary (whose error lists the accepted words).
+    template <class T, class Parser>
+    bool byText(PyObject* obj, const char* what, Parser parse, T& out) {
+        const char* text = PyUnicode_AsUTF8(obj);
+        if (!text)
+            return false;
+        try {
+            out = parse(text);
+        } catch (std::exception& e) {
+            return wrongText(obj, what, e.what());
+        }
+        return true;
+    }
+
+    inline bool isPeriodForm(PyObject* obj) { return isForeignOf(obj, "Period"); }
+    inline bool isCalendarForm(PyObject* obj) {
+        return PyUnicode_Check(obj) || isForeignOf(obj, "Calendar");
+    }
+    inline bool isDayCounterForm(PyObject* obj) {
+        return PyUnicode_Check(obj) || isForeignOf(obj, "DayCounter");
+    }
+    inline bool isCurrencyForm(PyObject* obj) {
+        return PyUnicode_Check(obj) || isForeignOf(obj, "Currency");
+    }
+
     inline bool toCalendar(PyObject* obj, QuantLib::Calendar& out) {
+        if (PyUnicode_Check(obj))
+            return byText(obj, "Calendar", QuantLib::CalendarParser::parse, out);
         return byName(obj, "name", "Calendar", calendars(), out);
     }
     inline bool toDayCounter(PyObject* obj, QuantLib::DayCounter& out) {
+        if (PyUnicode_Check(obj))
+            return byText(obj, "DayCounter", QuantLib::DayCounterParser::parse, out);
         return byName(obj, "name", "DayCounter", dayCounters(), out);
     }
     inline bool toCurrency(PyObject* obj, QuantLib::Currency& out) {
+        if (PyUnicode_Check(obj))
+            return byText(obj, "Currency", QuantLib::CurrencyParser::parse, out);
         return byName(obj, "code", "Currency", currencies(), out);
     }
+
+    // Whether obj converts (for overload dispatch); a failed conversion leaves no error.
+    template <class T>
+    bool accepts(PyObject* obj, bool (*isForm)(PyObject*), bool (*convert)(PyObject*, T&)) {
+        if (!isForm(obj))
+            return false;
+        T value;
+        if (convert(obj, value))
+            return true;
+        PyErr_Clear();
+        return false;
+    }
+
+    template <class T>
+    bool convertValue(PyObject* obj, void** ptr, int* own, int* res, bool (*isForm)(PyObject*),
+                      bool (*convert)(PyObject*, T&)) {
+        if ((ptr && !own) || !isForm(obj))
+            return false;
+        T* value = new T;
+        if (!convert(obj, *value)) {
+            delete value;
+            PyObject *type, *error, *trace;
+            PyErr_Fetch(&type, &error, &trace);
+            PyObject* text = error ? PyObject_Str(error) : NULL;
+            const char* s = text ? PyUnicode_AsUTF8(text) : NULL;
+            kestrova_foreignNote = std::string(": ") + (s ? s : "cannot convert");
+            Py_XDECREF(text);
+            Py_XDECREF(type);
+            Py_XDECREF(error);
+            Py_XDECREF(trace);
+            PyErr_Clear();
+            *res = SWIG_TypeError;
+            return true;
+        }
+        if (ptr) {
+            *ptr = value;
+            *own |= SWIG_CAST_NEW_MEMORY;
+        } else {
+            delete value;
+        }
+        *res = SWIG_OK;
+        return true;
+    }
+}
+
+static bool kestrova_convertValue(PyObject* obj, void** ptr, swig_type_info* ty, int* own,
+                                  int* res) {
+    using namespace kestrova_foreign;
+    if (!ty || !ty->name)
+        return false;
+    if (SWIG_Python_GetSwigThis(obj) && !kestrova_isForeign(obj))
+        return false;
+    PyErr_Clear();
+    const char* name = ty->name;
+    if (strcmp(name, "_p_QuantLib__Date") == 0)
+        return convertValue<QuantLib::Date>(obj, ptr, own, res, isDateForm, toDate);
+    if (strcmp(name, "_p_QuantLib__Period") == 0)
+        return convertValue<QuantLib::Period>(obj, ptr, own, res, isPeriodForm, toPeriod);
+    if (strcmp(name, "_p_QuantLib__Calendar") == 0)
+        return convertValue<QuantLib::Calendar>(obj, ptr, own, res, isCalendarForm, toCalendar);
+    if (strcmp(name, "_p_QuantLib__DayCounter") == 0)
+        return convertValue<QuantLib::DayCounter>(obj, ptr, own, res, isDayCounterForm,
+                                                  toDayCounter);
+    if (strcmp(name, "_p_QuantLib__Currency") == 0)
+        return convertValue<QuantLib::Currency>(obj, ptr, own, res, isCurrencyForm, toCurrency);
+    return false;
 }
 %}
 
 // The value types: by reference and by value, from this module's objects or rebuilt from
 // another module's.
-%define KESTROVA_FOREIGN_VALUE(TYPE, CONVERT)
+%define KESTROVA_FOREIGN_VALUE(TYPE, FORM, CONVERT)
 %typemap(in, noblock=1) const TYPE& (void* argp = 0, int res = 0, TYPE foreignValue) {
-    if (kestrova_isForeign($input)) {
+    if (FORM($input)) {
         if (!CONVERT($input, foreignValue))
             SWIG_fail;
         $1 = &foreignValue;
@@ -291,7 +503,7 @@ namespace kestrova_foreign {
     }
 }
 %typemap(in, noblock=1) TYPE (void* argp = 0, int res = 0) {
-    if (kestrova_isForeign($input)) {
+    if (FORM($input)) {
         if (!CONVERT($input, $1))
             SWIG_fail;
     } else {
@@ -308,20 +520,26 @@ namespace kestrova_foreign {
     }
 }
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) const TYPE& {
-    $1 = kestrova_isForeign($input) ||
+    $1 = kestrova_foreign::accepts<TYPE>($input, FORM, CONVERT) ||
          SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_NO_NULL));
 }
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) TYPE {
-    $1 = kestrova_isForeign($input) ||
+    $1 = kestrova_foreign::accepts<TYPE>($input, FORM, CONVERT) ||
          SWIG_CheckState(SWIG_ConvertPtr($input, 0, $&descriptor, SWIG_POINTER_NO_NULL));
 }
 %enddef
 
-KESTROVA_FOREIGN_VALUE(QuantLib::Date, kestrova_foreign::toDate)
-KESTROVA_FOREIGN_VALUE(QuantLib::Period, kestrova_foreign::toPeriod)
-KESTROVA_FOREIGN_VALUE(QuantLib::Calendar, kestrova_foreign::toCalendar)
-KESTROVA_FOREIGN_VALUE(QuantLib::DayCounter, kestrova_foreign::toDayCounter)
-KESTROVA_FOREIGN_VALUE(QuantLib::Currency, kestrova_foreign::toCurrency)
+// A Date also from a datetime.date/datetime, a numpy.datetime64 or ISO text; a Calendar,
+// DayCounter or Currency also from its text.
+KESTROVA_FOREIGN_VALUE(QuantLib::Date, kestrova_foreign::isDateForm, kestrova_foreign::toDate)
+KESTROVA_FOREIGN_VALUE(QuantLib::Period, kestrova_foreign::isPeriodForm,
+                       kestrova_foreign::toPeriod)
+KESTROVA_FOREIGN_VALUE(QuantLib::Calendar, kestrova_foreign::isCalendarForm,
+                       kestrova_foreign::toCalendar)
+KESTROVA_FOREIGN_VALUE(QuantLib::DayCounter, kestrova_foreign::isDayCounterForm,
+                       kestrova_foreign::toDayCounter)
+KESTROVA_FOREIGN_VALUE(QuantLib::Currency, kestrova_foreign::isCurrencyForm,
+                       kestrova_foreign::toCurrency)
 
 // A value type returned by reference is returned as a copy that Python owns: the reference
 // would point into an object that Python may free first (k.Money(...).currency(),
@@ -416,9 +634,36 @@ KESTROVA_COPY_OUT(QuantLib::Currency)
 %enddef
 
 %fragment(SWIG_AsVal_frag(int));
+// A business-day convention: the enumeration's value or its text ("mf", "following"), wherever
+// it is taken; dispatch takes only text that reads as one.
+%typemap(in, noblock=1) QuantLib::BusinessDayConvention (int val = 0, int ecode = 0) {
+    if (PyUnicode_Check($input)) {
+        if (!kestrova_foreign::byText($input, "BusinessDayConvention",
+                                      QuantLib::BusinessDayConvParser::parse, $1))
+            SWIG_fail;
+    } else {
+        ecode = SWIG_AsVal_int($input, &val);
+        if (!SWIG_IsOK(ecode)) {
+            %argument_fail(ecode, "$type", $symname, $argnum);
+        }
+        $1 = static_cast<$1_ltype>(val);
+    }
+}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_INTEGER, noblock=1) QuantLib::BusinessDayConvention {
+    if (PyUnicode_Check($input)) {
+        QuantLib::BusinessDayConvention kestrova_bdc;
+        $1 = kestrova_foreign::byText($input, "BusinessDayConvention",
+                                      QuantLib::BusinessDayConvParser::parse, kestrova_bdc);
+        if (!$1)
+            PyErr_Clear();
+    } else {
+        $1 = SWIG_IsOK(SWIG_AsVal_int($input, NULL));
+    }
+}
 KESTROVA_TEXT_ENUM(QuantLib::Compounding, QuantLib::CompoundingParser, compounding)
 KESTROVA_TEXT_ENUM(QuantLib::Compounding, QuantLib::CompoundingParser, comp)
 KESTROVA_TEXT_ENUM(QuantLib::Frequency, QuantLib::FrequencyParser, frequency)
 KESTROVA_TEXT_ENUM(QuantLib::Frequency, QuantLib::FrequencyParser, freq)
+KESTROVA_TEXT_ENUM(QuantLib::Frequency, QuantLib::FrequencyParser, fixedLegFrequency)
 
 #endif

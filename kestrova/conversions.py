@@ -15,6 +15,8 @@ import datetime
 from collections.abc import Callable
 from typing import Any
 
+import numpy as np
+
 from kestrova import Date
 
 #: Serial number of 1 January 1970, the day numpy's datetime64 counts from.
@@ -31,15 +33,62 @@ def date_from_python(value: object) -> Date | None:
     return None
 
 
+#: The constructors of the classes before install() made them convert, by class.
+_PLAIN_INITS: dict[type, Callable[..., None]] = {}
+
+
+def _built(cls: type[Any], *args: Any) -> Any:
+    """An object of cls built by its own constructor (the conversions here call no
+    converting constructor, which would come back to them)."""
+    obj = object.__new__(cls)
+    init: Callable[..., None] = _PLAIN_INITS.get(cls, cls.__init__)
+    init(obj, *args)
+    return obj
+
+
+def date_from_text(value: object) -> Date | None:
+    """The Date of ISO text ("2025-01-15")."""
+    if isinstance(value, str):
+        date: Date = _built(Date, value)
+        return date
+    return None
+
+
+def date_from_numpy(value: object) -> Date | None:
+    """The Date of a numpy.datetime64 (of any unit; the time of day is dropped)."""
+    if isinstance(value, np.datetime64):
+        if np.isnat(value):
+            raise ValueError("numpy.datetime64('NaT') is not a date")
+        days = int(value.astype("datetime64[D]").astype(np.int64))
+        return Date(days + EPOCH_SERIAL)
+    return None
+
+
+def date_from_foreign(value: object) -> Date | None:
+    """The Date of another module's Date (QuantLib-Python's), rebuilt from its serial number."""
+    if not isinstance(value, Date) and any(c.__name__ == "Date" for c in type(value).__mro__):
+        date: Date = _built(Date, value)
+        return date
+    return None
+
+
 def to_python_date(value: Date) -> datetime.date:
     """The datetime.date of a Date."""
     return datetime.date(value.year(), int(value.month()), value.dayOfMonth())
 
 
 #: The conversions into each class, by the class's name, tried in order.
-CONVERSIONS: dict[str, list[Conversion]] = {"Date": [date_from_python]}
+CONVERSIONS: dict[str, list[Conversion]] = {
+    "Date": [date_from_python, date_from_text, date_from_numpy, date_from_foreign]
+}
 #: The constructor forms the conversions add, by class, as the stub declares them.
-CONSTRUCTOR_FORMS: dict[str, list[str]] = {"Date": ["value: datetime.date"]}
+CONSTRUCTOR_FORMS: dict[str, list[str]] = {"Date": ["value: datetime.date", "value: np.datetime64"]}
+
+#: What the forms of a Date are, for the errors that refuse something else.
+DATE_FORMS = (
+    "a Date (kestrova's or QuantLib's), a datetime.date, a datetime.datetime, a "
+    'numpy.datetime64 or ISO text such as "2025-01-15"'
+)
 
 
 def convert(cls_name: str, value: object) -> Any:
@@ -51,13 +100,22 @@ def convert(cls_name: str, value: object) -> Any:
     return None
 
 
-def to_date(value: Date | datetime.date) -> Date:
-    """The Date of a Date (itself) or of a datetime.date/datetime.datetime."""
+DateLike = Date | datetime.date | str | np.datetime64
+
+
+def as_date(value: object) -> Date | None:
+    """The Date that value stands for (a Date itself, or one of DATE_FORMS), or None."""
     if isinstance(value, Date):
         return value
-    converted = convert("Date", value)
+    converted: Date | None = convert("Date", value)
+    return converted
+
+
+def to_date(value: DateLike) -> Date:
+    """The Date of a Date (itself) or of any of DATE_FORMS."""
+    converted = as_date(value)
     if converted is None:
-        raise TypeError(f"a Date or a datetime.date is expected, not {value!r}")
+        raise TypeError(f"expected {DATE_FORMS}, not {value!r}")
     date: Date = converted
     return date
 
@@ -79,4 +137,5 @@ def install(namespace: dict[str, Any]) -> None:
     values converted here."""
     for cls_name in CONVERSIONS:
         cls = namespace[cls_name]
+        _PLAIN_INITS.setdefault(cls, cls.__init__)
         setattr(cls, "__init__", _converting_constructor(cls_name, cls.__init__))

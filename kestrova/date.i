@@ -128,7 +128,12 @@ to_date() returns the datetime.date; Date.todaysDate() is today.";
                 }
             }
             Date(const std::string& text) {
-                return new QuantLib::Date(QuantLibExt::DateParser::parseISO(text));
+                try {
+                    return new QuantLib::Date(QuantLibExt::DateParser::parseISO(text));
+                } catch (std::exception&) {
+                    QL_FAIL("cannot read '" << text << "' as a Date: "
+                                            << kestrova_foreign::dateForms);
+                }
             }
             std::string ISO() const {
                 std::ostringstream out;

@@ -22,7 +22,42 @@ namespace kestrova_conv {
     }
     // For overload dispatch: a plain sequence whose first item looks like a row (Matrix)
     // or a number (Array). Wrapped objects of other types never match.
+    // Another module's Matrix (QuantLib-Python's): read through its rows() and columns().
+    inline bool isForeignMatrix(PyObject* o) {
+        return kestrova_isForeign(o) && PyObject_HasAttrString(o, "rows") &&
+               PyObject_HasAttrString(o, "columns");
+    }
+    inline bool foreignSize(PyObject* o, const char* method, Py_ssize_t& n) {
+        PyObject* r = PyObject_CallMethod(o, method, NULL);
+        n = r ? PyLong_AsSsize_t(r) : -1;
+        Py_XDECREF(r);
+        return n >= 0 && !PyErr_Occurred();
+    }
+    inline bool fromForeignMatrix(PyObject* o, QuantLib::Matrix& m) {
+        Py_ssize_t rows, cols;
+        if (!foreignSize(o, "rows", rows) || !foreignSize(o, "columns", cols)) {
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_TypeError, "Matrix expected");
+            return false;
+        }
+        m = QuantLib::Matrix(rows, cols);
+        for (Py_ssize_t i = 0; i < rows; ++i) {
+            PyObject* row = PySequence_GetItem(o, i);
+            for (Py_ssize_t j = 0; row && j < cols; ++j) {
+                PyObject* x = PySequence_GetItem(row, j);
+                m[i][j] = x ? PyFloat_AsDouble(x) : 0.0;
+                Py_XDECREF(x);
+            }
+            Py_XDECREF(row);
+            if (PyErr_Occurred())
+                return false;
+        }
+        kestrova_foreignNote.clear();
+        return true;
+    }
     inline bool looksLike(PyObject* o, bool rows) {
+        if (rows && isForeignMatrix(o))
+            return true;
         if (SWIG_Python_GetSwigThis(o) || !isSequence(o))
             return false;
         if (PySequence_Size(o) == 0)
@@ -35,7 +70,17 @@ namespace kestrova_conv {
     }
     // Fills m from a sequence of sequences; on failure sets a Python TypeError.
     inline bool toMatrix(PyObject* o, QuantLib::Matrix& m) {
-        if (!isSequence(o)) {
+        if (isForeignMatrix(o))
+            return fromForeignMatrix(o, m);
+        if (kestrova_isForeign(o)) {
+            kestrova_noteForeign(o, "Matrix");
+            std::string text = kestrova_foreignNote.substr(2);
+            kestrova_foreignNote.clear();
+            PyErr_SetString(PyExc_TypeError, text.c_str());
+            return false;
+        }
+        if (!isSequence(o) || PySequence_Size(o) < 0) {
+            PyErr_Clear();
             PyErr_SetString(PyExc_TypeError, "Matrix expected");
             return false;
         }
@@ -76,7 +121,8 @@ namespace kestrova_conv {
         return true;
     }
     inline bool toArray(PyObject* o, QuantLib::Array& a) {
-        if (!isSequence(o)) {
+        if (!isSequence(o) || PySequence_Size(o) < 0) {
+            PyErr_Clear();
             PyErr_SetString(PyExc_TypeError, "Array expected");
             return false;
         }

@@ -76,8 +76,15 @@ _ENUMS = (
 )
 _ENUM_SUFFIXES = ("Type", "::Rule", "::Convention", "::Market", "::Method", "Scheme")
 # Parameters that the typemaps let take more than their declared type.
-_TEXT_ENUM_PARAMS = {"compounding", "comp", "frequency", "freq"}
+_TEXT_ENUM_PARAMS = {"compounding", "comp", "frequency", "freq", "fixedLegFrequency"}
 _PATH_PARAMS = {"fileName", "filename"}
+# Value types that the typemaps also build from the caller's own values, wherever taken.
+_VALUE_FORMS = {
+    "Date": "Date | datetime.date | str | np.datetime64",
+    "Calendar": "Calendar | str",
+    "DayCounter": "DayCounter | str",
+    "Currency": "Currency | str",
+}
 _NAMESPACES = re.compile(
     r"\b(?:QuantLib|QuantLibExt|scenariogenerator|std|boost|kestrova_payoffs|"
     r"calc_operators|detail)::"
@@ -141,7 +148,8 @@ class Types:
         if t in _INTS:
             return "int"
         if t in _ENUMS or ("::" in t and t.endswith(_ENUM_SUFFIXES)):
-            return "int | str" if not output and pname in _TEXT_ENUM_PARAMS else "int"
+            text = pname in _TEXT_ENUM_PARAMS or t == "BusinessDayConvention"
+            return "int | str" if not output and text else "int"
         m = re.fullmatch(r"vector<(.*)>::(\w+)", t)
         if m:
             member = m.group(2)
@@ -168,6 +176,8 @@ class Types:
             return "Array | Sequence[float]"
         if t in self.aliases:
             return self.aliases[t]
+        if t in _VALUE_FORMS and not output:
+            return _VALUE_FORMS[t]
         if t in self.classes:
             return t
         if t in self.renames and self.renames[t] in self.classes:
@@ -385,11 +395,12 @@ def write(path: str) -> None:
         out.append("class %s%s:" % (name, "(%s)" % ", ".join(bases) if bases else ""))
         body: list[str] = []
         members = dict(cls.__dict__)
-        for form in CONSTRUCTOR_FORMS.get(name, []):
-            # a form a conversion adds to a wrapped constructor
+        forms = CONSTRUCTOR_FORMS.get(name, [])
+        if forms:
+            # the forms conversions add to a wrapped constructor
             init = _member_lines(cls, "__init__", members.pop("__init__"), types)
             decls = [line.strip() for line in init if "def __init__" in line]
-            decls.append("def __init__(self, %s) -> None: ..." % form)
+            decls += ["def __init__(self, %s) -> None: ..." % form for form in forms]
             body += [line for decl in decls for line in ("    @overload", "    " + decl)]
         iterated = "__iter__" in members and not _is_python(members["__iter__"])
         if "__getitem__" in members and (iterated or not hasattr(cls, "__iter__")):

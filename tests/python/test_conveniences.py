@@ -31,9 +31,10 @@ class TestValueTypes:
         assert k.Period(k.Period("2Y")) == k.Period(2, k.Years)
         assert k.Period(k.Quarterly) == k.Period(3, k.Months)
 
-    def test_texts_are_not_taken_for_value_types_in_arguments(self):
-        with pytest.raises(TypeError):
-            k.core_TimeEqualGrid("2025-01-15", 1, 4)
+    def test_only_iso_texts_are_taken_for_dates_in_arguments(self):
+        assert k.core_TimeEqualGrid("2025-01-15", 1, 4).refDate() == k.Date(15, 1, 2025)
+        with pytest.raises(ValueError, match='ISO text such as "2025-01-15"'):
+            k.core_TimeEqualGrid("15/01/2025", 1, 4)
 
     @pytest.mark.parametrize("text, value", [("continuous", k.Continuous),
                                              ("Simple", k.Simple),

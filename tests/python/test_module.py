@@ -28,7 +28,7 @@ def test_out_of_range_becomes_index_error():
 @pytest.mark.parametrize(
     "call, error, text",
     [
-        (lambda: k.core_TimeEqualGrid("2025-01-01", 1, 4), TypeError,
+        (lambda: k.core_TimeEqualGrid(2025.5, 1, 4), TypeError,
          "in method 'new_core_TimeEqualGrid', argument 1 of type 'QuantLib::Date const &'"),
         (lambda: k.core_TimeEqualGrid(None, 1, 4), ValueError,
          "invalid null reference in method 'new_core_TimeEqualGrid', argument 1 of type "

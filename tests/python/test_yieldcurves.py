@@ -181,7 +181,7 @@ def test_failures_carry_their_reason(today, build, message):
 
 def test_arguments_are_typed(today):
     with pytest.raises(TypeError):
-        k.core_ZeroYieldCurveExt("2025-01-15", TENORS, RATES, 3, 1, k.NullCalendar(),
+        k.core_ZeroYieldCurveExt(20250115, TENORS, RATES, 3, 1, k.NullCalendar(),
                                  k.Actual365Fixed(), k.ModifiedFollowing, k.Compounded)
     curve = zero_curve(today)
     assert isinstance(curve, k.YieldCurveExt) and isinstance(curve, k.YieldTermStructure)
