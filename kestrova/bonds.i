@@ -116,7 +116,7 @@ namespace QuantLib {
     class FloatingRateBond : public Bond {
       public:
         FloatingRateBond(Natural settlementDays, Real faceAmount, const Schedule& schedule,
-                         const boost::shared_ptr<IborIndex>& index,
+                         const QuantLib::ext::shared_ptr<IborIndex>& index,
                          const DayCounter& accrualDayCounter,
                          BusinessDayConvention paymentConvention = Following,
                          Natural fixingDays = Null<Natural>(),
@@ -139,7 +139,7 @@ namespace QuantLib {
     class CmsRateBond : public Bond {
       public:
         CmsRateBond(Natural settlementDays, Real faceAmount, const Schedule& schedule,
-                    const boost::shared_ptr<SwapIndex>& index,
+                    const QuantLib::ext::shared_ptr<SwapIndex>& index,
                     const DayCounter& paymentDayCounter,
                     BusinessDayConvention paymentConvention = Following,
                     Natural fixingDays = Null<Natural>(),
@@ -157,7 +157,7 @@ namespace QuantLib {
             DiscountingBondEngine(const QuantLib::Handle<QuantLib::YieldTermStructure>& discountCurve) {
                 return new QuantLib::DiscountingBondEngine(discountCurve);
             }
-            DiscountingBondEngine(const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve) {
+            DiscountingBondEngine(const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& discountCurve) {
                 return new QuantLib::DiscountingBondEngine(
                     QuantLib::Handle<QuantLib::YieldTermStructure>(discountCurve));
             }
@@ -204,7 +204,7 @@ namespace QuantLib {
         static Real basisPointValue(const Bond& bond, const InterestRate& yield,
                                     Date settlementDate = Date());
         static Spread zSpread(const Bond& bond, Real cleanPrice,
-                              const boost::shared_ptr<YieldTermStructure>& discountCurve,
+                              const QuantLib::ext::shared_ptr<YieldTermStructure>& discountCurve,
                               const DayCounter& dayCounter, Compounding compounding,
                               Frequency frequency, Date settlementDate = Date());
     };
@@ -212,7 +212,7 @@ namespace QuantLib {
 
 %inline %{
 QuantLib::Real cleanPriceFromZSpread(const QuantLib::Bond& bond,
-                                     const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve,
+                                     const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve,
                                      QuantLib::Spread zSpread, const QuantLib::DayCounter& dayCounter,
                                      QuantLib::Compounding compounding, QuantLib::Frequency frequency,
                                      const QuantLib::Date& settlementDate = QuantLib::Date()) {

@@ -64,7 +64,7 @@ namespace QuantLib {
         // BlackCalibrationHelper's header holds the class itself; its error types are
         // declared here.
         enum CalibrationErrorType { RelativePriceError, PriceError, ImpliedVolError };
-        void setPricingEngine(const boost::shared_ptr<PricingEngine>& engine);
+        void setPricingEngine(const QuantLib::ext::shared_ptr<PricingEngine>& engine);
         Real marketValue() const;
         Real modelValue() const;
         Real blackPrice(Volatility volatility) const;
@@ -75,8 +75,8 @@ namespace QuantLib {
     };
 }
 
-%template(CalibrationHelperVector) std::vector<boost::shared_ptr<QuantLib::CalibrationHelper> >;
-%template(BlackCalibrationHelperVector) std::vector<boost::shared_ptr<QuantLib::BlackCalibrationHelper> >;
+%template(CalibrationHelperVector) std::vector<QuantLib::ext::shared_ptr<QuantLib::CalibrationHelper> >;
+%template(BlackCalibrationHelperVector) std::vector<QuantLib::ext::shared_ptr<QuantLib::BlackCalibrationHelper> >;
 
 %feature("docstring") QuantLib::SwaptionHelper "QuantLib's swaption calibration helper: a European swaption quoted by its volatility.
 
@@ -108,7 +108,7 @@ namespace QuantLib {
       public:
         SwaptionHelper(const Period& maturity, const Period& length,
                        const Handle<Quote>& volatility,
-                       const boost::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                       const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
                        const DayCounter& fixedLegDayCounter,
                        const DayCounter& floatingLegDayCounter,
                        const Handle<YieldTermStructure>& termStructure,
@@ -118,7 +118,7 @@ namespace QuantLib {
                        VolatilityType type = ShiftedLognormal, Real shift = 0.0);
         SwaptionHelper(const Date& maturity, const Period& length,
                        const Handle<Quote>& volatility,
-                       const boost::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                       const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
                        const DayCounter& fixedLegDayCounter,
                        const DayCounter& floatingLegDayCounter,
                        const Handle<YieldTermStructure>& termStructure,
@@ -128,7 +128,7 @@ namespace QuantLib {
                        VolatilityType type = ShiftedLognormal, Real shift = 0.0);
         SwaptionHelper(const Date& maturity, const Date& length,
                        const Handle<Quote>& volatility,
-                       const boost::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                       const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
                        const DayCounter& fixedLegDayCounter,
                        const DayCounter& floatingLegDayCounter,
                        const Handle<YieldTermStructure>& termStructure,
@@ -141,7 +141,7 @@ namespace QuantLib {
     class CapHelper : public BlackCalibrationHelper {
       public:
         CapHelper(const Period& length, const Handle<Quote>& volatility,
-                  const boost::shared_ptr<IborIndex>& index, Frequency fixedLegFrequency,
+                  const QuantLib::ext::shared_ptr<IborIndex>& index, Frequency fixedLegFrequency,
                   const DayCounter& fixedLegDayCounter, bool includeFirstSwaplet,
                   const Handle<YieldTermStructure>& termStructure,
                   BlackCalibrationHelper::CalibrationErrorType errorType =
@@ -166,7 +166,7 @@ namespace QuantLib {
     class BlackSwaptionEngine : public PricingEngine {
       public:
         %extend {
-            BlackSwaptionEngine(const boost::shared_ptr<YieldTermStructure>& discountCurve,
+            BlackSwaptionEngine(const QuantLib::ext::shared_ptr<YieldTermStructure>& discountCurve,
                                 Volatility vol) {
                 QL_REQUIRE(discountCurve, "discount curve is null");
                 return new QuantLib::BlackSwaptionEngine(
@@ -178,7 +178,7 @@ namespace QuantLib {
     class BachelierSwaptionEngine : public PricingEngine {
       public:
         %extend {
-            BachelierSwaptionEngine(const boost::shared_ptr<YieldTermStructure>& discountCurve,
+            BachelierSwaptionEngine(const QuantLib::ext::shared_ptr<YieldTermStructure>& discountCurve,
                                     Volatility vol) {
                 QL_REQUIRE(discountCurve, "discount curve is null");
                 return new QuantLib::BachelierSwaptionEngine(
@@ -228,8 +228,8 @@ namespace QuantLib {
         %extend {
             ModelCalibrator() { return new QuantLib::ModelCalibrator(); }
             std::vector<Real> calibrate_model(
-                const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel,
-                const std::vector<boost::shared_ptr<CalibrationHelper> >& helpers,
+                const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel,
+                const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper> >& helpers,
                 OptimizationMethod& method, const EndCriteria& criteria,
                 const Constraint& constraint = Constraint(),
                 const std::vector<Real>& weights = std::vector<Real>(),
@@ -256,8 +256,8 @@ namespace QuantLib {
             }
             std::vector<Real> errors() const { return self->errors(); }
         }
-        static boost::shared_ptr<PricingEngine>
-        model_engine(const boost::shared_ptr<scenariogenerator::ProcessModel>& processModel);
+        static QuantLib::ext::shared_ptr<PricingEngine>
+        model_engine(const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& processModel);
         Real startCost() const;
         Real endCost() const;
     };
@@ -281,10 +281,10 @@ namespace QuantLib {
       public:
         %extend {
             TwoFactorSwaptionEngine(
-                const boost::shared_ptr<scenariogenerator::ProcessModel>& model,
-                const boost::shared_ptr<YieldTermStructure>& discountCurve,
+                const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& model,
+                const QuantLib::ext::shared_ptr<YieldTermStructure>& discountCurve,
                 PyObject* range = Py_None, PyObject* intervals = Py_None) {
-                auto twoFactor = boost::dynamic_pointer_cast<QuantLib::TwoFactorAffineModel>(model);
+                auto twoFactor = QuantLib::ext::dynamic_pointer_cast<QuantLib::TwoFactorAffineModel>(model);
                 QL_REQUIRE(twoFactor, "model must be a two-factor affine model (core_GTwoExtModel)");
                 QL_REQUIRE(discountCurve, "discount curve is null");
                 QL_REQUIRE((range == Py_None) == (intervals == Py_None),
@@ -341,14 +341,14 @@ namespace QuantLib {
 
     class Swaption : public Instrument {
       public:
-        Swaption(const boost::shared_ptr<VanillaSwap>& swap,
-                 const boost::shared_ptr<Exercise>& exercise,
+        Swaption(const QuantLib::ext::shared_ptr<VanillaSwap>& swap,
+                 const QuantLib::ext::shared_ptr<Exercise>& exercise,
                  Settlement::Type type = Settlement::Physical,
                  Settlement::Method settlementMethod = Settlement::PhysicalOTC);
         %extend {
-            Swaption(const boost::shared_ptr<VanillaSwap>& swap, const Date& exerciseDate) {
+            Swaption(const QuantLib::ext::shared_ptr<VanillaSwap>& swap, const Date& exerciseDate) {
                 return new QuantLib::Swaption(
-                    swap, boost::make_shared<QuantLib::EuropeanExercise>(exerciseDate));
+                    swap, QuantLib::ext::make_shared<QuantLib::EuropeanExercise>(exerciseDate));
             }
         }
         Settlement::Type settlementType() const;
@@ -362,13 +362,13 @@ namespace QuantLib {
 %rename(as_swaption_helper) kestrova_asSwaptionHelper;
 
 %inline %{
-    boost::shared_ptr<QuantLib::BlackCalibrationHelper>
-    kestrova_asBlackHelper(const boost::shared_ptr<QuantLib::CalibrationHelper>& helper) {
-        return boost::dynamic_pointer_cast<QuantLib::BlackCalibrationHelper>(helper);
+    QuantLib::ext::shared_ptr<QuantLib::BlackCalibrationHelper>
+    kestrova_asBlackHelper(const QuantLib::ext::shared_ptr<QuantLib::CalibrationHelper>& helper) {
+        return QuantLib::ext::dynamic_pointer_cast<QuantLib::BlackCalibrationHelper>(helper);
     }
-    boost::shared_ptr<QuantLib::SwaptionHelper>
-    kestrova_asSwaptionHelper(const boost::shared_ptr<QuantLib::BlackCalibrationHelper>& helper) {
-        return boost::dynamic_pointer_cast<QuantLib::SwaptionHelper>(helper);
+    QuantLib::ext::shared_ptr<QuantLib::SwaptionHelper>
+    kestrova_asSwaptionHelper(const QuantLib::ext::shared_ptr<QuantLib::BlackCalibrationHelper>& helper) {
+        return QuantLib::ext::dynamic_pointer_cast<QuantLib::SwaptionHelper>(helper);
     }
 %}
 
@@ -395,14 +395,14 @@ namespace scenariogenerator {
         QuantLib::Real model_swaption(const QuantLib::Period& expiry, const QuantLib::Period& tenor,
                                       QuantLib::Real strike, const std::string& familyname) {
             return QuantLibExt::CalibrationHelper::model_swaption(
-                boost::shared_ptr<scenariogenerator::ProcessModel>(self, QuantLib::null_deleter()),
+                QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>(self, QuantLib::null_deleter()),
                 expiry, tenor, strike, familyname);
         }
         QuantLib::Real model_swaptionATM(const QuantLib::Period& expiry,
                                          const QuantLib::Period& tenor,
                                          const std::string& familyname) {
             return QuantLibExt::CalibrationHelper::model_swaption(
-                boost::shared_ptr<scenariogenerator::ProcessModel>(self, QuantLib::null_deleter()),
+                QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>(self, QuantLib::null_deleter()),
                 expiry, tenor, QuantLib::Null<QuantLib::Real>(), familyname);
         }
     }

@@ -152,20 +152,20 @@ namespace QuantLib {
         Rate convexityAdjustment() const;
         bool isInArrears() const;
         Real price(const Handle<YieldTermStructure>& discountingCurve) const;
-        boost::shared_ptr<InterestRateIndex> index() const;
-        void setPricer(const boost::shared_ptr<FloatingRateCouponPricer>& pricer);
-        boost::shared_ptr<FloatingRateCouponPricer> pricer() const;
+        QuantLib::ext::shared_ptr<InterestRateIndex> index() const;
+        void setPricer(const QuantLib::ext::shared_ptr<FloatingRateCouponPricer>& pricer);
+        QuantLib::ext::shared_ptr<FloatingRateCouponPricer> pricer() const;
     };
 
     class IborCoupon : public FloatingRateCoupon {
       public:
         IborCoupon(const Date& paymentDate, Real nominal, const Date& startDate,
                    const Date& endDate, Natural fixingDays,
-                   const boost::shared_ptr<IborIndex>& index, Real gearing = 1.0,
+                   const QuantLib::ext::shared_ptr<IborIndex>& index, Real gearing = 1.0,
                    Spread spread = 0.0, const Date& refPeriodStart = Date(),
                    const Date& refPeriodEnd = Date(), const DayCounter& dayCounter = DayCounter(),
                    bool isInArrears = false);
-        const boost::shared_ptr<IborIndex>& iborIndex() const;
+        const QuantLib::ext::shared_ptr<IborIndex>& iborIndex() const;
         const Date& fixingValueDate() const;
         const Date& fixingMaturityDate() const;
         const Date& fixingEndDate() const;
@@ -175,16 +175,16 @@ namespace QuantLib {
       public:
         CmsCoupon(const Date& paymentDate, Real nominal, const Date& startDate,
                   const Date& endDate, Natural fixingDays,
-                  const boost::shared_ptr<SwapIndex>& index, Real gearing = 1.0,
+                  const QuantLib::ext::shared_ptr<SwapIndex>& index, Real gearing = 1.0,
                   Spread spread = 0.0, const Date& refPeriodStart = Date(),
                   const Date& refPeriodEnd = Date(), const DayCounter& dayCounter = DayCounter(),
                   bool isInArrears = false);
-        const boost::shared_ptr<SwapIndex>& swapIndex() const;
+        const QuantLib::ext::shared_ptr<SwapIndex>& swapIndex() const;
     };
 
     class CappedFlooredCoupon : public FloatingRateCoupon {
       public:
-        CappedFlooredCoupon(const boost::shared_ptr<FloatingRateCoupon>& underlying,
+        CappedFlooredCoupon(const QuantLib::ext::shared_ptr<FloatingRateCoupon>& underlying,
                             Rate cap = Null<Rate>(), Rate floor = Null<Rate>());
         Rate cap() const;
         Rate floor() const;
@@ -192,18 +192,18 @@ namespace QuantLib {
         Rate effectiveFloor() const;
         bool isCapped() const;
         bool isFloored() const;
-        boost::shared_ptr<FloatingRateCoupon> underlying();
+        QuantLib::ext::shared_ptr<FloatingRateCoupon> underlying();
     };
 }
 
-%template(Leg) std::vector<boost::shared_ptr<QuantLib::CashFlow> >;
+%template(Leg) std::vector<QuantLib::ext::shared_ptr<QuantLib::CashFlow> >;
 namespace QuantLib {
-    typedef std::vector<boost::shared_ptr<CashFlow> > Leg;
+    typedef std::vector<QuantLib::ext::shared_ptr<CashFlow> > Leg;
 }
 
 namespace QuantLib {
     void setCouponPricer(const Leg& leg,
-                         const boost::shared_ptr<FloatingRateCouponPricer>& pricer);
+                         const QuantLib::ext::shared_ptr<FloatingRateCouponPricer>& pricer);
 }
 
 %feature("docstring") as_coupon "as_coupon(cashFlow) -> Coupon, or None when it is no coupon.";
@@ -212,20 +212,20 @@ namespace QuantLib {
 %feature("docstring") as_ibor_coupon "as_ibor_coupon(cashFlow) -> IborCoupon or None.";
 %inline %{
 // The coupon behind a cash flow of a Leg, as QuantLib-Python users reach it.
-boost::shared_ptr<QuantLib::Coupon> as_coupon(const boost::shared_ptr<QuantLib::CashFlow>& cf) {
-    return boost::dynamic_pointer_cast<QuantLib::Coupon>(cf);
+QuantLib::ext::shared_ptr<QuantLib::Coupon> as_coupon(const QuantLib::ext::shared_ptr<QuantLib::CashFlow>& cf) {
+    return QuantLib::ext::dynamic_pointer_cast<QuantLib::Coupon>(cf);
 }
-boost::shared_ptr<QuantLib::FixedRateCoupon>
-as_fixed_rate_coupon(const boost::shared_ptr<QuantLib::CashFlow>& cf) {
-    return boost::dynamic_pointer_cast<QuantLib::FixedRateCoupon>(cf);
+QuantLib::ext::shared_ptr<QuantLib::FixedRateCoupon>
+as_fixed_rate_coupon(const QuantLib::ext::shared_ptr<QuantLib::CashFlow>& cf) {
+    return QuantLib::ext::dynamic_pointer_cast<QuantLib::FixedRateCoupon>(cf);
 }
-boost::shared_ptr<QuantLib::FloatingRateCoupon>
-as_floating_rate_coupon(const boost::shared_ptr<QuantLib::CashFlow>& cf) {
-    return boost::dynamic_pointer_cast<QuantLib::FloatingRateCoupon>(cf);
+QuantLib::ext::shared_ptr<QuantLib::FloatingRateCoupon>
+as_floating_rate_coupon(const QuantLib::ext::shared_ptr<QuantLib::CashFlow>& cf) {
+    return QuantLib::ext::dynamic_pointer_cast<QuantLib::FloatingRateCoupon>(cf);
 }
-boost::shared_ptr<QuantLib::IborCoupon>
-as_ibor_coupon(const boost::shared_ptr<QuantLib::CashFlow>& cf) {
-    return boost::dynamic_pointer_cast<QuantLib::IborCoupon>(cf);
+QuantLib::ext::shared_ptr<QuantLib::IborCoupon>
+as_ibor_coupon(const QuantLib::ext::shared_ptr<QuantLib::CashFlow>& cf) {
+    return QuantLib::ext::dynamic_pointer_cast<QuantLib::IborCoupon>(cf);
 }
 %}
 
@@ -268,13 +268,13 @@ namespace QuantLib {
         FixedRateLeg& withExCouponPeriod(const Period&, const Calendar&, BusinessDayConvention,
                                          bool endOfMonth = false);
         %extend {
-            std::vector<boost::shared_ptr<QuantLib::CashFlow> > leg() const { return *self; }
+            std::vector<QuantLib::ext::shared_ptr<QuantLib::CashFlow> > leg() const { return *self; }
         }
     };
 
     class IborLeg {
       public:
-        IborLeg(const Schedule& schedule, const boost::shared_ptr<IborIndex>& index);
+        IborLeg(const Schedule& schedule, const QuantLib::ext::shared_ptr<IborIndex>& index);
         IborLeg& withNotionals(Real notional);
         IborLeg& withNotionals(const std::vector<Real>& notionals);
         IborLeg& withPaymentDayCounter(const DayCounter&);
@@ -300,13 +300,13 @@ namespace QuantLib {
             QuantLib::IborLeg& withIndexedCoupons(bool b = true) {
                 return self->withIndexedCoupons(b);
             }
-            std::vector<boost::shared_ptr<QuantLib::CashFlow> > leg() const { return *self; }
+            std::vector<QuantLib::ext::shared_ptr<QuantLib::CashFlow> > leg() const { return *self; }
         }
     };
 
     class CmsLeg {
       public:
-        CmsLeg(const Schedule& schedule, const boost::shared_ptr<SwapIndex>& swapIndex);
+        CmsLeg(const Schedule& schedule, const QuantLib::ext::shared_ptr<SwapIndex>& swapIndex);
         CmsLeg& withNotionals(Real notional);
         CmsLeg& withNotionals(const std::vector<Real>& notionals);
         CmsLeg& withPaymentDayCounter(const DayCounter&);
@@ -324,7 +324,7 @@ namespace QuantLib {
         CmsLeg& inArrears(bool flag = true);
         CmsLeg& withZeroPayments(bool flag = true);
         %extend {
-            std::vector<boost::shared_ptr<QuantLib::CashFlow> > leg() const { return *self; }
+            std::vector<QuantLib::ext::shared_ptr<QuantLib::CashFlow> > leg() const { return *self; }
         }
     };
 }

@@ -1,8 +1,14 @@
 #ifndef kestrova_common_i
 #define kestrova_common_i
 
-// Shared ownership: QuantLib's ext::shared_ptr is boost::shared_ptr here.
+// Shared ownership: QuantLib's ext::shared_ptr is boost::shared_ptr here. The interface files
+// name it as QuantLib does; SWIG resolves the name to the smart pointer its typemaps know.
 %include <boost_shared_ptr.i>
+namespace QuantLib {
+    namespace ext {
+        using ::boost::shared_ptr;
+    }
+}
 %include <std_string.i>
 %include <std_vector.i>
 %include <std_pair.i>

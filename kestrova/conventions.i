@@ -94,18 +94,18 @@ setYieldCurve(curve) moves every holder of the index to the new curve.";
                     *QuantLib::MakeIborIndexExt(builtin_familyName, tenor_str));
             }
             //! the same index on another curve, with a relinkable handle of its own
-            boost::shared_ptr<QuantLib::IborIndexExt>
+            QuantLib::ext::shared_ptr<QuantLib::IborIndexExt>
             clone(const QuantLib::Handle<QuantLib::YieldTermStructure>& h) const {
-                return boost::dynamic_pointer_cast<QuantLib::IborIndexExt>(self->clone(h));
+                return QuantLib::ext::dynamic_pointer_cast<QuantLib::IborIndexExt>(self->clone(h));
             }
             //! the same index sharing the given relinkable handle
-            boost::shared_ptr<QuantLib::IborIndexExt>
+            QuantLib::ext::shared_ptr<QuantLib::IborIndexExt>
             clone_rh(const QuantLib::RelinkableHandle<QuantLib::YieldTermStructure>& h) const {
                 return self->clone_rh(h);
             }
         }
         RelinkableHandle<YieldTermStructure> forwardingTermStructure_rh() const;
-        void setYieldCurve(const boost::shared_ptr<YieldTermStructure>& curve);
+        void setYieldCurve(const QuantLib::ext::shared_ptr<YieldTermStructure>& curve);
     };
 
     %feature("docstring") SwapIndex "A swap-rate index.
@@ -119,16 +119,16 @@ fixedLegConvention, fixedLegDayCounter, iborIndex, discountingTermStructure=none
                   const Currency& currency, const Calendar& fixingCalendar,
                   const Period& fixedLegTenor, BusinessDayConvention fixedLegConvention,
                   const DayCounter& fixedLegDayCounter,
-                  const boost::shared_ptr<IborIndex>& iborIndex);
+                  const QuantLib::ext::shared_ptr<IborIndex>& iborIndex);
         SwapIndex(const std::string& familyName, const Period& tenor, Natural settlementDays,
                   const Currency& currency, const Calendar& fixingCalendar,
                   const Period& fixedLegTenor, BusinessDayConvention fixedLegConvention,
                   const DayCounter& fixedLegDayCounter,
-                  const boost::shared_ptr<IborIndex>& iborIndex,
+                  const QuantLib::ext::shared_ptr<IborIndex>& iborIndex,
                   const Handle<YieldTermStructure>& discountingTermStructure);
         Period fixedLegTenor() const;
         BusinessDayConvention fixedLegConvention() const;
-        boost::shared_ptr<IborIndex> iborIndex() const;
+        QuantLib::ext::shared_ptr<IborIndex> iborIndex() const;
         Handle<YieldTermStructure> forwardingTermStructure() const;
         Handle<YieldTermStructure> discountingTermStructure() const;
         bool exogenousDiscount() const;
@@ -182,14 +182,14 @@ settlementDays, couponTenor, iborIndex, familyname): iborIndex a core_IborIndex.
         MarketConvension_VanillaSwap(const Calendar& calendar, const DayCounter& dayCounter,
                                      BusinessDayConvention businessDayConvention,
                                      Natural settlementDays, const Period& couponTenor,
-                                     const boost::shared_ptr<IborIndex>& iborIndex,
+                                     const QuantLib::ext::shared_ptr<IborIndex>& iborIndex,
                                      const std::string& familyname);
         %extend {
             QuantLib::Natural settlementDays() const { return self->settlementDays_; }
             QuantLib::Period couponTenor() const { return self->couponTenor_; }
             std::string iborIndexName() const { return self->iborIndexName_; }
-            boost::shared_ptr<QuantLib::IborIndexExt> iborIndex() const {
-                return boost::dynamic_pointer_cast<QuantLib::IborIndexExt>(self->iborIndex_);
+            QuantLib::ext::shared_ptr<QuantLib::IborIndexExt> iborIndex() const {
+                return QuantLib::ext::dynamic_pointer_cast<QuantLib::IborIndexExt>(self->iborIndex_);
             }
         }
     };

@@ -77,21 +77,21 @@ namespace QuantLibExt {
     %nodefaultctor YieldCurveFactory;
     class YieldCurveFactory {
       public:
-        static boost::shared_ptr<QuantLib::YieldCurveExt>
+        static QuantLib::ext::shared_ptr<QuantLib::YieldCurveExt>
         bootstrapping_generic(const QuantLib::Date& refDate,
                               const std::vector<std::string>& tenors_str,
                               const std::vector<std::string>& rateTypes,
                               const std::vector<double>& quotes,
                               QuantLib::Interpolator1D::Type interpolatorID,
-                              const boost::shared_ptr<QuantLib::Extrapolation>& extrapolation,
-                              const boost::shared_ptr<QuantLib::MarketConvension>& mc);
-        static boost::shared_ptr<QuantLib::YieldCurveExt>
+                              const QuantLib::ext::shared_ptr<QuantLib::Extrapolation>& extrapolation,
+                              const QuantLib::ext::shared_ptr<QuantLib::MarketConvension>& mc);
+        static QuantLib::ext::shared_ptr<QuantLib::YieldCurveExt>
         bootstrapping_ccp(const QuantLib::Date& refDate,
                           const std::vector<std::string>& tenors_str,
                           const std::vector<std::string>& rateTypes,
                           const std::vector<double>& quotes,
                           QuantLib::Interpolator1D::Type interpolatorID,
-                          const boost::shared_ptr<QuantLib::Extrapolation>& extrapolation,
+                          const QuantLib::ext::shared_ptr<QuantLib::Extrapolation>& extrapolation,
                           const std::string& familyname, bool forSettlement);
     };
 }

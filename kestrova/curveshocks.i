@@ -74,19 +74,19 @@ namespace QuantLib {
       public:
         YieldCurveBuilder(const YieldCurveExt& yieldCurve);
         Handle<YieldTermStructure> base_curve() const;
-        void set_basecurve(const boost::shared_ptr<YieldTermStructure>& curve) const;
+        void set_basecurve(const QuantLib::ext::shared_ptr<YieldTermStructure>& curve) const;
         void setback_basecurve() const;
-        boost::shared_ptr<YieldTermStructure> clone() const;
-        boost::shared_ptr<YieldTermStructure> clone(const YieldCurveExt& other) const;
-        boost::shared_ptr<YieldTermStructure> clone(const Date& d) const;
-        boost::shared_ptr<YieldTermStructure> zero_shock_wrapper(Real shift,
+        QuantLib::ext::shared_ptr<YieldTermStructure> clone() const;
+        QuantLib::ext::shared_ptr<YieldTermStructure> clone(const YieldCurveExt& other) const;
+        QuantLib::ext::shared_ptr<YieldTermStructure> clone(const Date& d) const;
+        QuantLib::ext::shared_ptr<YieldTermStructure> zero_shock_wrapper(Real shift,
                                                                  bool useOwnExtrapolation) const;
-        boost::shared_ptr<YieldTermStructure>
+        QuantLib::ext::shared_ptr<YieldTermStructure>
         zero_shock_wrapper(const PeriodInterval& interval, Real shift,
                            bool useOwnExtrapolation) const;
-        boost::shared_ptr<YieldTermStructure> shock_clone(const PeriodInterval& interval,
+        QuantLib::ext::shared_ptr<YieldTermStructure> shock_clone(const PeriodInterval& interval,
                                                           Real shift, const Date& d) const;
-        boost::shared_ptr<YieldTermStructure>
+        QuantLib::ext::shared_ptr<YieldTermStructure>
         zero_shock_clone(const PeriodInterval& interval, Real shift, const YieldCurveExt& curve,
                          const Date& d) const;
     };
@@ -96,7 +96,7 @@ namespace QuantLib {
       public:
         Handle<YieldTermStructure> underlying() const;
         bool useOwnExtrapolation() const;
-        boost::shared_ptr<Extrapolation> extrapolation() const;
+        QuantLib::ext::shared_ptr<Extrapolation> extrapolation() const;
     };
 
     %rename(core_ZeroSpreadedTermStructureExt) ZeroSpreadedTermStructureExt;
@@ -104,13 +104,13 @@ namespace QuantLib {
       public:
         %extend {
             ZeroSpreadedTermStructureExt(
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve, Real spread,
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve, Real spread,
                 bool useOwnExtrapolation, QuantLib::Compounding compounding = QuantLib::Compounded,
                 QuantLib::Frequency frequency = QuantLib::Annual) {
                 return new QuantLib::ZeroSpreadedTermStructureExt(
                     QuantLib::Handle<QuantLib::YieldTermStructure>(yieldCurve),
                     QuantLib::Handle<QuantLib::Quote>(
-                        boost::make_shared<QuantLib::SimpleQuote>(spread)),
+                        QuantLib::ext::make_shared<QuantLib::SimpleQuote>(spread)),
                     useOwnExtrapolation, compounding, frequency);
             }
         }
@@ -123,13 +123,13 @@ namespace QuantLib {
         std::vector<Date> spreadDates() const;
         %extend {
             InterpolatedPiecewiseZeroSpreadedTermStructureExt(
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve,
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve,
                 const std::vector<double>& spreads, const std::vector<QuantLib::Date>& dates,
                 bool useOwnExtrapolation, QuantLib::Compounding compounding = QuantLib::Compounded,
                 QuantLib::Frequency frequency = QuantLib::Annual) {
                 std::vector<QuantLib::Handle<QuantLib::Quote>> quotes;
                 for (double s : spreads)
-                    quotes.emplace_back(boost::make_shared<QuantLib::SimpleQuote>(s));
+                    quotes.emplace_back(QuantLib::ext::make_shared<QuantLib::SimpleQuote>(s));
                 return new QuantLib::InterpolatedPiecewiseZeroSpreadedTermStructureExt<
                     QuantLib::BackwardFlat>(QuantLib::Handle<QuantLib::YieldTermStructure>(yieldCurve),
                                             quotes, dates, useOwnExtrapolation, compounding,

@@ -13,7 +13,7 @@
 namespace scenariogenerator {
 
     inline QuantLib::Handle<QuantLib::YieldTermStructure>
-    kestrova_requiredCurve(const boost::shared_ptr<QuantLib::YieldTermStructure>& c,
+    kestrova_requiredCurve(const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& c,
                            const char* what, const std::string& name) {
         QL_REQUIRE(c, what << " of model " << name << " is null");
         return QuantLib::Handle<QuantLib::YieldTermStructure>(c);
@@ -42,11 +42,11 @@ core_DeflatorCalc).";
         %extend {
             GeneralizedBlackScholes_Model(
                 const std::string& name, QuantLib::Real x0,
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
-                const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs,
-                const boost::shared_ptr<scenariogenerator::ProcessModel>& rateModel =
-                    boost::shared_ptr<scenariogenerator::ProcessModel>()) {
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
+                const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& volTs,
+                const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& rateModel =
+                    QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>()) {
                 return new scenariogenerator::GeneralizedBlackScholes_Model(
                     name, "GBM", x0, divCurve, rfCurve, volTs, rateModel);
             }
@@ -82,16 +82,16 @@ its Brownian motion independent of the variance.";
       public:
         %extend {
             Heston_Model(const std::string& name, QuantLib::Real x0,
-                         const boost::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
-                         const boost::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
+                         const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& rfCurve,
+                         const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& divCurve,
                          QuantLib::Real v0, QuantLib::Real volRevertingSpeed,
                          QuantLib::Real longTermVol, QuantLib::Real volOfVol, QuantLib::Real rho,
-                         const boost::shared_ptr<scenariogenerator::ProcessModel>& rateModel =
-                             boost::shared_ptr<scenariogenerator::ProcessModel>()) {
+                         const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& rateModel =
+                             QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>()) {
                 return new scenariogenerator::Heston_Model(
                     name, "Heston",
                     QuantLib::Handle<QuantLib::Quote>(
-                        boost::make_shared<QuantLib::SimpleQuote>(x0)),
+                        QuantLib::ext::make_shared<QuantLib::SimpleQuote>(x0)),
                     scenariogenerator::kestrova_requiredCurve(rfCurve, "risk-free curve", name),
                     scenariogenerator::kestrova_requiredCurve(divCurve, "dividend curve", name),
                     v0, volRevertingSpeed, longTermVol, volOfVol, rho, rateModel);
@@ -121,18 +121,18 @@ account and bonds are martingales in domestic terms under the domestic deflator.
         %extend {
             GarmanKohlagen_Model(
                 const std::string& name, QuantLib::Real x0,
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& foreignCurve,
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& domesticCurve,
-                const boost::shared_ptr<QuantLib::BlackVolTermStructure>& volTs,
-                const boost::shared_ptr<scenariogenerator::ProcessModel>& domesticRateModel =
-                    boost::shared_ptr<scenariogenerator::ProcessModel>(),
-                const boost::shared_ptr<scenariogenerator::ProcessModel>& foreignRateModel =
-                    boost::shared_ptr<scenariogenerator::ProcessModel>()) {
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& foreignCurve,
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& domesticCurve,
+                const QuantLib::ext::shared_ptr<QuantLib::BlackVolTermStructure>& volTs,
+                const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& domesticRateModel =
+                    QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>(),
+                const QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>& foreignRateModel =
+                    QuantLib::ext::shared_ptr<scenariogenerator::ProcessModel>()) {
                 QL_REQUIRE(volTs, "volatility of model " << name << " is null");
                 return new scenariogenerator::GarmanKohlagen_Model(
                     name, "GK",
                     QuantLib::Handle<QuantLib::Quote>(
-                        boost::make_shared<QuantLib::SimpleQuote>(x0)),
+                        QuantLib::ext::make_shared<QuantLib::SimpleQuote>(x0)),
                     scenariogenerator::kestrova_requiredCurve(foreignCurve, "foreign curve", name),
                     scenariogenerator::kestrova_requiredCurve(domesticCurve, "domestic curve",
                                                               name),

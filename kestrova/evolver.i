@@ -196,12 +196,12 @@ namespace scenariogenerator {
 }
 %rename(_ranged_file_run) kestrova_rangedFileRun;
 %inline %{
-boost::shared_ptr<scenariogenerator::RangedFileRun>
-kestrova_rangedFileRun(const boost::shared_ptr<scenariogenerator::IEvolverBase>& generator,
+QuantLib::ext::shared_ptr<scenariogenerator::RangedFileRun>
+kestrova_rangedFileRun(const QuantLib::ext::shared_ptr<scenariogenerator::IEvolverBase>& generator,
                  const std::string& target) {
-    auto e = boost::dynamic_pointer_cast<const scenariogenerator::EvolverFileCalc>(generator);
+    auto e = QuantLib::ext::dynamic_pointer_cast<const scenariogenerator::EvolverFileCalc>(generator);
     QL_REQUIRE(e, "this generator does not write a result file");
-    return boost::make_shared<scenariogenerator::RangedFileRun>(e, target);
+    return QuantLib::ext::make_shared<scenariogenerator::RangedFileRun>(e, target);
 }
 %}
 
@@ -211,19 +211,19 @@ kestrova_rangedFileRun(const boost::shared_ptr<scenariogenerator::IEvolverBase>&
 %rename(new_core_ScenarioGenerator) kestrova_newScenarioGenerator;
 %rename(new_core_ScenarioGenerator2) kestrova_newScenarioGenerator2;
 %inline %{
-boost::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator(
-    const std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >& models,
+QuantLib::ext::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator(
+    const std::vector<QuantLib::ext::shared_ptr<scenariogenerator::ProcessValue> >& models,
     const QuantLib::Matrix& corr, const QuantLib::DatedTimeGrid& timeGrid,
-    const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg, bool autoGenerate,
+    const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg, bool autoGenerate,
     const std::string& filename, bool processMomentMatch) {
     return scenariogenerator::EvolverFactory::scenario_generator(
         models, corr, timeGrid, rsg, autoGenerate, filename, processMomentMatch);
 }
-boost::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator2(
-    const std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >& models,
-    const std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >& calcs,
+QuantLib::ext::shared_ptr<scenariogenerator::IEvolverBase> kestrova_newScenarioGenerator2(
+    const std::vector<QuantLib::ext::shared_ptr<scenariogenerator::ProcessValue> >& models,
+    const std::vector<QuantLib::ext::shared_ptr<scenariogenerator::ProcessValue> >& calcs,
     const QuantLib::Matrix& corr, const QuantLib::DatedTimeGrid& timeGrid,
-    const boost::shared_ptr<QuantLib::IRsgWrapper>& rsg, const std::string& filename,
+    const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& rsg, const std::string& filename,
     bool processMomentMatch, const std::string& hashCode, const std::string& json_input) {
     auto evolver = scenariogenerator::EvolverFactory::scenario_generator2(
         models, calcs, corr, timeGrid, rsg, filename, processMomentMatch);

@@ -16,20 +16,20 @@ namespace QuantLib {
     template <class T>
     class Handle {
       public:
-        Handle(const boost::shared_ptr<T>& p = boost::shared_ptr<T>(),
+        Handle(const QuantLib::ext::shared_ptr<T>& p = QuantLib::ext::shared_ptr<T>(),
                bool registerAsObserver = true);
-        boost::shared_ptr<T> currentLink();
+        QuantLib::ext::shared_ptr<T> currentLink();
         bool empty() const;
     };
 
     template <class T>
     class RelinkableHandle : public Handle<T> {
       public:
-        RelinkableHandle(const boost::shared_ptr<T>& p = boost::shared_ptr<T>(),
+        RelinkableHandle(const QuantLib::ext::shared_ptr<T>& p = QuantLib::ext::shared_ptr<T>(),
                          bool registerAsObserver = true);
-        void linkTo(const boost::shared_ptr<T>& h, bool registerAsObserver = true);
+        void linkTo(const QuantLib::ext::shared_ptr<T>& h, bool registerAsObserver = true);
         %extend {
-            void reset() { self->linkTo(boost::shared_ptr<T>()); }
+            void reset() { self->linkTo(QuantLib::ext::shared_ptr<T>()); }
         }
     };
 }

@@ -14,8 +14,8 @@
 
 namespace {
     // The helpers take shared handles; the wrapped object outlives the call.
-    boost::shared_ptr<QuantLib::Instrument> borrowed(QuantLib::Instrument* i) {
-        return boost::shared_ptr<QuantLib::Instrument>(i, QuantLib::null_deleter());
+    QuantLib::ext::shared_ptr<QuantLib::Instrument> borrowed(QuantLib::Instrument* i) {
+        return QuantLib::ext::shared_ptr<QuantLib::Instrument>(i, QuantLib::null_deleter());
     }
 }
 %}
@@ -91,7 +91,7 @@ namespace QuantLib {
         Real NPV() const;
         Real errorEstimate() const;
         bool isExpired() const;
-        void setPricingEngine(const boost::shared_ptr<PricingEngine>& engine);
+        void setPricingEngine(const QuantLib::ext::shared_ptr<PricingEngine>& engine);
         void recalculate();
         void freeze();
         void unfreeze();
@@ -133,9 +133,9 @@ namespace QuantLib {
     class PortfolioInstrument : public Instrument {
       public:
         PortfolioInstrument(const std::vector<Real>& multiples,
-                            const std::vector<boost::shared_ptr<Instrument> >& instruments);
+                            const std::vector<QuantLib::ext::shared_ptr<Instrument> >& instruments);
         const std::vector<Real>& multiples() const;
-        const std::vector<boost::shared_ptr<Instrument> >& instruments() const;
+        const std::vector<QuantLib::ext::shared_ptr<Instrument> >& instruments() const;
         std::vector<Real> get_results(const std::string& name) const;
     };
 

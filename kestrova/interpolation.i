@@ -68,7 +68,7 @@ namespace QuantLib {
       public:
         DiscountFactor discount(Time t) const;
         Rate zeroYield(Time t) const;
-        boost::shared_ptr<Extrapolation> clone() const;
+        QuantLib::ext::shared_ptr<Extrapolation> clone() const;
         Extrapolator1D::Type type() const;
     };
 
@@ -94,12 +94,12 @@ namespace QuantLib {
 %inline %{
 namespace QuantLib {
     // The flat extrapolation a curve should use, by the rate it keeps constant.
-    boost::shared_ptr<Extrapolation> FlatExtrapolation(const std::string& rateType) {
+    QuantLib::ext::shared_ptr<Extrapolation> FlatExtrapolation(const std::string& rateType) {
         std::string t = boost::algorithm::to_upper_copy(rateType);
         if (t == "SPOT")
-            return boost::make_shared<FlatSpotExtrapolation>();
+            return QuantLib::ext::make_shared<FlatSpotExtrapolation>();
         if (t == "FORWARD")
-            return boost::make_shared<FlatForwardExtrapolation>();
+            return QuantLib::ext::make_shared<FlatForwardExtrapolation>();
         QL_FAIL("unknown rate type : " << rateType << "\navailable - spot, forward");
     }
 }

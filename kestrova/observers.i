@@ -35,8 +35,8 @@ namespace QuantLib {
                 PyErr_Print();
             Py_XDECREF(result);
         }
-        void registerWith(const boost::shared_ptr<Observable>& o) { Observer::registerWith(o); }
-        void unregisterWith(const boost::shared_ptr<Observable>& o) {
+        void registerWith(const QuantLib::ext::shared_ptr<Observable>& o) { Observer::registerWith(o); }
+        void unregisterWith(const QuantLib::ext::shared_ptr<Observable>& o) {
             Observer::unregisterWith(o);
         }
 
@@ -111,19 +111,19 @@ namespace QuantLib {
       public:
         PyObserver(PyObject* callback);
         %extend {
-            void registerWith(const boost::shared_ptr<QuantLib::Observable>& x) {
+            void registerWith(const QuantLib::ext::shared_ptr<QuantLib::Observable>& x) {
                 self->registerWith(x);
             }
-            void registerWith(const boost::shared_ptr<QuantLib::YieldTermStructure>& x) {
+            void registerWith(const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& x) {
                 self->registerWith(x);
             }
-            void registerWith(const boost::shared_ptr<QuantLib::Quote>& x) {
+            void registerWith(const QuantLib::ext::shared_ptr<QuantLib::Quote>& x) {
                 self->registerWith(x);
             }
-            void registerWith(const boost::shared_ptr<QuantLib::Index>& x) {
+            void registerWith(const QuantLib::ext::shared_ptr<QuantLib::Index>& x) {
                 self->registerWith(x);
             }
-            void registerWith(const boost::shared_ptr<QuantLib::Instrument>& x) {
+            void registerWith(const QuantLib::ext::shared_ptr<QuantLib::Instrument>& x) {
                 self->registerWith(x);
             }
             void registerWith(const QuantLib::Handle<QuantLib::YieldTermStructure>& x) {
@@ -132,19 +132,19 @@ namespace QuantLib {
             void registerWith(const QuantLib::Handle<QuantLib::Quote>& x) {
                 self->registerWith(x);
             }
-            void unregisterWith(const boost::shared_ptr<QuantLib::Observable>& x) {
+            void unregisterWith(const QuantLib::ext::shared_ptr<QuantLib::Observable>& x) {
                 self->unregisterWith(x);
             }
-            void unregisterWith(const boost::shared_ptr<QuantLib::YieldTermStructure>& x) {
+            void unregisterWith(const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& x) {
                 self->unregisterWith(x);
             }
-            void unregisterWith(const boost::shared_ptr<QuantLib::Quote>& x) {
+            void unregisterWith(const QuantLib::ext::shared_ptr<QuantLib::Quote>& x) {
                 self->unregisterWith(x);
             }
-            void unregisterWith(const boost::shared_ptr<QuantLib::Index>& x) {
+            void unregisterWith(const QuantLib::ext::shared_ptr<QuantLib::Index>& x) {
                 self->unregisterWith(x);
             }
-            void unregisterWith(const boost::shared_ptr<QuantLib::Instrument>& x) {
+            void unregisterWith(const QuantLib::ext::shared_ptr<QuantLib::Instrument>& x) {
                 self->unregisterWith(x);
             }
         }

@@ -13,7 +13,7 @@ namespace scenariogenerator {
 
     // The arithmetic operators, reached from the Python operator classes below.
     namespace calc_operators {
-        typedef boost::shared_ptr<ProcessValue> PV;
+        typedef QuantLib::ext::shared_ptr<ProcessValue> PV;
         inline const PV& required(const PV& pv) {
             QL_REQUIRE(pv, "process value is required");
             return pv;
@@ -53,11 +53,11 @@ under name.";
     %rename(core_IdentityWrapperCalc) IdentityWrapperCalc;
     class IdentityWrapperCalc : public ProcessValue {
       public:
-        IdentityWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv);
+        IdentityWrapperCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv);
     };
 
     namespace calc_operators {
-        typedef boost::shared_ptr<ProcessValue> PV;
+        typedef QuantLib::ext::shared_ptr<ProcessValue> PV;
         PV plus(const PV& a);
         PV minus(const PV& a);
         PV addition(const PV& a, const PV& b);

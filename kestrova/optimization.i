@@ -393,8 +393,8 @@ namespace QuantLib {
                                  Size reAnnealSteps = 50,
                                  ResetScheme resetScheme = ResetToBestPoint,
                                  Size resetSteps = 150,
-                                 boost::shared_ptr<OptimizationMethod> localOptimizer =
-                                     boost::shared_ptr<OptimizationMethod>(),
+                                 QuantLib::ext::shared_ptr<OptimizationMethod> localOptimizer =
+                                     QuantLib::ext::shared_ptr<OptimizationMethod>(),
                                  LocalOptimizeScheme optimizeScheme = EveryBestPoint);
     };
 

@@ -23,9 +23,9 @@
 namespace {
 
     // The process behind the option's engine, for implied volatilities.
-    boost::shared_ptr<QuantLib::GeneralizedBlackScholesProcess>
+    QuantLib::ext::shared_ptr<QuantLib::GeneralizedBlackScholesProcess>
     engineProcess(const QuantLib::Instrument& option) {
-        auto engine = boost::dynamic_pointer_cast<QuantLib::OneAssetOptionPortfolioCalculateMany>(
+        auto engine = QuantLib::ext::dynamic_pointer_cast<QuantLib::OneAssetOptionPortfolioCalculateMany>(
             QuantLib::pricingEngineOf(option));
         QL_REQUIRE(engine, "the option has no Black-Scholes inputs: give them with "
                            "_setPricingParams_GBMConst(x0, rf, div, vol)");
@@ -33,15 +33,15 @@ namespace {
     }
 
     template <class Option>
-    Option* withEngine(Option* option, const boost::shared_ptr<QuantLib::PricingEngine>& engine) {
+    Option* withEngine(Option* option, const QuantLib::ext::shared_ptr<QuantLib::PricingEngine>& engine) {
         std::unique_ptr<Option> owned(option);
         owned->setPricingEngine(engine);
         return owned.release();
     }
 
-    boost::shared_ptr<QuantLib::StrikedTypePayoff> payoff(QuantLib::Option::Type type,
+    QuantLib::ext::shared_ptr<QuantLib::StrikedTypePayoff> payoff(QuantLib::Option::Type type,
                                                           QuantLib::Real strike) {
-        return boost::make_shared<QuantLib::PlainVanillaPayoff>(type, strike);
+        return QuantLib::ext::make_shared<QuantLib::PlainVanillaPayoff>(type, strike);
     }
 
     QuantLib::BarrierOption* newBarrier(QuantLib::Option::Type optionType,
@@ -50,7 +50,7 @@ namespace {
                                         QuantLib::Real strike, const QuantLib::Date& maturityDate) {
         return new QuantLib::BarrierOption(barrierType, barrier, rebate,
                                            payoff(optionType, strike),
-                                           boost::make_shared<QuantLib::EuropeanExercise>(
+                                           QuantLib::ext::make_shared<QuantLib::EuropeanExercise>(
                                                maturityDate));
     }
 }
@@ -185,13 +185,13 @@ namespace QuantLib {
                            Real vol, const Date& maturityDate) {
                 return withEngine(new QuantLib::EuropeanOption(
                                       payoff(optionType, strike),
-                                      boost::make_shared<QuantLib::EuropeanExercise>(maturityDate)),
+                                      QuantLib::ext::make_shared<QuantLib::EuropeanExercise>(maturityDate)),
                                   QuantLibExt::InstrumentFactory::europeanengine(x0, rf, div, vol));
             }
             EuropeanOption(Option::Type optionType, Real strike, const Date& maturityDate) {
                 return new QuantLib::EuropeanOption(
                     payoff(optionType, strike),
-                    boost::make_shared<QuantLib::EuropeanExercise>(maturityDate));
+                    QuantLib::ext::make_shared<QuantLib::EuropeanExercise>(maturityDate));
             }
             Real impliedVolatility(Real targetValue) const {
                 return self->impliedVolatility(targetValue, engineProcess(*self));

@@ -21,8 +21,8 @@
 namespace kestrova_payoffs {
     using QuantLib::ConditionMC;
     using QuantLib::PayoffMC;
-    typedef boost::shared_ptr<PayoffMC> P;
-    typedef boost::shared_ptr<ConditionMC> C;
+    typedef QuantLib::ext::shared_ptr<PayoffMC> P;
+    typedef QuantLib::ext::shared_ptr<ConditionMC> C;
 
     template <class T> PyObject* asBytes(const std::vector<T>& v) {
         return PyByteArray_FromStringAndSize(reinterpret_cast<const char*>(v.data()),
@@ -95,8 +95,8 @@ namespace QuantLib {
     class PayoffMC;
     class ConditionMC;
 }
-%template(PayoffMCVector) std::vector<boost::shared_ptr<QuantLib::PayoffMC> >;
-%template(ConditionMCVector) std::vector<boost::shared_ptr<QuantLib::ConditionMC> >;
+%template(PayoffMCVector) std::vector<QuantLib::ext::shared_ptr<QuantLib::PayoffMC> >;
+%template(ConditionMCVector) std::vector<QuantLib::ext::shared_ptr<QuantLib::ConditionMC> >;
 
 // Overloads told apart by their argument types at run time: numbers against payoffs.
 %warnfilter(509) kestrova_payoffs::relational;
@@ -113,8 +113,8 @@ namespace kestrova_payoffs {
     %rename(_payoffBetweenDatesFunction) betweenDatesFunction;
     %rename(_conditionRelational) relational;
     %rename(_conditionDates) datesCondition;
-    typedef boost::shared_ptr<QuantLib::PayoffMC> P;
-    typedef boost::shared_ptr<QuantLib::ConditionMC> C;
+    typedef QuantLib::ext::shared_ptr<QuantLib::PayoffMC> P;
+    typedef QuantLib::ext::shared_ptr<QuantLib::ConditionMC> C;
     P add(const P& a, const P& b);
     P add(const P& a, double v);
     P add(double v, const P& b);
@@ -254,7 +254,7 @@ its stored IndexManager fixings on past dates.";
         IndexPayoffMC(const std::string& name);
         %extend {
             %feature("docstring") _index "The core_IndexMC read by this payoff.";
-            boost::shared_ptr<QuantLib::IndexMC> _index() const { return self->index(); }
+            QuantLib::ext::shared_ptr<QuantLib::IndexMC> _index() const { return self->index(); }
         }
     };
 
@@ -262,7 +262,7 @@ its stored IndexManager fixings on past dates.";
     %rename(core_IdentityPayoffMC) IdentityPayoffMC;
     class IdentityPayoffMC : public PayoffMC {
       public:
-        IdentityPayoffMC(const boost::shared_ptr<PayoffMC>& po);
+        IdentityPayoffMC(const QuantLib::ext::shared_ptr<PayoffMC>& po);
     };
 
     %feature("docstring") LinearPayoffMC
@@ -270,7 +270,7 @@ its stored IndexManager fixings on past dates.";
     %rename(core_LinearPayoffMC) LinearPayoffMC;
     class LinearPayoffMC : public PayoffMC {
       public:
-        LinearPayoffMC(const boost::shared_ptr<PayoffMC>& po, Real multiple, Real spread);
+        LinearPayoffMC(const QuantLib::ext::shared_ptr<PayoffMC>& po, Real multiple, Real spread);
     };
 
     %feature("docstring") ConditionPayoffMC
@@ -280,14 +280,14 @@ number.";
     %rename(core_ConditionPayoffMC) ConditionPayoffMC;
     class ConditionPayoffMC : public PayoffMC {
       public:
-        ConditionPayoffMC(const boost::shared_ptr<ConditionMC>& conditionMC,
-                          const boost::shared_ptr<PayoffMC>& payoffMCTrue,
-                          const boost::shared_ptr<PayoffMC>& payoffMCFalse);
-        ConditionPayoffMC(const boost::shared_ptr<ConditionMC>& conditionMC, Real payoffMCTrue,
-                          const boost::shared_ptr<PayoffMC>& payoffMCFalse);
-        ConditionPayoffMC(const boost::shared_ptr<ConditionMC>& conditionMC,
-                          const boost::shared_ptr<PayoffMC>& payoffMCTrue, Real payoffMCFalse);
-        ConditionPayoffMC(const boost::shared_ptr<ConditionMC>& conditionMC, Real payoffMCTrue,
+        ConditionPayoffMC(const QuantLib::ext::shared_ptr<ConditionMC>& conditionMC,
+                          const QuantLib::ext::shared_ptr<PayoffMC>& payoffMCTrue,
+                          const QuantLib::ext::shared_ptr<PayoffMC>& payoffMCFalse);
+        ConditionPayoffMC(const QuantLib::ext::shared_ptr<ConditionMC>& conditionMC, Real payoffMCTrue,
+                          const QuantLib::ext::shared_ptr<PayoffMC>& payoffMCFalse);
+        ConditionPayoffMC(const QuantLib::ext::shared_ptr<ConditionMC>& conditionMC,
+                          const QuantLib::ext::shared_ptr<PayoffMC>& payoffMCTrue, Real payoffMCFalse);
+        ConditionPayoffMC(const QuantLib::ext::shared_ptr<ConditionMC>& conditionMC, Real payoffMCTrue,
                           Real payoffMCFalse);
     };
 
@@ -297,9 +297,9 @@ order, is false; the rest are not read. At least two conditions.";
     %rename(core_ANDConditionMC) ANDConditionMC;
     class ANDConditionMC : public ConditionMC {
       public:
-        ANDConditionMC(const std::vector<boost::shared_ptr<ConditionMC> >& conditions);
-        ANDConditionMC(const boost::shared_ptr<ConditionMC>& condition1,
-                       const boost::shared_ptr<ConditionMC>& condition2);
+        ANDConditionMC(const std::vector<QuantLib::ext::shared_ptr<ConditionMC> >& conditions);
+        ANDConditionMC(const QuantLib::ext::shared_ptr<ConditionMC>& condition1,
+                       const QuantLib::ext::shared_ptr<ConditionMC>& condition2);
     };
 
     %feature("docstring") ORConditionMC
@@ -308,9 +308,9 @@ order, is true; the rest are not read. At least two conditions.";
     %rename(core_ORConditionMC) ORConditionMC;
     class ORConditionMC : public ConditionMC {
       public:
-        ORConditionMC(const std::vector<boost::shared_ptr<ConditionMC> >& conditions);
-        ORConditionMC(const boost::shared_ptr<ConditionMC>& condition1,
-                      const boost::shared_ptr<ConditionMC>& condition2);
+        ORConditionMC(const std::vector<QuantLib::ext::shared_ptr<ConditionMC> >& conditions);
+        ORConditionMC(const QuantLib::ext::shared_ptr<ConditionMC>& condition1,
+                      const QuantLib::ext::shared_ptr<ConditionMC>& condition2);
     };
 
     %feature("docstring") XORConditionMC
@@ -318,15 +318,15 @@ order, is true; the rest are not read. At least two conditions.";
     %rename(core_XORConditionMC) XORConditionMC;
     class XORConditionMC : public ConditionMC {
       public:
-        XORConditionMC(const boost::shared_ptr<ConditionMC>& condition1,
-                       const boost::shared_ptr<ConditionMC>& condition2);
+        XORConditionMC(const QuantLib::ext::shared_ptr<ConditionMC>& condition1,
+                       const QuantLib::ext::shared_ptr<ConditionMC>& condition2);
     };
 
     %feature("docstring") NOTConditionMC "core_NOTConditionMC(condition): its negation.";
     %rename(core_NOTConditionMC) NOTConditionMC;
     class NOTConditionMC : public ConditionMC {
       public:
-        NOTConditionMC(const boost::shared_ptr<ConditionMC>& condition);
+        NOTConditionMC(const QuantLib::ext::shared_ptr<ConditionMC>& condition);
     };
 
     %feature("docstring") RangeConditionMC
@@ -334,7 +334,7 @@ order, is true; the rest are not read. At least two conditions.";
     %rename(core_RangeConditionMC) RangeConditionMC;
     class RangeConditionMC : public ConditionMC {
       public:
-        RangeConditionMC(const boost::shared_ptr<PayoffMC>& po, Real a, Real b);
+        RangeConditionMC(const QuantLib::ext::shared_ptr<PayoffMC>& po, Real a, Real b);
     };
 }
 

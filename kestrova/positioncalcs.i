@@ -30,17 +30,17 @@ priced on discountCurve shifted in parallel by the change of the rate pv.";
     class FixedRateCMBondPositionCalc : public ProcessValue {
       public:
         FixedRateCMBondPositionCalc(
-            const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+            const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
             QuantLib::Real notional, QuantLib::Real fixedRate, const QuantLib::Period& couponTenor,
             const QuantLib::Period& maturity,
-            const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
+            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& discountCurve);
         %extend {
             // the tenors as text ("3M", "5Y")
             FixedRateCMBondPositionCalc(
-                const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+                const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                 QuantLib::Real notional, QuantLib::Real fixedRate, const std::string& couponTenor,
                 const std::string& maturity,
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve) {
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& discountCurve) {
                 return new scenariogenerator::FixedRateCMBondPositionCalc(
                     name, pv, notional, fixedRate, QuantLibExt::PeriodParser::parse(couponTenor),
                     QuantLibExt::PeriodParser::parse(maturity), discountCurve);

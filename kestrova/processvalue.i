@@ -25,7 +25,7 @@ namespace kestrova_pv {
 %shared_ptr(scenariogenerator::ProcessModel)
 
 // A process value handed over by reference must exist.
-%typemap(check) const boost::shared_ptr<scenariogenerator::ProcessValue>& {
+%typemap(check) const QuantLib::ext::shared_ptr<scenariogenerator::ProcessValue>& {
     if (!$1 || !*$1)
         %argument_nullref("$1_type", $symname, $argnum);
 }

@@ -33,9 +33,9 @@ the model pv's state, quoted with compounding (k.Continuous or a text).";
     %rename(core_SpotRateCalc) SpotRateCalc;
     class SpotRateCalc : public ProcessValue {
       public:
-        SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        SpotRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                      const QuantLib::Period& maturityTenor, QuantLib::Compounding compounding);
-        SpotRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        SpotRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                      QuantLib::Real maturity_t, QuantLib::Compounding compounding);
     };
 
@@ -47,10 +47,10 @@ years) implied by the model pv's state.";
     %rename(core_ForwardRateCalc) ForwardRateCalc;
     class ForwardRateCalc : public ProcessValue {
       public:
-        ForwardRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        ForwardRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                         const QuantLib::Period& startTenor, const QuantLib::Period& maturityTenor,
                         QuantLib::Compounding compounding);
-        ForwardRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        ForwardRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                         QuantLib::Real start_t, QuantLib::Real maturity_t,
                         QuantLib::Compounding compounding);
     };
@@ -62,7 +62,7 @@ core_DiscountFactorCalc(name, pv): exp of minus the integrated short rate from t
     %feature("docstring") DiscountFactorCalc "core_DiscountFactorCalc(name, pv, exact=False): the discount factor exp(-integral of the short rate) along each path of the interest-rate model pv, 1 at the first grid point. By default the short rate is summed with the left-point rule (the stored results' convention); exact=True takes each step's conditional discount given the short rate at both ends (Hull-White; any model giving bridge coefficients), whose mean reproduces the model's curve at any step size without extra draws.";
     class DiscountFactorCalc : public ProcessValue {
       public:
-        DiscountFactorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountFactorCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                            bool exact = false);
         bool exact() const;
     };
@@ -81,7 +81,7 @@ rule. Its model type is \"DeflatorCalc\".";
     %rename(core_DeflatorCalc) DeflatorCalc;
     class DeflatorCalc : public ProcessValue {
       public:
-        DeflatorCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& rateModel);
+        DeflatorCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& rateModel);
     };
 
     %feature("docstring") DiscountBondCalc "The zero-coupon bond price of an interest-rate model at each grid point.
@@ -91,9 +91,9 @@ bond maturing maturityTenor (a Period) or maturity_t (years) later.";
     %rename(core_DiscountBondCalc) DiscountBondCalc;
     class DiscountBondCalc : public ProcessValue {
       public:
-        DiscountBondCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountBondCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                          const QuantLib::Period& maturityTenor);
-        DiscountBondCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountBondCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                          QuantLib::Real maturity_t);
     };
 
@@ -105,9 +105,9 @@ maturity; otherwise it ages.";
     %rename(core_DiscountBondReturnCalc) DiscountBondReturnCalc;
     class DiscountBondReturnCalc : public ProcessValue {
       public:
-        DiscountBondReturnCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountBondReturnCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                const QuantLib::Period& maturityTenor, bool isConstantMaturity);
-        DiscountBondReturnCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        DiscountBondReturnCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                QuantLib::Real maturity_t, bool isConstantMaturity);
     };
 
@@ -118,8 +118,8 @@ tenor; fixing, when given, replaces the first value.";
     %rename(core_LiborCalc) LiborCalc;
     class LiborCalc : public ProcessValue {
       public:
-        LiborCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                  const boost::shared_ptr<QuantLib::IborIndex>& iborIndex,
+        LiborCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                  const QuantLib::ext::shared_ptr<QuantLib::IborIndex>& iborIndex,
                   QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
     };
 
@@ -130,8 +130,8 @@ starting at each point; fixing, when given, replaces the first value.";
     %rename(core_SwapRateCalc) SwapRateCalc;
     class SwapRateCalc : public ProcessValue {
       public:
-        SwapRateCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
-                     const boost::shared_ptr<QuantLib::SwapIndex>& swapIndex,
+        SwapRateCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
+                     const QuantLib::ext::shared_ptr<QuantLib::SwapIndex>& swapIndex,
                      QuantLib::Real fixing = QuantLib::Null<QuantLib::Real>());
     };
 

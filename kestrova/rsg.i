@@ -12,7 +12,7 @@
 %shared_ptr(QuantLib::IRsgWrapper)
 
 // A generator handed over by reference must exist.
-%typemap(check) const boost::shared_ptr<QuantLib::IRsgWrapper>& {
+%typemap(check) const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& {
     if (!$1 || !*$1)
         %argument_nullref("$1_type", $symname, $argnum);
 }
@@ -51,20 +51,20 @@ namespace QuantLib {
 %rename(new_core_RsgExternal) kestrova_newRsgExternal;
 %rename(new_core_RsgLatinHs) kestrova_newRsgLatinHs;
 %inline %{
-boost::shared_ptr<QuantLib::IRsgWrapper>
+QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
 kestrova_newRsg(long sampleNum, long dimension, long seed, long skip, bool isMomentMatching,
                 const std::string& randomType, const std::string& subType,
                 const std::string& randomTransformType) {
     return scenariogenerator::RsgFactory::rsg(sampleNum, dimension, seed, skip, isMomentMatching,
                                               randomType, subType, randomTransformType);
 }
-boost::shared_ptr<QuantLib::IRsgWrapper>
+QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
 kestrova_newRsgExternal(long sampleNum, long dimension,
                         const std::vector<std::vector<double> >& arr2d) {
     return scenariogenerator::RsgFactory::external_rsg(sampleNum, dimension, arr2d);
 }
-boost::shared_ptr<QuantLib::IRsgWrapper>
-kestrova_newRsgLatinHs(const boost::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, long dimension,
+QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>
+kestrova_newRsgLatinHs(const QuantLib::ext::shared_ptr<QuantLib::IRsgWrapper>& baseRsg, long dimension,
                        const std::string& randomTransformType) {
     return scenariogenerator::RsgFactory::latinhs_rsg(baseRsg, dimension, randomTransformType);
 }

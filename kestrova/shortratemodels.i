@@ -84,7 +84,7 @@ core_DeterministicParameter([1.0], [0.01])).";
             // the model that ProcessModelFactory::hw1f builds
             HullWhite1Factor_Model(
                 const std::string& name,
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
                 const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara) {
                 QL_REQUIRE(fittingCurve, "fitting curve of model " << name << " is null");
                 return new scenariogenerator::HullWhite1Factor_Model(
@@ -112,7 +112,7 @@ core_DeterministicParameter([1.0], [0.01])).";
 
 namespace kestrova_shortrate {
     inline QuantLib::Handle<QuantLib::YieldTermStructure>
-    fitting(const boost::shared_ptr<QuantLib::YieldTermStructure>& curve, const std::string& name) {
+    fitting(const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& curve, const std::string& name) {
         QL_REQUIRE(curve, "fitting curve of model " << name << " is null");
         return QuantLib::Handle<QuantLib::YieldTermStructure>(curve);
     }
@@ -151,7 +151,7 @@ rate calculations and model_discountBond, model_spot and model_forward fail.";
       public:
         %extend {
             BK1F_Model(const std::string& name,
-                       const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+                       const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
                        const QuantLib::Parameter& alphaPara, const QuantLib::Parameter& sigmaPara) {
                 return new scenariogenerator::BK1F_Model(
                     name, "BK1F", kestrova_shortrate::fitting(fittingCurve, name), alphaPara,
@@ -265,7 +265,7 @@ Paths hold the short rate; the model takes two factors of the random sequence.";
       public:
         %extend {
             G2Ext_Model(const std::string& name,
-                        const boost::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
+                        const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& fittingCurve,
                         double alpha1, double sigma1, double alpha2, double sigma2,
                         double correlation) {
                 return new scenariogenerator::G2Ext_Model(

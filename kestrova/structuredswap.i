@@ -61,9 +61,9 @@ namespace kestrova_structured {
         return out;
     }
 
-    inline boost::shared_ptr<QuantLib::IndexPayoffMC>
-    indexPayoff(const boost::shared_ptr<QuantLib::PayoffMC>& p) {
-        auto i = boost::dynamic_pointer_cast<QuantLib::IndexPayoffMC>(p);
+    inline QuantLib::ext::shared_ptr<QuantLib::IndexPayoffMC>
+    indexPayoff(const QuantLib::ext::shared_ptr<QuantLib::PayoffMC>& p) {
+        auto i = QuantLib::ext::dynamic_pointer_cast<QuantLib::IndexPayoffMC>(p);
         QL_REQUIRE(i, "IndexPayoffMC type is required");
         return i;
     }
@@ -87,7 +87,7 @@ namespace kestrova_structured {
 %shared_ptr(QuantLib::StructuredLegExerciseOption)
 %shared_ptr(QuantLib::StructuredSwap)
 
-%template(CouponMCVector) std::vector<boost::shared_ptr<QuantLib::CouponMC> >;
+%template(CouponMCVector) std::vector<QuantLib::ext::shared_ptr<QuantLib::CouponMC> >;
 
 namespace QuantLib {
 
@@ -130,7 +130,7 @@ stored fixings.";
         %extend {
             FloatingRateCouponMC(const Date& paymentDate, Real nominal, const Date& startDate,
                                  const Date& endDate, Natural fixingDays,
-                                 const boost::shared_ptr<PayoffMC>& indexPayoffMC,
+                                 const QuantLib::ext::shared_ptr<PayoffMC>& indexPayoffMC,
                                  const Calendar& calendar, const DayCounter& dayCounter,
                                  Real gearing = 1.0, Real spread = 0.0,
                                  bool isInArrears = false) {
@@ -154,7 +154,7 @@ first date).";
       public:
         ReturnCouponMC(const Date& paymentDate, Real nominal, const Date& startDate,
                        const Date& endDate, const Date& fixingDate,
-                       const boost::shared_ptr<PayoffMC>& payoffMC, const Calendar& calendar,
+                       const QuantLib::ext::shared_ptr<PayoffMC>& payoffMC, const Calendar& calendar,
                        const DayCounter& dayCounter);
         const Date& fixingDate() const;
     };
@@ -166,7 +166,7 @@ first date).";
     class SimpleCouponMC : public ReturnCouponMC {
       public:
         SimpleCouponMC(const Date& paymentDate, const Date& fixingDate,
-                       const boost::shared_ptr<PayoffMC>& payoffMC, const Calendar& calendar);
+                       const QuantLib::ext::shared_ptr<PayoffMC>& payoffMC, const Calendar& calendar);
     };
 
     %feature("docstring") RateCouponMC
@@ -177,7 +177,7 @@ calendar, dayCounter): nominal * payoffMC on fixingDate * dayCounter fraction of
       public:
         RateCouponMC(const Date& paymentDate, Real nominal, const Date& startDate,
                      const Date& endDate, const Date& fixingDate,
-                     const boost::shared_ptr<PayoffMC>& payoffMC, const Calendar& calendar,
+                     const QuantLib::ext::shared_ptr<PayoffMC>& payoffMC, const Calendar& calendar,
                      const DayCounter& dayCounter);
     };
 
@@ -191,7 +191,7 @@ simulated mean weigh by the days elapsed and the days remaining.";
     class ReturnAccrualCouponMC : public CouponMC {
       public:
         ReturnAccrualCouponMC(const Date& paymentDate, Real nominal,
-                              const boost::shared_ptr<PayoffMC>& payoffMC,
+                              const QuantLib::ext::shared_ptr<PayoffMC>& payoffMC,
                               const Date& accrualStartDate, const Date& accrualEndDate,
                               const Calendar& calendar, const DayCounter& dayCounter,
                               Real accruedRate = Null<Real>());
@@ -206,7 +206,7 @@ day in range, 0 outside).";
     class RateAccrualCouponMC : public ReturnAccrualCouponMC {
       public:
         RateAccrualCouponMC(const Date& paymentDate, Real nominal,
-                            const boost::shared_ptr<PayoffMC>& payoffMC,
+                            const QuantLib::ext::shared_ptr<PayoffMC>& payoffMC,
                             const Date& accrualStartDate, const Date& accrualEndDate,
                             const Calendar& calendar, const DayCounter& dayCounter,
                             Real accruedRate = Null<Real>());
@@ -219,7 +219,7 @@ paymentDate: the money accrued by those already paid and the amounts of the othe
     class AccumulateCouponMC : public CouponMC {
       public:
         AccumulateCouponMC(const Date& paymentDate,
-                           const std::vector<boost::shared_ptr<CouponMC> >& coupons);
+                           const std::vector<QuantLib::ext::shared_ptr<CouponMC> >& coupons);
     };
 
     %feature("docstring") AutoCallableCouponMC
@@ -229,8 +229,8 @@ condition that calls the product on fixingDate.";
     class AutoCallableCouponMC : public CouponMC {
       public:
         AutoCallableCouponMC(const Date& fixingDate,
-                             const boost::shared_ptr<ConditionMC>& conditionMC,
-                             const boost::shared_ptr<CouponMC>& couponMC);
+                             const QuantLib::ext::shared_ptr<ConditionMC>& conditionMC,
+                             const QuantLib::ext::shared_ptr<CouponMC>& couponMC);
         const Date& fixingDate() const;
     };
 
@@ -241,15 +241,15 @@ fixingDate * couponMC's amount * the fraction from couponMC's accrual end to pay
     class CompoundCouponMC : public CouponMC {
       public:
         CompoundCouponMC(const Date& paymentDate, const Date& fixingDate,
-                         const boost::shared_ptr<PayoffMC>& payoffMC,
-                         const boost::shared_ptr<CouponMC>& couponMC);
+                         const QuantLib::ext::shared_ptr<PayoffMC>& payoffMC,
+                         const QuantLib::ext::shared_ptr<CouponMC>& couponMC);
     };
 
     %feature("docstring") LegInfo "A leg: its coupons in payment order and its currency.";
     %nodefaultctor LegInfo;
     class LegInfo {
       public:
-        const std::vector<boost::shared_ptr<CashFlow> >& coupons() const;
+        const std::vector<QuantLib::ext::shared_ptr<CashFlow> >& coupons() const;
         const Currency& currency() const;
     };
 
@@ -257,7 +257,7 @@ fixingDate * couponMC's amount * the fraction from couponMC's accrual end to pay
     %rename(core_VanillaLegInfo) VanillaLegInfo;
     class VanillaLegInfo : public LegInfo {
       public:
-        VanillaLegInfo(const std::vector<boost::shared_ptr<CashFlow> >& coupons,
+        VanillaLegInfo(const std::vector<QuantLib::ext::shared_ptr<CashFlow> >& coupons,
                        const Currency& currency);
     };
 
@@ -287,11 +287,11 @@ termination right (a core_StructuredLegExerciseOption).";
     %rename(core_StructuredLegInfo) StructuredLegInfo;
     class StructuredLegInfo : public LegInfo {
       public:
-        StructuredLegInfo(const std::vector<boost::shared_ptr<CashFlow> >& coupons,
+        StructuredLegInfo(const std::vector<QuantLib::ext::shared_ptr<CashFlow> >& coupons,
                           const Currency& currency,
-                          const boost::shared_ptr<LegExerciseOption>& option =
-                              boost::shared_ptr<LegExerciseOption>());
-        const boost::shared_ptr<LegExerciseOption>& option() const;
+                          const QuantLib::ext::shared_ptr<LegExerciseOption>& option =
+                              QuantLib::ext::shared_ptr<LegExerciseOption>());
+        const QuantLib::ext::shared_ptr<LegExerciseOption>& option() const;
     };
 
     %feature("docstring") StructuredSwap
@@ -301,10 +301,10 @@ _setPricingParams_Scen, then NPV() and results().";
     %rename(core_StructuredSwap) StructuredSwap;
     class StructuredSwap : public Instrument {
       public:
-        StructuredSwap(const boost::shared_ptr<LegInfo>& payLegInfo,
-                       const boost::shared_ptr<LegInfo>& recLegInfo);
-        const boost::shared_ptr<LegInfo>& payLeg() const;
-        const boost::shared_ptr<LegInfo>& recLeg() const;
+        StructuredSwap(const QuantLib::ext::shared_ptr<LegInfo>& payLegInfo,
+                       const QuantLib::ext::shared_ptr<LegInfo>& recLegInfo);
+        const QuantLib::ext::shared_ptr<LegInfo>& payLeg() const;
+        const QuantLib::ext::shared_ptr<LegInfo>& recLeg() const;
         %extend {
             %feature("kwargs") _setPricingParams_Scen;
             %feature("docstring") _setPricingParams_Scen
@@ -330,7 +330,7 @@ the machine); the results are the same for any count.";
                                         Size regression_samples = 1000, Size threads = 0,
                                         const std::string& regressionBasis = "linear",
                                         bool outOfSample = false) {
-                self->setPricingEngine(boost::make_shared<QuantLib::MCStructuredSwapEngine>(
+                self->setPricingEngine(QuantLib::ext::make_shared<QuantLib::MCStructuredSwapEngine>(
                     pay_discount, rec_discount, regression_index_names, scen_filename,
                     regression_samples, threads, regressionBasis, outOfSample));
             }

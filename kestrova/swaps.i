@@ -76,7 +76,7 @@ namespace QuantLib {
       public:
         VanillaSwap(Swap::Type type, Real nominal, const Schedule& fixedSchedule, Rate fixedRate,
                     const DayCounter& fixedDayCount, const Schedule& floatSchedule,
-                    const boost::shared_ptr<IborIndex>& index, Spread spread,
+                    const QuantLib::ext::shared_ptr<IborIndex>& index, Spread spread,
                     const DayCounter& floatingDayCount);
         Swap::Type type() const;
         Real nominal() const;
@@ -84,7 +84,7 @@ namespace QuantLib {
         Rate fixedRate() const;
         const DayCounter& fixedDayCount() const;
         const Schedule& floatingSchedule() const;
-        const boost::shared_ptr<IborIndex>& iborIndex() const;
+        const QuantLib::ext::shared_ptr<IborIndex>& iborIndex() const;
         Spread spread() const;
         const DayCounter& floatingDayCount() const;
         BusinessDayConvention paymentConvention() const;
@@ -111,7 +111,7 @@ namespace QuantLib {
                 return new QuantLib::DiscountingSwapEngine(discountCurve, include,
                                                            settlementDate, npvDate);
             }
-            DiscountingSwapEngine(const boost::shared_ptr<QuantLib::YieldTermStructure>& discountCurve) {
+            DiscountingSwapEngine(const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& discountCurve) {
                 return new QuantLib::DiscountingSwapEngine(
                     QuantLib::Handle<QuantLib::YieldTermStructure>(discountCurve));
             }
@@ -187,13 +187,13 @@ namespace QuantLib {
         Date previousFloatFixingDate() const;
         %extend {
             void _setPricingParams_YieldCurve(
-                const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldcurve) {
-                auto curve = boost::dynamic_pointer_cast<QuantLib::YieldCurveExt>(yieldcurve);
+                const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& yieldcurve) {
+                auto curve = QuantLib::ext::dynamic_pointer_cast<QuantLib::YieldCurveExt>(yieldcurve);
                 QL_REQUIRE(curve, "yieldCurveExt is needed");
-                auto index = boost::dynamic_pointer_cast<QuantLib::IborIndexExt>(self->iborIndex());
+                auto index = QuantLib::ext::dynamic_pointer_cast<QuantLib::IborIndexExt>(self->iborIndex());
                 QL_REQUIRE(index, "IborIndexExt is needed");
                 index->setYieldCurve(curve);
-                self->setPricingEngine(boost::make_shared<QuantLib::VanillaSwapExtManyEngine>(curve));
+                self->setPricingEngine(QuantLib::ext::make_shared<QuantLib::VanillaSwapExtManyEngine>(curve));
             }
         }
     };
@@ -202,8 +202,8 @@ namespace QuantLib {
     class VanillaSwapExtEngine : public PricingEngine {
       public:
         %extend {
-            VanillaSwapExtEngine(const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldcurve) {
-                auto curve = boost::dynamic_pointer_cast<QuantLib::YieldCurveExt>(yieldcurve);
+            VanillaSwapExtEngine(const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& yieldcurve) {
+                auto curve = QuantLib::ext::dynamic_pointer_cast<QuantLib::YieldCurveExt>(yieldcurve);
                 QL_REQUIRE(curve, "yieldCurveExt is needed");
                 return new QuantLib::VanillaSwapExtManyEngine(curve);
             }
@@ -216,30 +216,30 @@ namespace QuantLib {
 %rename(new_core_VanillaSwapCCPExt) kestrova_newVanillaSwapCCPExt;
 %rename(new_core_VanillaSwapExtPartialGreekEngine) kestrova_newVanillaSwapExtPartialGreekEngine;
 %inline %{
-boost::shared_ptr<QuantLib::VanillaSwapExt>
+QuantLib::ext::shared_ptr<QuantLib::VanillaSwapExt>
 kestrova_newVanillaSwapExt(QuantLib::Swap::Type type, QuantLib::Real nominal,
                            const QuantLib::Date& settlementDate,
                            const QuantLib::Period& maturityTenor, QuantLib::Rate fixedRate,
                            QuantLib::Spread spread,
-                           const boost::shared_ptr<QuantLib::MarketConvension>& mc) {
+                           const QuantLib::ext::shared_ptr<QuantLib::MarketConvension>& mc) {
     return QuantLibExt::InstrumentFactory::vanillaswapext(type, nominal, settlementDate,
                                                           maturityTenor, fixedRate, spread, mc);
 }
-boost::shared_ptr<QuantLib::VanillaSwapExt>
+QuantLib::ext::shared_ptr<QuantLib::VanillaSwapExt>
 kestrova_newVanillaSwapCCPExt(QuantLib::Swap::Type type, QuantLib::Real nominal,
                               const QuantLib::Date& settlementDate,
                               const QuantLib::Period& maturityTenor, QuantLib::Rate fixedRate,
-                              const boost::shared_ptr<QuantLib::IborIndex>& iborIndex,
+                              const QuantLib::ext::shared_ptr<QuantLib::IborIndex>& iborIndex,
                               QuantLib::Spread spread, const std::string& familyName) {
     return QuantLibExt::InstrumentFactory::vanillaswapext_ccp(
         type, nominal, settlementDate, maturityTenor, fixedRate, iborIndex, spread, familyName);
 }
-boost::shared_ptr<QuantLib::VanillaSwapExtEngine> kestrova_newVanillaSwapExtPartialGreekEngine(
-    const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldcurve,
+QuantLib::ext::shared_ptr<QuantLib::VanillaSwapExtEngine> kestrova_newVanillaSwapExtPartialGreekEngine(
+    const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& yieldcurve,
     const std::vector<QuantLib::PeriodInterval>& partialGreekInterval) {
-    auto curve = boost::dynamic_pointer_cast<QuantLib::YieldCurveExt>(yieldcurve);
+    auto curve = QuantLib::ext::dynamic_pointer_cast<QuantLib::YieldCurveExt>(yieldcurve);
     QL_REQUIRE(curve, "yieldCurveExt is needed");
-    return boost::make_shared<QuantLib::VanillaSwapExtManyEngine>(curve, partialGreekInterval);
+    return QuantLib::ext::make_shared<QuantLib::VanillaSwapExtManyEngine>(curve, partialGreekInterval);
 }
 %}
 

@@ -47,13 +47,13 @@ namespace scenariogenerator {
 %template(DateVector) std::vector<QuantLib::Date>;
 %template(PeriodVector) std::vector<QuantLib::Period>;
 %template(CalendarVector) std::vector<QuantLib::Calendar>;
-%template(ProcessValueVector) std::vector<boost::shared_ptr<scenariogenerator::ProcessValue> >;
+%template(ProcessValueVector) std::vector<QuantLib::ext::shared_ptr<scenariogenerator::ProcessValue> >;
 %template(PeriodIntervalVector) std::vector<QuantLib::PeriodInterval>;
-%template(QuoteVector) std::vector<boost::shared_ptr<QuantLib::Quote> >;
-%template(QuoteVectorVector) std::vector<std::vector<boost::shared_ptr<QuantLib::Quote> > >;
+%template(QuoteVector) std::vector<QuantLib::ext::shared_ptr<QuantLib::Quote> >;
+%template(QuoteVectorVector) std::vector<std::vector<QuantLib::ext::shared_ptr<QuantLib::Quote> > >;
 %template(QuoteHandleVector) std::vector<QuantLib::Handle<QuantLib::Quote> >;
 %template(QuoteHandleVectorVector) std::vector<std::vector<QuantLib::Handle<QuantLib::Quote> > >;
-%template(InstrumentVector) std::vector<boost::shared_ptr<QuantLib::Instrument> >;
+%template(InstrumentVector) std::vector<QuantLib::ext::shared_ptr<QuantLib::Instrument> >;
 %template(RelinkableQuoteHandleVector) std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> >;
 %template(RelinkableQuoteHandleVectorVector)
     std::vector<std::vector<QuantLib::RelinkableHandle<QuantLib::Quote> > >;

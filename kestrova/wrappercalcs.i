@@ -40,7 +40,7 @@ core_LinearOperWrapperCalc(name, pv, multiple, spread).";
     %rename(core_LinearOperWrapperCalc) LinearOperWrapperCalc;
     class LinearOperWrapperCalc : public ProcessValue {
       public:
-        LinearOperWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        LinearOperWrapperCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                               QuantLib::Real multiple, QuantLib::Real spread);
     };
 
@@ -52,7 +52,7 @@ with no source value take fill_value, or without it the nearest value written.";
     class ShiftWrapperCalc : public ProcessValue {
       public:
         // without a fill value, the points with no source value take the nearest one written
-        ShiftWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        ShiftWrapperCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                          int shift, QuantLib::Real fill_value = QuantLib::Null<QuantLib::Real>());
     };
 
@@ -63,7 +63,7 @@ index start_pos on.";
     %rename(core_OverwriteWrapperCalc) OverwriteWrapperCalc;
     class OverwriteWrapperCalc : public ProcessValue {
       public:
-        OverwriteWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        OverwriteWrapperCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                              int start_pos, const std::vector<double>& arr);
     };
 
@@ -74,7 +74,7 @@ core_FundWrapperCalc(name, weights, pv_arr): sum of weights[j] * pv_arr[j] point
     class FundWrapperCalc : public ProcessValue {
       public:
         FundWrapperCalc(const std::string& name, const std::vector<double>& weights,
-                        const std::vector<boost::shared_ptr<ProcessValue> >& pv_arr);
+                        const std::vector<QuantLib::ext::shared_ptr<ProcessValue> >& pv_arr);
     };
 
     %feature("docstring") UnaryFunctionWrapperCalc "A function of one path, point by point.
@@ -84,7 +84,7 @@ core_UnaryFunctionWrapperCalc(name, pv, func_type): func_type \"log\" or \"exp\"
     class UnaryFunctionWrapperCalc : public ProcessValue {
       public:
         UnaryFunctionWrapperCalc(const std::string& name,
-                                 const boost::shared_ptr<ProcessValue>& pv,
+                                 const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                                  const std::string& func_type);
     };
 
@@ -95,8 +95,8 @@ core_BinaryFunctionWrapperCalc(name, pv1, pv2, func_type): func_type \"min\" or 
     class BinaryFunctionWrapperCalc : public ProcessValue {
       public:
         BinaryFunctionWrapperCalc(const std::string& name,
-                                  const boost::shared_ptr<ProcessValue>& pv1,
-                                  const boost::shared_ptr<ProcessValue>& pv2,
+                                  const QuantLib::ext::shared_ptr<ProcessValue>& pv1,
+                                  const QuantLib::ext::shared_ptr<ProcessValue>& pv2,
                                   const std::string& func_type);
     };
 
@@ -107,7 +107,7 @@ core_MultaryFunctionWrapperCalc(name, pv_arr, func_type): func_type \"min\" or \
     class MultaryFunctionWrapperCalc : public ProcessValue {
       public:
         MultaryFunctionWrapperCalc(const std::string& name,
-                                   const std::vector<boost::shared_ptr<ProcessValue> >& pv_arr,
+                                   const std::vector<QuantLib::ext::shared_ptr<ProcessValue> >& pv_arr,
                                    const std::string& func_type);
     };
 
@@ -120,7 +120,7 @@ core_MathExprFunctionWrapperCalc(\"floored\", [a, b], \"max(x1 - x2, 0)\").";
     class MathExprFunctionWrapperCalc : public ProcessValue {
       public:
         MathExprFunctionWrapperCalc(const std::string& name,
-                                    const std::vector<boost::shared_ptr<ProcessValue> >& pv_arr,
+                                    const std::vector<QuantLib::ext::shared_ptr<ProcessValue> >& pv_arr,
                                     const std::string& expr);
         const std::string& expression() const;
     };
@@ -132,7 +132,7 @@ core_ReturnWrapperCalc(name, pv, return_type): return_type \"return\", \"logretu
     %rename(core_ReturnWrapperCalc) ReturnWrapperCalc;
     class ReturnWrapperCalc : public ProcessValue {
       public:
-        ReturnWrapperCalc(const std::string& name, const boost::shared_ptr<ProcessValue>& pv,
+        ReturnWrapperCalc(const std::string& name, const QuantLib::ext::shared_ptr<ProcessValue>& pv,
                           const std::string& return_type);
     };
 
@@ -144,7 +144,7 @@ core_YieldCurveValueCalc(name, ts, output_type, compounding): output_type \"spot
     class YieldCurveValueCalc : public ProcessValue {
       public:
         YieldCurveValueCalc(const std::string& name,
-                            const boost::shared_ptr<QuantLib::YieldTermStructure>& ts,
+                            const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& ts,
                             const std::string& output_type, QuantLib::Compounding compounding);
     };
 

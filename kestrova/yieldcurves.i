@@ -28,7 +28,7 @@
 %shared_ptr(QuantLib::ForwardSpreadedTermStructure)
 
 // A curve argument that the callee reads at once must not be None.
-%typemap(check) const boost::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve %{
+%typemap(check) const QuantLib::ext::shared_ptr<QuantLib::YieldTermStructure>& yieldCurve %{
     if (!$1 || !*$1)
         SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '$symname', "
                                              "argument $argnum of type '$1_type'");
@@ -71,7 +71,7 @@ namespace QuantLib {
         BusinessDayConvention businessDayConvention() const;
         Compounding compounding() const;
         Date dateFromPeriod(const Period& p) const;
-        boost::shared_ptr<Extrapolation> extrapolation() const;
+        QuantLib::ext::shared_ptr<Extrapolation> extrapolation() const;
         %rename(setSmithwilsonParameter) set_smithwilson_parameter;
         void set_smithwilson_parameter(Real alpha, Rate ufr) const;
         %rename(smithwilsonAlpha) smithwilson_alpha;
@@ -142,13 +142,13 @@ compounding and frequency.";
         ZeroSpreadedTermStructure();
       public:
         %extend {
-            ZeroSpreadedTermStructure(const boost::shared_ptr<YieldTermStructure>& yieldCurve,
+            ZeroSpreadedTermStructure(const QuantLib::ext::shared_ptr<YieldTermStructure>& yieldCurve,
                                       Spread spread, Compounding compounding = Continuous,
                                       Frequency frequency = NoFrequency) {
                 return new QuantLib::ZeroSpreadedTermStructure(
                     QuantLib::Handle<QuantLib::YieldTermStructure>(yieldCurve),
                     QuantLib::Handle<QuantLib::Quote>(
-                        boost::make_shared<QuantLib::SimpleQuote>(spread)),
+                        QuantLib::ext::make_shared<QuantLib::SimpleQuote>(spread)),
                     compounding, frequency);
             }
         }
@@ -163,12 +163,12 @@ core_ForwardSpreadedTermStructure(yieldCurve, spread): spread is decimal.";
         ForwardSpreadedTermStructure();
       public:
         %extend {
-            ForwardSpreadedTermStructure(const boost::shared_ptr<YieldTermStructure>& yieldCurve,
+            ForwardSpreadedTermStructure(const QuantLib::ext::shared_ptr<YieldTermStructure>& yieldCurve,
                                          Spread spread) {
                 return new QuantLib::ForwardSpreadedTermStructure(
                     QuantLib::Handle<QuantLib::YieldTermStructure>(yieldCurve),
                     QuantLib::Handle<QuantLib::Quote>(
-                        boost::make_shared<QuantLib::SimpleQuote>(spread)));
+                        QuantLib::ext::make_shared<QuantLib::SimpleQuote>(spread)));
             }
         }
     };

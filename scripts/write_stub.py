@@ -86,7 +86,7 @@ _VALUE_FORMS = {
     "Currency": "Currency | str",
 }
 _NAMESPACES = re.compile(
-    r"\b(?:QuantLib|QuantLibExt|scenariogenerator|std|boost|kestrova_payoffs|"
+    r"\b(?:QuantLib|QuantLibExt|ext|scenariogenerator|std|boost|kestrova_payoffs|"
     r"calc_operators|detail)::"
 )
 
@@ -282,7 +282,10 @@ def _takes_keywords(function: object) -> bool:
         params = inspect.signature(function).parameters.values()  # type: ignore[arg-type]
     except (TypeError, ValueError):
         return False
-    return not any(p.kind is inspect.Parameter.VAR_POSITIONAL for p in params)
+    # SWIG's proxy of a method with keyword arguments takes (*args, **kwargs)
+    kinds = [p.kind for p in params]
+    return (inspect.Parameter.VAR_KEYWORD in kinds
+            or inspect.Parameter.VAR_POSITIONAL not in kinds)
 
 
 _DUNDERS = {
