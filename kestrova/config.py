@@ -132,8 +132,13 @@ def _flat(today: Any, rate: float) -> Any:
 
 
 def _make_model(spec: ModelSpec, today: Any, curves: dict[str, Any],
-                vols: dict[str, VolSpec]) -> Any:
+                vols: dict[str, VolSpec], values: dict[str, Any]) -> Any:
     p, t = spec.params, spec.type
+
+    def linked(key: str) -> Any:
+        name = p.get(key)
+        return None if name is None else values[name.strip().upper()]
+
     curve: Any = curves[spec.curve] if spec.curve else None
     if t == "hullwhite":
         return _k.core_HullWhite1FModel(spec.name, curve, _parameter(p["a"], p["times"]),
@@ -151,19 +156,26 @@ def _make_model(spec: ModelSpec, today: Any, curves: dict[str, Any],
     div = p.get("dividend")
     dividend = _flat(today, 0.0 if div is None else div) if not isinstance(div, str) \
         else curves[div]
-    if t == "gbm":
+    vts: Any = None
+    if t in ("gbm", "gk"):
         vol = p["vol"]
-        vts: Any
         if isinstance(vol, str):
             v = vols[vol]
             vts = _k.core_BlackVarianceCurve(today, [_k.Period(x) for x in v.tenors], v.vols,
                                              _k.interpolator1DParse(v.interpolation), v.family)
         else:
             vts = _k.core_BlackConstantVol(today, vol, _k.NullCalendar(), _k.Actual365Fixed())
-        return _k.core_GBMModel(spec.name, p["spot"], curve, dividend, vts)
+    if t == "gbm":
+        return _k.core_GBMModel(spec.name, p["spot"], curve, dividend, vts,
+                                rateModel=linked("rate_model"))
     if t == "heston":
         return _k.core_HestonModel(spec.name, p["spot"], curve, dividend, p["v0"], p["kappa"],
-                                   p["theta"], p["sigma"], p["rho"])
+                                   p["theta"], p["sigma"], p["rho"],
+                                   rateModel=linked("rate_model"))
+    if t == "gk":
+        return _k.core_GKModel(spec.name, p["spot"], curves[p["foreign_curve"]], curve, vts,
+                               domesticRateModel=linked("domestic_rate_model"),
+                               foreignRateModel=linked("foreign_rate_model"))
     raise AssertionError(f"no builder for model type {t!r}")
 
 
@@ -210,6 +222,8 @@ def _make_calc(spec: CalcSpec, values: dict[str, Any], curves: dict[str, Any]) -
                                        _k.compoundingParse(p["compounding"]))
     if t == "discount":
         return _k.core_DiscountFactorCalc(name, src(p["model"]), exact=p["exact"])
+    if t == "deflator":
+        return _k.core_DeflatorCalc(name, src(p["model"]))
     if t == "bond":
         return _k.core_DiscountBondCalc(name, src(p["model"]), tenor(p["maturity"]))
     if t == "bondreturn":
@@ -245,7 +259,7 @@ def build(config: RunConfig) -> Built:
     values: dict[str, Any] = {}
     for i, spec in enumerate(config.models):
         try:
-            model = _make_model(spec, today, curves, config.vols)
+            model = _make_model(spec, today, curves, config.vols, values)
             if spec.calibrate is not None:
                 curve = curves[spec.curve] if spec.curve else \
                     model.fittingCurve().currentLink()

@@ -162,14 +162,26 @@ def _g2(t: Table) -> dict[str, Any]:
 def _gbm(t: Table) -> dict[str, Any]:
     p: dict[str, Any] = {"spot": t.number("spot", required=True),
                          "dividend": t.number_or_text("dividend"),
-                         "vol": t.number_or_text("vol", required=True)}
+                         "vol": t.number_or_text("vol", required=True),
+                         "rate_model": t.text("rate_model")}
+    t.check("spot", p["spot"] > 0, "must be positive")
+    return p
+
+
+def _gk(t: Table) -> dict[str, Any]:
+    p: dict[str, Any] = {"spot": t.number("spot", required=True),
+                         "foreign_curve": t.text("foreign_curve", required=True),
+                         "vol": t.number_or_text("vol", required=True),
+                         "domestic_rate_model": t.text("domestic_rate_model"),
+                         "foreign_rate_model": t.text("foreign_rate_model")}
     t.check("spot", p["spot"] > 0, "must be positive")
     return p
 
 
 def _heston(t: Table) -> dict[str, Any]:
     p: dict[str, Any] = {"spot": t.number("spot", required=True),
-                         "dividend": t.number_or_text("dividend")}
+                         "dividend": t.number_or_text("dividend"),
+                         "rate_model": t.text("rate_model")}
     for k in ("v0", "kappa", "theta", "sigma", "rho"):
         p[k] = t.number(k, required=True)
     t.check("spot", p["spot"] > 0, "must be positive")
@@ -184,10 +196,15 @@ _MODEL_TYPES: dict[str, tuple[Callable[[Table], dict[str, Any]], tuple[str, ...]
     "vasicek": (_short, ("r0", "a", "mean", "sigma"), False, True),
     "cir": (_short, ("r0", "a", "mean", "sigma"), False, True),
     "g2": (_g2, ("a", "sigma", "b", "eta", "rho"), True, True),
-    "gbm": (_gbm, ("spot", "dividend", "vol"), True, False),
-    "heston": (_heston, ("spot", "dividend", "v0", "kappa", "theta", "sigma", "rho"), True,
-               False),
+    "gbm": (_gbm, ("spot", "dividend", "vol", "rate_model"), True, False),
+    "heston": (_heston, ("spot", "dividend", "v0", "kappa", "theta", "sigma", "rho",
+                         "rate_model"), True, False),
+    "gk": (_gk, ("spot", "foreign_curve", "vol", "domestic_rate_model", "foreign_rate_model"),
+           True, False),
 }
+
+# the keys naming the rate model a price drifts on
+_LINK_KEYS = ("rate_model", "domestic_rate_model", "foreign_rate_model")
 
 _RATE_MODELS = ("hullwhite", "bk", "vasicek", "cir", "g2")
 _BOND_MODELS = ("hullwhite", "vasicek", "cir", "g2")
@@ -208,6 +225,10 @@ def _c_forward(t: Table) -> dict[str, Any]:
 
 def _c_discount(t: Table) -> dict[str, Any]:
     return {"model": t.text("model", required=True), "exact": t.boolean("exact", True)}
+
+
+def _c_deflator(t: Table) -> dict[str, Any]:
+    return {"model": t.text("model", required=True)}
 
 
 def _c_bond(t: Table) -> dict[str, Any]:
@@ -243,6 +264,7 @@ _CALC_TYPES: dict[str, tuple[tuple[str, ...], Callable[[Table], dict[str, Any]]]
     "spot": (("model", "maturity", "compounding"), _c_spot),
     "forward": (("model", "start", "maturity", "compounding"), _c_forward),
     "discount": (("model", "exact"), _c_discount),
+    "deflator": (("model",), _c_deflator),
     "bond": (("model", "maturity"), _c_bond),
     "bondreturn": (("model", "maturity", "constant_maturity"), _c_bondreturn),
     "formula": (("sources", "expr"), _c_formula),
@@ -519,7 +541,7 @@ def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveSpe
         raise ctx.fail("models", 0, None, "no [[models]]: a run needs at least one model")
     if not isinstance(raw, list):
         raise ctx.fail("models", 0, None, "must be an array of tables [[models]]")
-    models = []
+    models: list[ModelSpec] = []
     for i, body in enumerate(raw):
         t = Table(ctx, "models", body, i, array=True)
         name = t.text("name", required=True)
@@ -539,7 +561,7 @@ def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveSpe
                 known = ", ".join(curves) or "none ([curves.NAME])"
                 raise t.fail("curve", f"no curve {curve!r}; curves: {known}")
         params = check(t)
-        for key in ("dividend",):
+        for key in ("dividend", "foreign_curve"):
             v = params.get(key)
             if isinstance(v, str) and v not in curves:
                 raise t.fail(key, f"no curve {v!r}; curves: {', '.join(curves) or 'none'}")
@@ -547,6 +569,19 @@ def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveSpe
         if isinstance(v, str) and v not in vols:
             known = ", ".join(vols) or "none ([volatilities.NAME])"
             raise t.fail("vol", f"no volatility {v!r}; volatilities: {known}")
+        for key in _LINK_KEYS:
+            v = params.get(key)
+            if v is None:
+                continue
+            earlier = {m.name.strip().upper(): m for m in models}
+            rate = earlier.get(v.strip().upper())
+            if rate is None:
+                raise t.fail(key, f"no rate model {v!r} before this one (a rate model comes "
+                             "before the prices it drives); earlier models: "
+                             + (", ".join(m.name for m in models) or "none"))
+            if rate.type not in _RATE_MODELS:
+                raise t.fail(key, f"{v!r} is a {rate.type} model, not an interest-rate model "
+                             f"({', '.join(_RATE_MODELS)})")
         spec = ModelSpec(name, mtype, params, curve)
         cal = t.sub("calibrate")
         if cal is not None:
@@ -660,7 +695,7 @@ def _check_calcs(ctx: Context, data: dict[str, Any], models: list[ModelSpec],
             if m is None:
                 known = ", ".join(x.name for x in models)
                 raise t.fail("model", f"no model {params['model']!r}; models: {known}")
-            usable = _BOND_MODELS if ctype != "discount" else _RATE_MODELS
+            usable = _RATE_MODELS if ctype in ("discount", "deflator") else _BOND_MODELS
             if m.type not in usable:
                 raise t.fail("model", "a {} calculation needs an interest-rate model ({}), "
                              "not {} model {!r}".format(ctype, ", ".join(usable), m.type, m.name))

@@ -4,12 +4,14 @@ bit for bit; every mistake in the file is named before anything is simulated; th
 import os
 import subprocess
 import sys
+import tomllib
 
 import numpy as np
 import pytest
 
 import kestrova as k
 from kestrova import config as cfg
+from kestrova.configtables import ConfigError
 
 FULL = """\
 [run]
@@ -357,7 +359,7 @@ MISTAKES = [
     ('scenarios = 20', 'scenarios = 5', "[run], key 'scenarios': must be at least 11, not 5"),
     ('type = "gbm"', 'type = "gmb"',
      ("line 23: [[models]] #2 (kospi), key 'type': unknown model type 'gmb'; available - "
-     "hullwhite, bk, vasicek, cir, g2, gbm, heston")),
+     "hullwhite, bk, vasicek, cir, g2, gbm, heston, gk")),
     ('curve = "krw"\na = 0.1', 'curve = "usd"\na = 0.1',
      "line 17: [[models]] #1 (hw), key 'curve': no curve 'usd'; curves: krw"),
     ('"hw,kospi" = 0.3', '"hw,kospi" = 0.3\n"kospi,hw" = 0.4',
@@ -548,3 +550,117 @@ def test_ctrl_c_during_a_run_leaves_no_output(tmp_path):
     assert p.returncode == 130, err
     assert "interrupted" in err and "Traceback" not in err
     assert sorted(os.listdir(tmp_path)) == ["big.toml"]
+
+
+JOINT = """
+[run]
+date = "2025-01-15"
+scenarios = 200
+seed = 42
+output = "joint.npz"
+
+[grid]
+years = 2
+per_year = 12
+
+[curves.krw]
+tenors = ["1Y", "5Y"]
+rates = [0.029, 0.031]
+
+[curves.usd]
+tenors = ["1Y", "5Y"]
+rates = [0.043, 0.039]
+
+[[models]]
+name = "KRW"
+type = "hullwhite"
+curve = "krw"
+a = 0.05
+sigma = 0.008
+
+[[models]]
+name = "USD"
+type = "hullwhite"
+curve = "usd"
+a = 0.06
+sigma = 0.01
+
+[[models]]
+name = "USDKRW"
+type = "gk"
+curve = "krw"
+foreign_curve = "usd"
+spot = 1450.0
+vol = 0.09
+domestic_rate_model = "KRW"
+foreign_rate_model = "USD"
+
+[[models]]
+name = "KOSPI"
+type = "gbm"
+curve = "krw"
+spot = 350.0
+dividend = 0.018
+vol = 0.22
+rate_model = "KRW"
+
+[correlation]
+"KRW,USD" = 0.35
+"KRW,USDKRW" = -0.25
+"KRW,KOSPI" = 0.2
+
+[[calculations]]
+name = "D_KRW"
+type = "deflator"
+model = "KRW"
+"""
+
+
+def test_a_joint_run_in_two_currencies_equals_the_python_form(tmp_path, monkeypatch):
+    """gk, the rate-model links of prices and the deflator, configured as in Python."""
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "joint.toml").write_text(JOINT)
+    kestrova_cmd("run", "joint.toml", "--no-report", cwd=tmp_path)
+    today = k.Date(15, 1, 2025)
+    k.setEvaluationDate(today)
+
+    def zero(rates):
+        return k.core_ZeroYieldCurveExt(today, ["1Y", "5Y"], rates, k.Interpolator1D_Linear,
+                                        k.Extrapolator1D_FlatForward, k.NullCalendar(),
+                                        k.Actual365Fixed(), k.ModifiedFollowing, k.Continuous)
+
+    def vol(v):
+        return k.core_BlackConstantVol(today, v, k.NullCalendar(), k.Actual365Fixed())
+
+    def const(v):
+        return k.core_DeterministicParameter([1.0], [v])
+
+    krw, usd = zero([0.029, 0.031]), zero([0.043, 0.039])
+    hw_krw = k.core_HullWhite1FModel("KRW", krw, const(0.05), const(0.008))
+    hw_usd = k.core_HullWhite1FModel("USD", usd, const(0.06), const(0.01))
+    fx = k.core_GKModel("USDKRW", 1450.0, usd, krw, vol(0.09), domesticRateModel=hw_krw,
+                        foreignRateModel=hw_usd)
+    div = k.core_FlatForward(today, 0.018, k.NullCalendar(), k.Actual365Fixed(),
+                             k.ModifiedFollowing, k.Continuous)
+    kospi = k.core_GBMModel("KOSPI", 350.0, krw, div, vol(0.22), rateModel=hw_krw)
+    reader = k.simulate([hw_krw, hw_usd, fx, kospi], k.core_TimeEqualGrid(today, 2, 12),
+                        tmp_path / "python.npz", 200,
+                        calcs=[k.core_DeflatorCalc("D_KRW", hw_krw)],
+                        correlation={"KRW,USD": 0.35, "KRW,USDKRW": -0.25, "KRW,KOSPI": 0.2},
+                        seed=42)
+    assert np.array_equal(np.asarray(reader.pathsArray()),
+                          np.asarray(k.core_ScenarioResult("joint.npz").pathsArray()))
+
+
+@pytest.mark.parametrize("old,new,message", [
+    ('\nrate_model = "KRW"', '\nrate_model = "KOSPI"', "key 'rate_model': no rate model 'KOSPI' "
+     "before this one"),
+    ('\nrate_model = "KRW"', '\nrate_model = "USDKRW"', "key 'rate_model': 'USDKRW' is a gk model, "
+     "not an interest-rate model"),
+    ('\nmodel = "KRW"', '\nmodel = "KOSPI"', "a deflator calculation needs an interest-rate model"),
+    ('foreign_curve = "usd"', 'foreign_curve = "eur"', "key 'foreign_curve': no curve 'eur'"),
+])
+def test_joint_run_mistakes_are_named(tmp_path, old, new, message):
+    with pytest.raises(ConfigError) as e:
+        k.run_config(tomllib.loads(JOINT.replace(old, new)))
+    assert message in str(e.value)
