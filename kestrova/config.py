@@ -22,7 +22,7 @@ from typing import Any
 
 import kestrova as _k
 
-from .configload import CalcSpec, CurveSpec, ModelSpec, RunConfig, VolSpec, load
+from .configload import CalcEntry, CurveEntry, ModelEntry, RunConfig, VolEntry, load
 from .configtables import ConfigError, Context, KeyLines
 
 __all__ = ["Built", "ConfigError", "RunConfig", "build", "generate", "load", "run_config"]
@@ -60,12 +60,12 @@ class Built:
         if c.overrides:
             doc["overrides"] = dict(c.overrides)
         times = list(self.grid.times())
-        deflators = [(spec, calc) for spec, calc in zip(c.calcs, self.calcs)
-                     if spec.type == "discount"]
+        deflators = [(entry, calc) for entry, calc in zip(c.calcs, self.calcs)
+                     if entry.type == "discount"]
         if deflators:
-            spec = deflators[0][0]
+            entry = deflators[0][0]
             model = next(m for m in self.models
-                         if m.getName().strip().upper() == spec.params["model"].strip().upper())
+                         if m.getName().strip().upper() == entry.params["model"].strip().upper())
             curve = _model_curve(self, model)
             if curve is not None:
                 doc["curve"] = {"times": times, "discounts": [curve.discount(t) for t in times]}
@@ -84,10 +84,10 @@ class Built:
 
 
 def _model_curve(built: Built, model: Any) -> Any:
-    for spec, m in zip(built.config.models, built.models):
+    for entry, m in zip(built.config.models, built.models):
         if m is model:
-            if spec.curve is not None:
-                return built.curves[spec.curve]
+            if entry.curve is not None:
+                return built.curves[entry.curve]
             return m.fittingCurve().currentLink() if hasattr(m, "fittingCurve") else None
     return None
 
@@ -96,27 +96,27 @@ def _date(d: datetime.date) -> Any:
     return _k.Date(d.day, d.month, d.year)
 
 
-def _make_curve(spec: CurveSpec, today: Any) -> Any:
-    interp = _k.interpolator1DParse(spec.interpolation)
-    if spec.kind == "zero":
-        return _k.core_ZeroYieldCurveExt(today, spec.tenors, spec.rates, interp,
-                                         _k.extrapolator1DParse(spec.extrapolation),
-                                         _k.calendarParse(spec.calendar),
-                                         _k.dayCounterParse(spec.daycounter),
+def _make_curve(entry: CurveEntry, today: Any) -> Any:
+    interp = _k.interpolator1DParse(entry.interpolation)
+    if entry.kind == "zero":
+        return _k.core_ZeroYieldCurveExt(today, entry.tenors, entry.rates, interp,
+                                         _k.extrapolator1DParse(entry.extrapolation),
+                                         _k.calendarParse(entry.calendar),
+                                         _k.dayCounterParse(entry.daycounter),
                                          _k.ModifiedFollowing,
-                                         _k.compoundingParse(spec.compounding))
+                                         _k.compoundingParse(entry.compounding))
     extrapolation = _k.FlatExtrapolation("forward")
-    kinds = [x.lower() for x in spec.kinds]
-    if spec.route == "ccp":
-        return _k.core_BootstapSwapCurveCCP(today, spec.tenors, kinds, spec.rates, interp,
-                                            extrapolation, spec.convention, False)
-    s = spec.swap
+    kinds = [x.lower() for x in entry.kinds]
+    if entry.route == "ccp":
+        return _k.core_BootstapSwapCurveCCP(today, entry.tenors, kinds, entry.rates, interp,
+                                            extrapolation, entry.convention, False)
+    s = entry.swap
     index = _k.core_IborIndex(s["index"], s["index_tenor"])
     convention = _k.core_VanillaSwapMarketConvension(
         _k.calendarParse(s["calendar"]), _k.dayCounterParse(s["daycounter"]),
         _k.businessDayConventionParse(s["bdc"]), s["settlement_days"], _k.Period(s["coupon"]),
-        index, spec.convention)
-    return _k.core_BootstrapCurve(today, spec.tenors, kinds, spec.rates, interp, extrapolation,
+        index, entry.convention)
+    return _k.core_BootstrapCurve(today, entry.tenors, kinds, entry.rates, interp, extrapolation,
                                   convention)
 
 
@@ -131,27 +131,27 @@ def _flat(today: Any, rate: float) -> Any:
                                _k.ModifiedFollowing, _k.Continuous)
 
 
-def _make_model(spec: ModelSpec, today: Any, curves: dict[str, Any],
-                vols: dict[str, VolSpec], values: dict[str, Any]) -> Any:
-    p, t = spec.params, spec.type
+def _make_model(entry: ModelEntry, today: Any, curves: dict[str, Any],
+                vols: dict[str, VolEntry], values: dict[str, Any]) -> Any:
+    p, t = entry.params, entry.type
 
     def linked(key: str) -> Any:
         name = p.get(key)
         return None if name is None else values[name.strip().upper()]
 
-    curve: Any = curves[spec.curve] if spec.curve else None
+    curve: Any = curves[entry.curve] if entry.curve else None
     if t == "hullwhite":
-        return _k.core_HullWhite1FModel(spec.name, curve, _parameter(p["a"], p["times"]),
+        return _k.core_HullWhite1FModel(entry.name, curve, _parameter(p["a"], p["times"]),
                                         _parameter(p["sigma"], p["times"]))
     if t == "bk":
-        return _k.core_BK1FModel(spec.name, curve, _parameter(p["a"], p["times"]),
+        return _k.core_BK1FModel(entry.name, curve, _parameter(p["a"], p["times"]),
                                  _parameter(p["sigma"], p["times"]))
     if t == "vasicek":
-        return _k.core_Vasicek1FModel(spec.name, p["r0"], p["a"], p["mean"], p["sigma"])
+        return _k.core_Vasicek1FModel(entry.name, p["r0"], p["a"], p["mean"], p["sigma"])
     if t == "cir":
-        return _k.core_CIR1FModel(spec.name, p["r0"], p["a"], p["mean"], p["sigma"])
+        return _k.core_CIR1FModel(entry.name, p["r0"], p["a"], p["mean"], p["sigma"])
     if t == "g2":
-        return _k.core_GTwoExtModel(spec.name, curve, p["a"], p["sigma"], p["b"], p["eta"],
+        return _k.core_GTwoExtModel(entry.name, curve, p["a"], p["sigma"], p["b"], p["eta"],
                                     p["rho"])
     div = p.get("dividend")
     dividend = _flat(today, 0.0 if div is None else div) if not isinstance(div, str) \
@@ -166,21 +166,21 @@ def _make_model(spec: ModelSpec, today: Any, curves: dict[str, Any],
         else:
             vts = _k.core_BlackConstantVol(today, vol, _k.NullCalendar(), _k.Actual365Fixed())
     if t == "gbm":
-        return _k.core_GBMModel(spec.name, p["spot"], curve, dividend, vts,
+        return _k.core_GBMModel(entry.name, p["spot"], curve, dividend, vts,
                                 rateModel=linked("rate_model"))
     if t == "heston":
-        return _k.core_HestonModel(spec.name, p["spot"], curve, dividend, p["v0"], p["kappa"],
+        return _k.core_HestonModel(entry.name, p["spot"], curve, dividend, p["v0"], p["kappa"],
                                    p["theta"], p["sigma"], p["rho"],
                                    rateModel=linked("rate_model"))
     if t == "gk":
-        return _k.core_GKModel(spec.name, p["spot"], curves[p["foreign_curve"]], curve, vts,
+        return _k.core_GKModel(entry.name, p["spot"], curves[p["foreign_curve"]], curve, vts,
                                domesticRateModel=linked("domestic_rate_model"),
                                foreignRateModel=linked("foreign_rate_model"))
     raise AssertionError(f"no builder for model type {t!r}")
 
 
-def _calibrate(spec: ModelSpec, model: Any, curve: Any) -> list[float]:
-    c = spec.calibrate
+def _calibrate(entry: ModelEntry, model: Any, curve: Any) -> list[float]:
+    c = entry.calibrate
     assert c is not None
     handle = _k.YieldTermStructureHandle(curve)
     index = _k.core_IborIndex(c.index, c.index_tenor)
@@ -192,15 +192,15 @@ def _calibrate(spec: ModelSpec, model: Any, curve: Any) -> list[float]:
                for i, e in enumerate(c.expiries) for j, length in enumerate(c.lengths)]
     # G2 keeps its own parameters in range and its correlation may be negative; Hull-White's
     # a needs the positive constraint
-    constraint = (_k.NoConstraint() if spec.type == "g2" else _k.PositiveConstraint())
+    constraint = (_k.NoConstraint() if entry.type == "g2" else _k.PositiveConstraint())
     fitted = _k.core_ModelCalibrator().calibrate_model(
         model, helpers, _k.LevenbergMarquardt(),
         _k.EndCriteria(c.iterations, 20, 1e-10, 1e-10, 1e-10), constraint)
     return [float(x) for x in fitted]
 
 
-def _make_calc(spec: CalcSpec, values: dict[str, Any], curves: dict[str, Any]) -> Any:
-    p, t, name = spec.params, spec.type, spec.name
+def _make_calc(entry: CalcEntry, values: dict[str, Any], curves: dict[str, Any]) -> Any:
+    p, t, name = entry.params, entry.type, entry.name
 
     def src(n: str) -> Any:
         return values[n.strip().upper()]
@@ -250,32 +250,32 @@ def build(config: RunConfig) -> Built:
     today = _date(config.date)
     _k.setEvaluationDate(today)
     curves: dict[str, Any] = {}
-    for name, curve_spec in config.curves.items():
+    for name, curve_entry in config.curves.items():
         try:
-            curves[name] = _make_curve(curve_spec, today)
+            curves[name] = _make_curve(curve_entry, today)
         except RuntimeError as e:
             raise ctx.fail("curves." + name, 0, None, _one_line(e)) from None
     models, calibrations = [], {}
     values: dict[str, Any] = {}
-    for i, spec in enumerate(config.models):
+    for i, entry in enumerate(config.models):
         try:
-            model = _make_model(spec, today, curves, config.vols, values)
-            if spec.calibrate is not None:
-                curve = curves[spec.curve] if spec.curve else \
+            model = _make_model(entry, today, curves, config.vols, values)
+            if entry.calibrate is not None:
+                curve = curves[entry.curve] if entry.curve else \
                     model.fittingCurve().currentLink()
-                calibrations[spec.name] = _calibrate(spec, model, curve)
+                calibrations[entry.name] = _calibrate(entry, model, curve)
         except RuntimeError as e:
-            raise ctx.fail("models", i, None, _one_line(e), spec.name) from None
+            raise ctx.fail("models", i, None, _one_line(e), entry.name) from None
         models.append(model)
-        values[spec.name.strip().upper()] = model
+        values[entry.name.strip().upper()] = model
     calcs = []
-    for i, cspec in enumerate(config.calcs):
+    for i, centry in enumerate(config.calcs):
         try:
-            calc = _make_calc(cspec, values, curves)
+            calc = _make_calc(centry, values, curves)
         except RuntimeError as e:
-            raise ctx.fail("calculations", i, None, _one_line(e), cspec.name) from None
+            raise ctx.fail("calculations", i, None, _one_line(e), centry.name) from None
         calcs.append(calc)
-        values[cspec.name.strip().upper()] = calc
+        values[centry.name.strip().upper()] = calc
     g = config.grid
     try:
         if "frequency" in g:

@@ -19,12 +19,12 @@ import kestrova as _k
 from .configtables import NUMBER, ConfigError, Context, KeyLines, Table, type_name
 from .simulation import CorrelationError, correlation_matrix, default_subtype
 
-__all__ = ["CalcSpec", "CalibrationSpec", "CurveSpec", "ModelSpec", "RunConfig", "VolSpec",
+__all__ = ["CalcEntry", "CalibrationEntry", "CurveEntry", "ModelEntry", "RunConfig", "VolEntry",
            "load"]
 
 
 @dataclass
-class CurveSpec:
+class CurveEntry:
     name: str
     kind: str  # "zero", "bootstrap"
     tenors: list[str]
@@ -41,7 +41,7 @@ class CurveSpec:
 
 
 @dataclass
-class VolSpec:
+class VolEntry:
     name: str
     tenors: list[str]
     vols: list[float]
@@ -50,7 +50,7 @@ class VolSpec:
 
 
 @dataclass
-class CalibrationSpec:
+class CalibrationEntry:
     expiries: list[str]
     lengths: list[str]
     vols: list[list[float]]
@@ -62,16 +62,16 @@ class CalibrationSpec:
 
 
 @dataclass
-class ModelSpec:
+class ModelEntry:
     name: str
     type: str
     params: dict[str, Any]
     curve: str | None = None
-    calibrate: CalibrationSpec | None = None
+    calibrate: CalibrationEntry | None = None
 
 
 @dataclass
-class CalcSpec:
+class CalcEntry:
     name: str
     type: str
     params: dict[str, Any]
@@ -95,11 +95,11 @@ class RunConfig:
     workers: int
     dask: str | None
     grid: dict[str, Any]
-    curves: dict[str, CurveSpec]
-    vols: dict[str, VolSpec]
-    models: list[ModelSpec]
+    curves: dict[str, CurveEntry]
+    vols: dict[str, VolEntry]
+    models: list[ModelEntry]
     correlation: list[list[float]]
-    calcs: list[CalcSpec]
+    calcs: list[CalcEntry]
     from_file: bool = True
     #: what load() was given: the file's absolute path, or the dict (a Dask worker reloads it)
     origin: Any = None
@@ -400,7 +400,7 @@ def _check_grid(ctx: Context, data: dict[str, Any]) -> dict[str, Any]:
     return {"years": years, "per_year": t.integer("per_year", 12, minimum=1)}
 
 
-def _check_curves(ctx: Context, data: dict[str, Any], base_dir: str) -> dict[str, CurveSpec]:
+def _check_curves(ctx: Context, data: dict[str, Any], base_dir: str) -> dict[str, CurveEntry]:
     raw = data.get("curves", {})
     if not isinstance(raw, dict):
         raise ctx.fail("curves", 0, None, "must hold tables [curves.NAME]")
@@ -413,7 +413,7 @@ def _check_curves(ctx: Context, data: dict[str, Any], base_dir: str) -> dict[str
         if len(given) != 1:
             raise t.fail(None, "give exactly one of rates (with tenors), file or bootstrap"
                          + ("" if not given else "; found {}".format(" and ".join(given))))
-        spec = CurveSpec(name, "zero", [], [])
+        entry = CurveEntry(name, "zero", [], [])
         for key, parse in (("compounding", _k.compoundingParse),
                            ("daycounter", _k.dayCounterParse),
                            ("calendar", _k.calendarParse),
@@ -422,31 +422,31 @@ def _check_curves(ctx: Context, data: dict[str, Any], base_dir: str) -> dict[str
             v = t.text(key)
             if v is not None:
                 _vocabulary(t, key, v, parse)
-                setattr(spec, key, v)
+                setattr(entry, key, v)
         if t.has("rates"):
-            spec.tenors = t.texts("tenors", required=True) or []
-            spec.rates = t.numbers("rates", required=True) or []
+            entry.tenors = t.texts("tenors", required=True) or []
+            entry.rates = t.numbers("rates", required=True) or []
         elif t.has("file"):
             t.check("tenors", not t.has("tenors"), "comes from the file")
             path = os.path.join(base_dir, t.text("file"))
-            spec.tenors, spec.rates = _curve_from_csv(t, path)
+            entry.tenors, entry.rates = _curve_from_csv(t, path)
         else:
             b = t.sub("bootstrap")
             assert b is not None
             b.allow("tenors", "kinds", "quotes", "convention", "route", "calendar", "daycounter",
                     "bdc", "settlement_days", "coupon", "index", "index_tenor")
-            spec.kind = "bootstrap"
-            spec.tenors = b.texts("tenors", required=True) or []
-            spec.rates = b.numbers("quotes", required=True) or []
-            spec.kinds = b.texts("kinds") or ["cash" if _years(x) < 1 else "swap"
-                                              for x in spec.tenors]
-            for k in spec.kinds:
+            entry.kind = "bootstrap"
+            entry.tenors = b.texts("tenors", required=True) or []
+            entry.rates = b.numbers("quotes", required=True) or []
+            entry.kinds = b.texts("kinds") or ["cash" if _years(x) < 1 else "swap"
+                                              for x in entry.tenors]
+            for k in entry.kinds:
                 b.check("kinds", k.lower() in ("cash", "swap"), f"unknown quote kind {k!r}; "
                         "available - cash, swap")
-            b.check("kinds", len(spec.kinds) == len(spec.tenors),
-                    f"has {len(spec.kinds)} kinds for {len(spec.tenors)} tenors")
-            spec.route = b.text("route", "ccp", choices=("ccp", "generic")).lower()
-            spec.convention = b.text("convention", "IRSKRW_KRCCP")
+            b.check("kinds", len(entry.kinds) == len(entry.tenors),
+                    f"has {len(entry.kinds)} kinds for {len(entry.tenors)} tenors")
+            entry.route = b.text("route", "ccp", choices=("ccp", "generic")).lower()
+            entry.convention = b.text("convention", "IRSKRW_KRCCP")
             swap: dict[str, Any] = {
                 "calendar": b.text("calendar", "kr"),
                 "daycounter": b.text("daycounter", "act365f"),
@@ -458,18 +458,18 @@ def _check_curves(ctx: Context, data: dict[str, Any], base_dir: str) -> dict[str
                                                                  _k.dayCounterParse),
                                ("bdc", _k.businessDayConventionParse)):
                 _vocabulary(b, key, swap[key], parse)
-            spec.swap = swap
+            entry.swap = swap
             t = b
-        key = "quotes" if spec.kind == "bootstrap" else "rates"
-        t.check(key, len(spec.tenors) == len(spec.rates),
-                f"has {len(spec.rates)} values for {len(spec.tenors)} tenors")
-        for x in spec.tenors:
+        key = "quotes" if entry.kind == "bootstrap" else "rates"
+        t.check(key, len(entry.tenors) == len(entry.rates),
+                f"has {len(entry.rates)} values for {len(entry.tenors)} tenors")
+        for x in entry.tenors:
             try:
                 _k.Period(x)
             except Exception as e:  # noqa: BLE001
                 raise t.fail("tenors", f"not a tenor {x!r}: {str(e).splitlines()[0]}") \
                     from None
-        curves[name] = spec
+        curves[name] = entry
     return curves
 
 
@@ -482,7 +482,7 @@ def _years(tenor: str) -> float:
     return float(p.length() * unit.get(p.units(), 1.0))
 
 
-def _check_vols(ctx: Context, data: dict[str, Any]) -> dict[str, VolSpec]:
+def _check_vols(ctx: Context, data: dict[str, Any]) -> dict[str, VolEntry]:
     raw = data.get("volatilities", {})
     if not isinstance(raw, dict):
         raise ctx.fail("volatilities", 0, None, "must hold tables [volatilities.NAME]")
@@ -490,19 +490,19 @@ def _check_vols(ctx: Context, data: dict[str, Any]) -> dict[str, VolSpec]:
     for name, body in raw.items():
         t = Table(ctx, "volatilities." + name, body)
         t.allow("tenors", "vols", "interpolation")
-        spec = VolSpec(name, t.texts("tenors", required=True) or [],
+        entry = VolEntry(name, t.texts("tenors", required=True) or [],
                        t.numbers("vols", required=True) or [])
-        t.check("vols", len(spec.vols) == len(spec.tenors),
-                f"has {len(spec.vols)} values for {len(spec.tenors)} tenors")
+        t.check("vols", len(entry.vols) == len(entry.tenors),
+                f"has {len(entry.vols)} values for {len(entry.tenors)} tenors")
         interp = t.text("interpolation")
         if interp is not None:
             _vocabulary(t, "interpolation", interp, _k.interpolator1DParse)
-            spec.interpolation = interp
-        vols[name] = spec
+            entry.interpolation = interp
+        vols[name] = entry
     return vols
 
 
-def _check_calibration(t: Table, base_dir: str) -> CalibrationSpec:
+def _check_calibration(t: Table, base_dir: str) -> CalibrationEntry:
     t.allow("expiries", "lengths", "vols", "file", "index", "index_tenor", "fixed_tenor",
             "daycounter", "iterations")
     if t.has("file"):
@@ -524,24 +524,24 @@ def _check_calibration(t: Table, base_dir: str) -> CalibrationSpec:
                 raise t.fail(key, f"not a tenor {x!r}: {str(e).splitlines()[0]}") from None
     for row in vols:
         t.check("vols", all(v > 0 for v in row), "volatilities must be positive")
-    spec = CalibrationSpec(expiries, lengths, vols)
-    spec.index = t.text("index", "krwcd")
-    spec.index_tenor = t.text("index_tenor", "3M")
-    spec.fixed_tenor = t.text("fixed_tenor", "3M")
-    spec.daycounter = t.text("daycounter", "act365f")
-    _vocabulary(t, "daycounter", spec.daycounter, _k.dayCounterParse)
-    spec.iterations = t.integer("iterations", 200, minimum=1)
-    return spec
+    entry = CalibrationEntry(expiries, lengths, vols)
+    entry.index = t.text("index", "krwcd")
+    entry.index_tenor = t.text("index_tenor", "3M")
+    entry.fixed_tenor = t.text("fixed_tenor", "3M")
+    entry.daycounter = t.text("daycounter", "act365f")
+    _vocabulary(t, "daycounter", entry.daycounter, _k.dayCounterParse)
+    entry.iterations = t.integer("iterations", 200, minimum=1)
+    return entry
 
 
-def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveSpec],
-                  vols: dict[str, VolSpec], base_dir: str) -> list[ModelSpec]:
+def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveEntry],
+                  vols: dict[str, VolEntry], base_dir: str) -> list[ModelEntry]:
     raw = data.get("models")
     if raw is None:
         raise ctx.fail("models", 0, None, "no [[models]]: a run needs at least one model")
     if not isinstance(raw, list):
         raise ctx.fail("models", 0, None, "must be an array of tables [[models]]")
-    models: list[ModelSpec] = []
+    models: list[ModelEntry] = []
     for i, body in enumerate(raw):
         t = Table(ctx, "models", body, i, array=True)
         name = t.text("name", required=True)
@@ -582,17 +582,17 @@ def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveSpe
             if rate.type not in _RATE_MODELS:
                 raise t.fail(key, f"{v!r} is a {rate.type} model, not an interest-rate model "
                              f"({', '.join(_RATE_MODELS)})")
-        spec = ModelSpec(name, mtype, params, curve)
+        entry = ModelEntry(name, mtype, params, curve)
         cal = t.sub("calibrate")
         if cal is not None:
-            spec.calibrate = _check_calibration(cal, base_dir)
-        models.append(spec)
+            entry.calibrate = _check_calibration(cal, base_dir)
+        models.append(entry)
     if not models:
         raise ctx.fail("models", 0, None, "no [[models]]: a run needs at least one model")
     return models
 
 
-def _check_names(ctx: Context, models: list[ModelSpec], calcs_raw: list[Any]) -> None:
+def _check_names(ctx: Context, models: list[ModelEntry], calcs_raw: list[Any]) -> None:
     seen: dict[str, tuple[str, int]] = {}
     for table, items in (("models", [m.name for m in models]),
                          ("calculations", [c.get("name") if isinstance(c, dict) else None
@@ -612,7 +612,7 @@ def _check_names(ctx: Context, models: list[ModelSpec], calcs_raw: list[Any]) ->
 
 
 def _check_correlation(ctx: Context, data: dict[str, Any],
-                       models: list[ModelSpec]) -> list[list[float]]:
+                       models: list[ModelEntry]) -> list[list[float]]:
     raw = data.get("correlation", {})
     t = Table(ctx, "correlation", raw)
     n = len(models)
@@ -671,13 +671,13 @@ def _check_positive_definite(t: Table, key: str | None, matrix: list[list[float]
                 low[i][j] = s / low[j][j]
 
 
-def _check_calcs(ctx: Context, data: dict[str, Any], models: list[ModelSpec],
-                 curves: dict[str, CurveSpec]) -> list[CalcSpec]:
+def _check_calcs(ctx: Context, data: dict[str, Any], models: list[ModelEntry],
+                 curves: dict[str, CurveEntry]) -> list[CalcEntry]:
     raw = data.get("calculations", [])
     if not isinstance(raw, list):
         raise ctx.fail("calculations", 0, None, "must be an array of tables [[calculations]]")
     by_name = {m.name.strip().upper(): m for m in models}
-    calcs: list[CalcSpec] = []
+    calcs: list[CalcEntry] = []
     known_calcs: set[str] = set()
     for i, body in enumerate(raw):
         t = Table(ctx, "calculations", body, i, array=True)
@@ -712,7 +712,7 @@ def _check_calcs(ctx: Context, data: dict[str, Any], models: list[ModelSpec],
             raise t.fail("curve", "no curve {!r}; curves: {}".format(params["curve"],
                                                               ", ".join(curves) or "none"))
         known_calcs.add(name.strip().upper())
-        calcs.append(CalcSpec(name, ctype, params))
+        calcs.append(CalcEntry(name, ctype, params))
     return calcs
 
 

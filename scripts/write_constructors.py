@@ -24,10 +24,10 @@ from swigdoc import signatures
 
 def load_proxy(path: str) -> ModuleType:
     """SWIG's proxy module on its own, without the package around it."""
-    spec = importlib.util.spec_from_file_location("kestrova_proxy", path)
-    assert spec is not None and spec.loader is not None, path
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("kestrova_proxy", path)
+    assert found is not None and found.loader is not None, path
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
