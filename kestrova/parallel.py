@@ -385,10 +385,14 @@ def _executor(build: Build, gen: Any, workers: int, client: Any) -> _Executor:
 
 
 def _ranges(run: Any, workers: int, client: Any, ranges: int | None) -> list[tuple[int, int]]:
-    """Enough ranges for every worker to take several, none above _RANGE_BYTES of paths."""
+    """Enough ranges for every worker to take several, none above _RANGE_BYTES of paths, and
+    a multiple of the workers: equal ranges then end together, where one range more than the
+    others would leave all but one worker idle at the end (9 ranges on 2 workers cost a tenth
+    of the run)."""
     if ranges is None:
         spread = 4 * workers if (workers > 1 or client is not None) else 1
         ranges = max(spread, -(-run.scenarios() * run.scenario_bytes() // _RANGE_BYTES))
+        ranges = -(-ranges // workers) * workers
     return split(run.scenarios(), ranges)
 
 
