@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <boost/algorithm/string/case_conv.hpp>
 #include <cmath>
 #include <numeric>
@@ -156,6 +157,46 @@ namespace QuantLib {
             value += f;
         }
         return value;
+    }
+
+    void ExerciseRegression::estimates(const Real* x, Size stride, Size first, Size last,
+                                       Real* out) const {
+        const Size d = dimension_;
+        if (basis_ == Linear) {
+            std::fill(out, out + (last - first), alpha_);
+            for (Size i = 0; i < d; ++i) {
+                const Real b = beta_[i];
+                const Real* xi = x + i * stride + first;
+                for (Size s = 0; s < last - first; ++s)
+                    out[s] += b * xi[s];
+            }
+            return;
+        }
+        // blocks of samples small enough for the scaled variables to stay in the cache
+        const Size B = 256;
+        std::vector<Real> z(d * B), f(B);
+        for (Size s0 = first; s0 < last; s0 += B) {
+            const Size nb = std::min(B, last - s0);
+            for (Size j = 0; j < d; ++j) {
+                const Real* xj = x + j * stride + s0;
+                Real* zj = &z[j * B];
+                for (Size b = 0; b < nb; ++b)
+                    zj[b] = (xj[b] - centre_[j]) / scale_[j];
+            }
+            Real* value = out + (s0 - first);
+            std::fill(value, value + nb, 0.0);
+            for (Size k = 0; k < powers_.size(); ++k) {
+                std::fill(f.begin(), f.begin() + nb, coefficients_[k]);
+                for (Size j = 0; j < d; ++j)
+                    for (Size e = 0; e < powers_[k][j]; ++e) {
+                        const Real* zj = &z[j * B];
+                        for (Size b = 0; b < nb; ++b)
+                            f[b] *= zj[b];
+                    }
+                for (Size b = 0; b < nb; ++b)
+                    value[b] += f[b];
+            }
+        }
     }
 
 } // namespace QuantLib

@@ -36,6 +36,9 @@ namespace QuantLib {
         void fit(const Real* x, Size stride, const Real* y, Size m);
         //! the fitted estimate at sample s of the same layout
         Real operator()(const Real* x, Size stride, Size s) const;
+        /*! the fitted estimates at samples [first, last) into out[0, last - first), each the
+            same bits as operator() gives, computed a variable (and a function) at a time */
+        void estimates(const Real* x, Size stride, Size first, Size last, Real* out) const;
 
         Size size() const { return powers_.size(); }
         const Array& coefficients() const { return coefficients_; }
