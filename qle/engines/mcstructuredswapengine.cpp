@@ -280,8 +280,7 @@ namespace QuantLib {
             recIn[k] = rec.paidIn(from, placed[k].d);
         }
         BackwardPass backward{pay, rec, payIn, recIn, shared, d};
-        std::vector<ExerciseRegression> policy(n == 0 ? 0 : n - 1,
-                                               ExerciseRegression(regressionBasis_, d));
+        std::vector<ExerciseRegression> policy;
         std::vector<Real> value(flag != 0 ? S : 0);
         if (flag == 0) {
             forEachRange(S, threads, 1024,
@@ -295,6 +294,7 @@ namespace QuantLib {
                     factors(block, &FP[s0], &FV[s0], &X[s0], m);
                 });
             });
+            policy.assign(n - 1, ExerciseRegression(regressionBasis_, d));
             coefficients_.assign(n - 1, Array());
             backward.fit(policy, FP.data(), FV, X.data(), m, &value[0]);
             for (Size k = 0; k + 1 < n; ++k)
