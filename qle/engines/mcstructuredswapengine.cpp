@@ -205,8 +205,7 @@ namespace QuantLib {
         const Size m = flag != 0 ? std::min(S, regressionSamples_) : 0;
         const Size valued = outOfSample_ ? m : 0;
         QL_REQUIRE(flag == 0 || valued < S, "out-of-sample valuation needs more scenarios ("
-                                                << S << ") than regression samples (" << m
-                                                << ")");
+                                                << S << ") than regression samples (" << m << ")");
         std::vector<Size> at(n);
         for (Size k = 0; k < n; ++k)
             at[k] = grid_.closestIndex_Date(placed[k].d);
@@ -250,8 +249,7 @@ namespace QuantLib {
            the evaluation date, per leg (fv unused when both legs discount alike), and the
            regression columns on each exercise date, laid out fp[k * stride + b] and
            x[(k * d + j) * stride + b] */
-        auto factors = [&](const ScenarioBlock& block, Real* fp, Real* fv, Real* x,
-                           Size stride) {
+        auto factors = [&](const ScenarioBlock& block, Real* fp, Real* fv, Real* x, Size stride) {
             const Size nb = block.size();
             Real eP[B], eV[B], f[B];
             pay.discounts(block, eHelper, eP);

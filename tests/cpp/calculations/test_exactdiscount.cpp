@@ -1,6 +1,9 @@
+#include <qle/models/piecewiseconstantparameter2.hpp>
 #include <qle/time/timegrid.hpp>
+#include <sg/calculations/deflatorcalc.hpp>
 #include <sg/calculations/ratecalcs.hpp>
 #include <sg/process/model/g2ext_model.hpp>
+#include <sg/process/model/hullwhite1factor_model.hpp>
 #include <sg/process/model/vasicek1f_model.hpp>
 
 #include <cmath>
@@ -206,4 +209,60 @@ TEST_F(ExactDiscountTest, G2StepIsTheConditionalExpectationPathByPath) {
             EXPECT_NEAR(d[i + 1] / d[i], expected, 1e-10) << "path " << p << " step " << i;
         }
     }
+}
+
+// The exact discount factor and the deflator are exponentials of affine functions of the draws,
+// c + g . z: their mean is exp(c + |g|^2 / 2) exactly, with c the log at zero draws and g_j the
+// change a unit draw j makes. So the model's own steps give E[D(t_i)] in closed form, which must
+// be P(0, t_i) on any grid, parameters changing between grid points included.
+TEST_F(ExactDiscountTest, HullWhiteMeanDiscountIsTheCurveOnAnyGrid) {
+    struct Parameters {
+        const char* name;
+        std::vector<Time> aTimes;
+        std::vector<Real> a;
+        std::vector<Time> sigmaTimes;
+        std::vector<Real> sigma;
+    };
+    const Parameters cases[] = {
+        {"constant", {1.0}, {0.05}, {1.0}, {0.01}},
+        // pillars between grid points, a and sigma changing at different times
+        {"piecewise", {2.0, 6.0, 20.0}, {0.05, 0.1, 0.03}, {1.5, 4.2, 20.0}, {0.01, 0.02, 0.008}},
+    };
+    const Handle<YieldTermStructure> curve = g2Curve();
+    for (const Parameters& p : cases)
+        for (Size perYear : {Size(1), Size(12)})
+            for (bool deflator : {false, true}) {
+                const DatedTimeGrid grid =
+                    class_util::build_timeGrid(today_, 10, perYear, "custom", 1, 1);
+                auto m = QuantLib::ext::make_shared<HullWhite1Factor_Model>(
+                    "hw", "HullWhite1F", curve, PiecewiseConstantParameter2(p.aTimes, p.a),
+                    PiecewiseConstantParameter2(p.sigmaTimes, p.sigma), std::vector<Date>());
+                QuantLib::ext::shared_ptr<ProcessValue> calc;
+                if (deflator)
+                    calc = QuantLib::ext::make_shared<DeflatorCalc>("deflator", m);
+                else
+                    calc = QuantLib::ext::make_shared<DiscountFactorCalc>("exact", m, true);
+                layout(m, calc, grid);
+                const Size n = grid.size() - 1, draws = n * m->factors();
+                std::vector<double> z(draws, 0.0);
+                Array logMean = simulate(m, calc, grid, z);
+                for (Real& v : logMean)
+                    v = std::log(v);
+                std::vector<Real> variance(grid.size(), 0.0);
+                for (Size j = 0; j < draws; ++j) {
+                    z.assign(draws, 0.0);
+                    z[j] = 1.0;
+                    const Array d = simulate(m, calc, grid, z);
+                    for (Size i = 0; i < grid.size(); ++i) {
+                        const Real g = std::log(d[i]) - logMean[i];
+                        variance[i] += g * g;
+                    }
+                }
+                for (Size i = 1; i < grid.size(); ++i) {
+                    const Real mean = std::exp(logMean[i] + 0.5 * variance[i]);
+                    EXPECT_NEAR(mean / curve->discount(grid[i]), 1.0, 1e-12)
+                        << p.name << (deflator ? " deflator" : " exact discount") << ", " << perYear
+                        << " a year, t=" << grid[i];
+                }
+            }
 }
