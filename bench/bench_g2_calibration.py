@@ -12,7 +12,7 @@ the fit is each side's largest and mean absolute relative price error, and the p
 are compared with QuantLib's converged fit. Then the start rule: fits from several starts.
 Each time is one run (QuantLib runs in this process, after ours). The promise: converged
 prices at most 2x the time of our own (3, 20) rule; the rest is reported against QuantLib.
---quick: 5 repeats of the prices and no other starts.
+--quick: no other starts.
 """
 from __future__ import annotations
 
@@ -87,7 +87,7 @@ def fit_errors(helpers):
 
 
 def rows(quick: bool) -> list[harness.Row]:
-    repeat = 5 if quick else 20
+    repeat = 20
     shape = (5, 5)
     n = repeat * len(EXPIRIES) * len(LENGTHS)
 
