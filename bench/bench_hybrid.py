@@ -10,7 +10,8 @@ Both runs generate a Hull-White model and a GBM equity, correlated, on a monthly
 - deterministic: the equity drifts on its curve and the discount factor is the exact
   conditional one of core_DiscountFactorCalc.
 Each figure is the best of three interleaved rounds of building and generating (the build
-takes a millisecond); the target is hybrid <= 1.25 x deterministic. 100,000 scenarios, 10,000
+takes a millisecond), on the wall clock and on the CPU clock (what a machine shared with other
+work blurs least); the target is hybrid <= 1.25 x deterministic. 100,000 scenarios, 10,000
 with --quick.
 """
 from __future__ import annotations
@@ -55,13 +56,16 @@ def run(samples: int, hybrid: bool, directory: str) -> Callable[[], None]:
 def rows(quick: bool) -> list[harness.Row]:
     numbers = [a for a in sys.argv[1:] if a.isdigit()]
     samples = int(numbers[0]) if numbers else 10_000 if quick else 100_000
+    result = []
     with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_DIR")) as directory:
-        hybrid, plain = harness.interleaved({"hybrid": run(samples, True, directory),
-                                             "deterministic": run(samples, False, directory)},
-                                            rounds=3, warmup=False)
-    return [harness.Row(f"hybrid run (HW + GBM, deflator), {samples} x 121", hybrid, plain,
-                        "deterministic drift", target=0.8,
-                        note="target: hybrid <= 1.25 x deterministic")]
+        sides = {"hybrid": run(samples, True, directory),
+                 "deterministic": run(samples, False, directory)}
+        for clock in ("wall", "cpu"):
+            hybrid, plain = harness.interleaved(sides, rounds=3, clock=clock, warmup=False)
+            result.append(harness.Row(
+                f"hybrid run (HW + GBM, deflator), {samples} x 121 ({clock})", hybrid, plain,
+                "deterministic drift", target=0.8, note="target: hybrid <= 1.25 x deterministic"))
+    return result
 
 
 if __name__ == "__main__":
