@@ -152,7 +152,8 @@ def rows(quick: bool) -> list[harness.Row]:
     cal = f"G2 {shape[0]}x{shape[1]} calibration, 5 parameters"
     result += [
         harness.Row(cal, t_ours, t_q3, "QuantLib (3, 20)",
-                    note=f"ours: {fit(e_ours, p_ours)}; end {end[0]}, cost {end[1]:.6e}; "
+                    note=f"from {START}; ours: {fit(e_ours, p_ours)}; end {end[0]}, "
+                    f"cost {end[1]:.6e}; "
                     f"QuantLib (3, 20): {fit(e_q3, p_q3)}; its params {fixed_off:.1e} "
                     "from QuantLib's converged fit"),
         harness.Row(cal, t_ours, t_q10, "QuantLib (10, 400)",
