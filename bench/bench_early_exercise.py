@@ -106,16 +106,26 @@ print(json.dumps(result))
 """
 
 
+def quantlib_side() -> dict[str, dict[str, Any]]:
+    out = subprocess.run([sys.executable, "-c", QUANTLIB, json.dumps([TODAY, CASES]), HERE],
+                         capture_output=True, text=True, check=True)
+    return dict(json.loads(out.stdout))
+
+
 def rows(quick: bool) -> list[harness.Row]:
     """Each style per price against the tree at the documented accuracy (the Bermudan promised
     at least as fast; the American no slower than before its new solver, a figure of our own
     history rather than of the tree), NPV() with every figure, and the worst error against
-    the 2,001-step tree (bound 0.05%). The whole run takes seconds: --quick runs it all."""
+    the 2,001-step tree (bound 0.05%). The sides take turns, three rounds (two with --quick),
+    each keeping its best, so that a burst of load elsewhere hits both alike."""
     cases = CASES
-    ours = kestrova_side(cases)
-    out = subprocess.run([sys.executable, "-c", QUANTLIB, json.dumps([TODAY, cases]), HERE],
-                         capture_output=True, text=True, check=True)
-    theirs = json.loads(out.stdout)
+    ours: dict[str, dict[str, Any]] = {}
+    theirs: dict[str, dict[str, Any]] = {}
+    for _ in range(2 if quick else 3):
+        for side, run in ((ours, lambda: kestrova_side(cases)), (theirs, quantlib_side)):
+            for style, figures in run().items():
+                if style not in side or figures["per_price"] < side[style]["per_price"]:
+                    side[style] = figures
     result = []
     for style in ("american", "bermudan"):
         o, q = ours[style], theirs[style]
