@@ -50,6 +50,10 @@ namespace QuantLib {
         std::vector<std::vector<Size>> powers_;
         std::vector<Real> centre_, scale_;
         Array coefficients_;
+        // the linear basis: each function's variable (dimension for the constant), its value
+        // at 0 and its change along each variable
+        std::vector<Size> linearTerms_;
+        std::vector<Real> b0_, b1_;
         // the linear fit as alpha + beta . x
         Real alpha_ = 0.0;
         std::vector<Real> beta_;
