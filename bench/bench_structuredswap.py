@@ -23,12 +23,12 @@ import numpy as np
 
 import kestrova as k
 
-T = 61
+S, T = 100000, 61
 REF = k.Date(2, 1, 2025)
 NOMINAL = 100.0
 
 
-def write(path, S):
+def write(path, S=S):
     grid = k.core_TimeEqualGrid(REF, 5, 12)
     assert len(grid) == T
     # the discount factors are a discount-factor calculation on the short rate R
@@ -78,10 +78,10 @@ def peak_anon_during(f):
 
 
 def rows(quick=False):
-    S = 20000 if quick else 100000
+    scenarios = 20000 if quick else S
     path = "/tmp/bench_structuredswap_%s.npz" % ("quick" if quick else "df")
     if not os.path.exists(path):
-        write(path, S)
+        write(path, scenarios)
     k.setEvaluationDate(REF)
     r = k.core_ScenarioResult(path)
     grid = r.timeGrid()
@@ -106,7 +106,8 @@ def rows(quick=False):
         swap._setPricingParams_Scen("DF", "DF", ["CD", "EQ"], path, threads=threads)
         return swap
 
-    cube = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(), shape=(S, 4, T))
+    cube = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(),
+                     shape=(scenarios, 4, T))
     idx = [3 * q for q in range(21)]
 
     def with_numpy():
@@ -119,10 +120,11 @@ def rows(quick=False):
         dfs = df[:, idx]  # payments on grid dates: the stored factors
         flows = (rec - pay) * dfs[:, 1:]  # discounted to the reference date
         npv0 = flows.sum(axis=1).mean()
-        cont = np.zeros(S)  # value at the current exercise date of what follows, to date 0
+        # value at the current exercise date of what follows, to date 0
+        cont = np.zeros(scenarios)
         for q in range(18, -1, -1):  # exercise at the end of period q
             cont = cont + flows[:, q + 1]
-            X = np.column_stack([np.ones(S), cd[:, idx[q + 1]], eq[:, idx[q + 1]]])
+            X = np.column_stack([np.ones(scenarios), cd[:, idx[q + 1]], eq[:, idx[q + 1]]])
             y = cont / dfs[:, q + 1]
             coef = np.linalg.lstsq(X[:1000], y[:1000], rcond=None)[0]
             cont = np.where(X @ coef < 0.0, 0.0, cont)
@@ -145,14 +147,14 @@ def rows(quick=False):
     assert abs(npv - npv_np) < 1e-9 * max(1.0, abs(npv)), (npv, npv_np)
     assert npv_one == npv, (npv_one, npv)
     _, extra = peak_anon_during(build().NPV)
-    recorded = 2 * 8 * S * 40
+    recorded = 2 * 8 * scenarios * 40
     cores = len(os.sched_getaffinity(0))
     note = "npv %.6f (numpy %.6f)" % (npv, npv_np)
     return [
-        harness.Row(f"structured swap {S // 1000}k x 19 dates, one thread", t_one, t_np, "numpy",
-                    target=3.0, note=note + (" cpu time" if clock == "cpu" else "")),
-        harness.Row(f"structured swap {S // 1000}k x 19 dates, {cores} cores", t_all, t_np_all,
-                    "numpy", target=3.0),
+        harness.Row(f"structured swap {scenarios // 1000}k x 19 dates, one thread", t_one, t_np,
+                    "numpy", target=3.0, note=note + (" cpu time" if clock == "cpu" else "")),
+        harness.Row(f"structured swap {scenarios // 1000}k x 19 dates, {cores} cores", t_all,
+                    t_np_all, "numpy", target=3.0),
         harness.Row("structured swap peak anonymous memory", extra / 2**20,
                     recorded / 2**20 + 64.0, "records + 64 MB", target=1.0, unit="MB"),
     ]
