@@ -11,6 +11,7 @@
 #include <qle/instruments/payoff/scenariocube.hpp>
 #include <qle/instruments/structuredswap.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <qle/utilities/parallelranges.hpp>
 #include <set>
 
@@ -129,6 +130,7 @@ namespace QuantLib {
             ScenarioBlock block(reader.assetNum(), grid_, columns);
             cube.prefetch(first, std::min(first + B, last));
             for (Size s0 = first; s0 < last; s0 += B) {
+                checkInterruption();
                 // a block reads its scenarios across, not along, the file: fetch the next
                 // one's while this one is evaluated
                 cube.prefetch(s0 + B, std::min(s0 + 2 * B, last));
@@ -167,8 +169,10 @@ namespace QuantLib {
             recSum += recValue[s];
         }
         forEachRange(coupons.size(), threads, 1, [&](Size first, Size last) {
-            for (Size i = first; i < last; ++i)
+            for (Size i = first; i < last; ++i) {
+                checkInterruption();
                 coupons[i]->calculate_results();
+            }
         });
 
         const Real payNpv = paySum / S, recNpv = recSum / S;
@@ -211,6 +215,7 @@ namespace QuantLib {
         std::vector<Real> P(S, 0.0), V(S, 0.0), y(m);
         coefficients_.assign(n - 1, Array());
         for (Size k = n - 1; k-- > 0;) {
+            checkInterruption();
             const MCLegAmounts::Range payIn = pay.paidIn(placed[k].d, placed[k + 1].d),
                                       recIn = rec.paidIn(placed[k].d, placed[k + 1].d);
             const Real* fp0 = &FP[k * S];
