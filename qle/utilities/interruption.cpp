@@ -80,15 +80,10 @@ namespace QuantLib {
 
     namespace detail {
         void throwInterrupted() {
-            int sig = pendingSignal;
-            if (sig == 0) // put down by the guard's thread since this one looked
-                sig = caughtSignal;
-            // On the guard's thread the flag stays down while the stack unwinds (no check may
-            // throw again); the last guard hands the signal back once what the work had begun
-            // is removed. Worker threads of the same work leave it up, so that every one of
-            // them stops at its next check rather than finishing its share.
-            if (onMainThread())
-                pendingSignal = 0;
+            const int sig = pendingSignal;
+            // The flag stays up until the last guard goes, so that every thread of the work
+            // stops at its next check rather than finishing its share; the last guard hands
+            // the signal back once what the work had begun is removed.
             caughtSignal = sig;
             throw Interrupted(sig);
         }
