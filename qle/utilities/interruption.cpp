@@ -23,7 +23,12 @@ namespace QuantLib {
 
         extern "C" void recordSignal(int sig) { detail::pendingSignal = sig; }
 
-        bool onMainThread() { return ::getpid() == static_cast<pid_t>(::syscall(SYS_gettid)); }
+        // asked on every long call from Python: the answer is kept per thread
+        bool onMainThread() {
+            thread_local const bool isMain =
+                ::getpid() == static_cast<pid_t>(::syscall(SYS_gettid));
+            return isMain;
+        }
 
         void restoreHandlers() {
             for (int i = 0; i < 2; ++i)

@@ -196,7 +196,7 @@ def bootstrap():
         # the bootstrap leaves the evaluation date at the curve's reference date
         return [c.zeroRate(1.0 * i, k.Compounded).rate() for i in range(1, 6)] + [
             k.Settings.getEvaluationDate().serialNumber()]
-    return lambda: curve(170), small
+    return lambda: curve(140), small
 
 
 CASES = {
@@ -253,7 +253,7 @@ def run_child(name, mode, tmp_path, signal_after=None):
             proc.send_signal(signal.SIGINT)
             line = proc.stdout.readline()
             latency = time.monotonic() - sent
-            assert line.strip() == "interrupted", (line, proc.stderr.read())
+            assert line.strip() == "interrupted", (name, line, proc.stderr.read())
         out, err = proc.communicate(timeout=300)
     finally:
         if proc.poll() is None:
