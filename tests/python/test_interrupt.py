@@ -239,7 +239,10 @@ def child(name, mode):
 
 def run_child(name, mode, tmp_path, signal_after=None):
     """The child's answer, and the seconds from SIGINT to its KeyboardInterrupt."""
-    env = dict(os.environ, KESTROVA_INTERRUPT_DIR=str(tmp_path))
+    # the child runs here: the caller's module path must not depend on where it ran
+    path = os.pathsep.join(os.path.abspath(p)
+                           for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p)
+    env = dict(os.environ, KESTROVA_INTERRUPT_DIR=str(tmp_path), PYTHONPATH=path)
     proc = subprocess.Popen(
         [sys.executable, "-c", f"import test_interrupt as t; t.child({name!r}, {mode!r})"],
         cwd=HERE, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -261,7 +264,7 @@ def run_child(name, mode, tmp_path, signal_after=None):
             proc.wait()
     assert proc.returncode == 0, err
     results = [line for line in out.splitlines() if line.startswith("result ")]
-    assert results, out + err
+    assert results, (name, out, err, proc.returncode)
     return json.loads(results[-1][len("result "):]), latency
 
 
