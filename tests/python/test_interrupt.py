@@ -257,7 +257,10 @@ def run_child(name, mode, tmp_path, signal_after=None):
             line = proc.stdout.readline()
             latency = time.monotonic() - sent
             assert line.strip() == "interrupted", (name, line, proc.stderr.read())
-        out, err = proc.communicate(timeout=300)
+        # read through the streams the lines above were read from: their buffers may hold
+        # the rest already
+        out, err = proc.stdout.read(), proc.stderr.read()
+        proc.wait(timeout=300)
     finally:
         if proc.poll() is None:
             proc.kill()
