@@ -223,6 +223,8 @@ kestrova_rangedFileRun(const QuantLib::ext::shared_ptr<scenariogenerator::IEvolv
 // The generator classes are IEvolverBase objects assembled by EvolverFactory; each Python
 // class (kestrova/_generation.py) adopts the factory's evolver. The builders carry the
 // constructors' wrapper names, which the argument errors quote.
+// with autoGenerate the first form generates as it is built
+%kestrova_long(kestrova_newScenarioGenerator);
 %rename(new_core_ScenarioGenerator) kestrova_newScenarioGenerator;
 %rename(new_core_ScenarioGenerator2) kestrova_newScenarioGenerator2;
 %inline %{
