@@ -174,39 +174,32 @@ namespace kestrova {
 }
 %}
 
-// Every call into the module holds the module lock (below), so QuantLib's shared state (its
+// Every call into the module holds the module lock (above), so QuantLib's shared state (its
 // settings, observers, fixings) sees one call at a time; a call marked %kestrova_long also lets
 // other Python threads run while it works and stops on Ctrl-C.
-%exception {
+%define KESTROVA_CALL(WHILE_RUNNING)
+{
     kestrova::ModuleLock kestrova_lock;
     if (!kestrova_lock.held())
         SWIG_fail;
     kestrova_foreignNote.clear();
     try {
+        WHILE_RUNNING
         $action
     } catch (...) {
         kestrova::raiseInPython();
         SWIG_fail;
     }
 }
+%enddef
+
+%exception KESTROVA_CALL()
 
 // A call that can run for long: its $action must touch no Python object (callbacks take the
 // interpreter lock back themselves). Declared before the declaration it names, which it
 // matches as %exception does (every overload of a name).
 %define %kestrova_long(DECL)
-%exception DECL {
-    kestrova::ModuleLock kestrova_lock;
-    if (!kestrova_lock.held())
-        SWIG_fail;
-    kestrova_foreignNote.clear();
-    try {
-        kestrova::LongCall kestrova_long;
-        $action
-    } catch (...) {
-        kestrova::raiseInPython();
-        SWIG_fail;
-    }
-}
+%exception DECL KESTROVA_CALL(kestrova::LongCall kestrova_long;)
 %enddef
 
 %init %{
