@@ -11,6 +11,7 @@
 #include <qle/instruments/payoff/scenariocube.hpp>
 #include <qle/instruments/structuredswap.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <qle/utilities/parallelranges.hpp>
 #include <set>
 
@@ -97,6 +98,7 @@ namespace QuantLib {
                 std::vector<Real> P(m, 0.0), V(m, 0.0), y(m);
                 Work w;
                 for (Size k = policy.size(); k-- > 0;) {
+                    checkInterruption();
                     for (Size s0 = 0; s0 < m; s0 += B) {
                         const Size nb = std::min(B, m - s0);
                         period(k, s0, nb, fp + s0, fv + s0, m, w);
@@ -236,6 +238,7 @@ namespace QuantLib {
             ScenarioBlock block(reader.assetNum(), grid_, columns);
             cube.prefetch(first, std::min(first + B, last));
             for (Size s0 = first; s0 < last; s0 += B) {
+                checkInterruption();
                 // a block reads its scenarios across, not along, the file: fetch the next
                 // one's while this one is evaluated
                 cube.prefetch(s0 + B, std::min(s0 + 2 * B, last));
@@ -316,8 +319,10 @@ namespace QuantLib {
             recSum += recValue[s];
         }
         forEachRange(coupons.size(), threads, 1, [&](Size first, Size last) {
-            for (Size i = first; i < last; ++i)
+            for (Size i = first; i < last; ++i) {
+                checkInterruption();
                 coupons[i]->calculate_results();
+            }
         });
 
         const Real payNpv = paySum / S, recNpv = recSum / S;
