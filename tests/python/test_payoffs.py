@@ -353,3 +353,13 @@ def test_dates_past_the_grid_are_refused_as_the_reader_refuses_them(scen):
     avg = k.core_DatesFunctionPayoffMC(p, [grid.dates()[2], last], "average")
     np.testing.assert_array_equal(avg.evaluate(r, 0),
                                   (col(cube, "EQ1")[:, 2] + col(cube, "EQ1")[:, -1]) / 2)
+
+
+def test_too_deep_a_tree_is_refused_when_built():
+    # a long chain of + would overflow the stack of the recursive evaluation and end the
+    # process: it is refused at the node that makes it too deep, naming the depth
+    p = idx("eq1")
+    with pytest.raises(RuntimeError, match="the tree would be 1001 levels deep; at most 1000"):
+        for _ in range(5000):
+            p = p + idx("eq2")
+    assert p.name().count("+") == 999

@@ -250,6 +250,21 @@ namespace QuantLib {
                             reader.timeGrid());
     }
 
+    void PathCalculatableMC::setDepth(std::initializer_list<const PathCalculatableMC*> children) {
+        Size deepest = 0;
+        for (const PathCalculatableMC* c : children)
+            deepest = std::max(deepest, c->depth());
+        checkDepth(deepest + 1);
+    }
+
+    void PathCalculatableMC::checkDepth(Size depth) {
+        QL_REQUIRE(depth <= maxDepth, "the tree would be "
+                                          << depth << " levels deep; at most " << maxDepth
+                                          << " are supported (sum many terms as a balanced "
+                                             "tree, or aggregate over dates with one node)");
+        depth_ = depth;
+    }
+
     std::vector<std::string> mergeNames(const std::vector<std::vector<std::string>>& lists) {
         std::set<std::string> all;
         for (const auto& l : lists)

@@ -4,7 +4,9 @@
 #ifndef kestrova_qle_instruments_payoff_commons_hpp
 #define kestrova_qle_instruments_payoff_commons_hpp
 
+#include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 #include <ql/math/array.hpp>
 #include <ql/shared_ptr.hpp>
@@ -194,6 +196,27 @@ namespace QuantLib {
         //! binds the tree to \p reader and reads scenario \p scenCount
         ScenarioPath get_scenarioPath(Size scenCount, const ScenarioResultReader& reader,
                                       const Calendar& calendar) const;
+
+        //! levels of the tree from this node down to its deepest leaf (a leaf: 1)
+        Size depth() const { return depth_; }
+        /*! The deepest tree that can be built. Trees are evaluated, named and destroyed by
+            recursion, one stack frame or more a level: a tree thousands of levels deep (a
+            long chain of +) would overflow the stack and end the process. */
+        static constexpr Size maxDepth = 1000;
+
+      protected:
+        //! the depth of a node over \p children; fails beyond maxDepth
+        void setDepth(std::initializer_list<const PathCalculatableMC*> children);
+        template <class P> void setDepth(const std::vector<P>& children) {
+            Size deepest = 0;
+            for (const P& c : children)
+                deepest = std::max(deepest, c->depth());
+            checkDepth(deepest + 1);
+        }
+
+      private:
+        void checkDepth(Size depth);
+        Size depth_ = 1;
     };
 
     //! An expression that yields a number on a scenario or, from history, on a past date.

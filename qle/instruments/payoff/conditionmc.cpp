@@ -10,6 +10,7 @@ namespace QuantLib {
         QL_REQUIRE(conditions_.size() >= minimum, "at least 2 conditions is required");
         for (Size i = 0; i < conditions_.size(); ++i)
             QL_REQUIRE(conditions_[i], "condition[" << i << "] is null");
+        setDepth(conditions_);
     }
 
     void ListConditionMC::setLocation(const LocationHelper& h) const {
@@ -107,6 +108,7 @@ namespace QuantLib {
         QL_REQUIRE(c1, "first condition is null");
         QL_REQUIRE(c2, "second condition is null");
         conditions_ = pair(std::move(c1), std::move(c2));
+        setDepth(conditions_);
     }
     bool XORConditionMC::check(const ScenarioPath& p) const {
         bool a = conditions_[0]->check(p);
@@ -127,11 +129,13 @@ namespace QuantLib {
     NOTConditionMC::NOTConditionMC(ext::shared_ptr<ConditionMC> c) : ListConditionMC({}, 0) {
         QL_REQUIRE(c, "condition is null");
         conditions_.push_back(std::move(c));
+        setDepth(conditions_);
     }
 
     RangeConditionMC::RangeConditionMC(ext::shared_ptr<PayoffMC> payoff, Real a, Real b)
         : payoff_(std::move(payoff)), a_(a), b_(b) {
         QL_REQUIRE(payoff_, "payoffMC is null");
+        setDepth({payoff_.get()});
     }
 
     std::string RangeConditionMC::name() const {
@@ -143,6 +147,7 @@ namespace QuantLib {
         : first_(std::move(first)), second_(std::move(second)) {
         QL_REQUIRE(first_, "first payoffMC is null");
         QL_REQUIRE(second_, "second payoffMC is null");
+        setDepth({first_.get(), second_.get()});
     }
 
     void RelationalConditionMC::setLocation(const LocationHelper& h) const {
@@ -161,6 +166,7 @@ namespace QuantLib {
     RelationalConstConditionMC::RelationalConstConditionMC(ext::shared_ptr<PayoffMC> payoff, Real v)
         : payoff_(std::move(payoff)), v_(v) {
         QL_REQUIRE(payoff_, "payoffMC is null");
+        setDepth({payoff_.get()});
     }
 
     namespace {

@@ -9,6 +9,7 @@ namespace QuantLib {
                                        std::vector<Date> dates, bool all)
         : condition_(std::move(condition)), dates_(std::move(dates)), all_(all), pastResult_(all) {
         QL_REQUIRE(condition_, "condition is null");
+        setDepth({condition_.get()});
         QL_REQUIRE(!dates_.empty(), "dates"
                                         << " is empty");
         const Date e = evaluationDate();

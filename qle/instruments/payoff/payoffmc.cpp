@@ -14,6 +14,7 @@ namespace QuantLib {
 
     UnaryPayoffMC::UnaryPayoffMC(ext::shared_ptr<PayoffMC> payoff) : payoff_(std::move(payoff)) {
         QL_REQUIRE(payoff_, "payoffMC is null");
+        setDepth({payoff_.get()});
     }
 
     LinearPayoffMC::LinearPayoffMC(ext::shared_ptr<PayoffMC> payoff, Real multiple, Real spread)
@@ -42,6 +43,7 @@ namespace QuantLib {
         : first_(std::move(first)), second_(std::move(second)) {
         QL_REQUIRE(first_, "first payoffMC is null");
         QL_REQUIRE(second_, "second payoffMC is null");
+        setDepth({first_.get(), second_.get()});
     }
 
     void BinaryPayoffMC::setLocation(const LocationHelper& h) const {
@@ -62,6 +64,7 @@ namespace QuantLib {
         QL_REQUIRE(!payoffs_.empty(), "payoff list is empty");
         for (Size i = 0; i < payoffs_.size(); ++i)
             QL_REQUIRE(payoffs_[i], "payoffMC[" << i << "] is null");
+        setDepth(payoffs_);
     }
 
     void MultaryPayoffMC::setLocation(const LocationHelper& h) const {
@@ -91,6 +94,7 @@ namespace QuantLib {
         QL_REQUIRE(condition_, "conditionMC is null");
         QL_REQUIRE(true_, "payoffMCTrue is null");
         QL_REQUIRE(false_, "payoffMCFalse is null");
+        setDepth({condition_.get(), true_.get(), false_.get()});
         constant_[0] = dynamic_cast<const ConstantPayoffMC*>(true_.get());
         constant_[1] = dynamic_cast<const ConstantPayoffMC*>(false_.get());
     }

@@ -288,3 +288,51 @@ TEST(PayoffMessagesTest, Table) {
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.f), c.message);
 }
+
+// Trees are evaluated, named and destroyed by recursion: a chain deep enough to overflow the
+// stack must be refused when it is built, whatever node would make it too deep.
+TEST(PayoffDepthTest, TreesDeeperThanTheBoundAreRefusedAtConstruction) {
+    kestrova_test::QuantLibStateGuard guard;
+    Settings::instance().evaluationDate() = ref();
+    auto chain = [](Size levels) {
+        ext::shared_ptr<PayoffMC> p = eq();
+        for (Size i = 1; i < levels; ++i)
+            p = ext::make_shared<AdditionPayoffMC>(p, eq());
+        return p;
+    };
+    const Size bound = PathCalculatableMC::maxDepth;
+    const ext::shared_ptr<PayoffMC> deepest = chain(bound);
+    EXPECT_EQ(deepest->depth(), bound);
+    EXPECT_EQ(chain(bound - 1)->depth(), bound - 1);
+    const std::string tooDeep = "the tree would be " + std::to_string(bound + 1) +
+                                " levels deep; at most " + std::to_string(bound) +
+                                " are supported (sum many terms as a balanced tree, or "
+                                "aggregate over dates with one node)";
+    const ext::shared_ptr<PayoffMC> shallow = chain(bound - 1);
+    std::function<void()> oneMore[] = {
+        [&] { IdentityPayoffMC x(deepest); },
+        [&] { AdditionPayoffMC x(eq(), deepest); },
+        [&] {
+            MaxArrayPayoffMC x(std::vector<ext::shared_ptr<PayoffMC>>{eq(), deepest});
+        },
+        [&] { makeDatesFunctionPayoffMC(deepest, {ref()}, "minimum"); },
+        [&] { RangeConditionMC x(deepest, 0.0, 1.0); },
+        [&] { makeRelationalConditionMC(deepest, ">", 1.0); },
+        [&] { makeRelationalConditionMC(eq(), ">", deepest); },
+        // a condition over a chain one level short, then a node over the condition
+        [&] { NOTConditionMC x(makeRelationalConditionMC(shallow, ">", 1.0)); },
+        [&] { ConditionPayoffMC x(makeRelationalConditionMC(shallow, ">", 1.0), 1.0, 0.0); },
+        [&] { makeDatesConditionMC(makeRelationalConditionMC(shallow, ">", 1.0), {ref()}, "&&"); },
+    };
+    for (const auto& f : oneMore)
+        EXPECT_EQ(errorOf(f), tooDeep);
+    // width costs nothing: a balanced sum of 4096 leaves is 13 levels deep
+    std::vector<ext::shared_ptr<PayoffMC>> level(4096, eq());
+    while (level.size() > 1) {
+        std::vector<ext::shared_ptr<PayoffMC>> up;
+        for (Size i = 0; i < level.size(); i += 2)
+            up.push_back(ext::make_shared<AdditionPayoffMC>(level[i], level[i + 1]));
+        level.swap(up);
+    }
+    EXPECT_EQ(level[0]->depth(), 13U);
+}
