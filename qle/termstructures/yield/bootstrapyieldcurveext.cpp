@@ -1,6 +1,7 @@
 #include <qle/termstructures/yield/bootstrapyieldcurveext.hpp>
 
 #include <cmath>
+#include <ql/currency.hpp>
 #include <ql/errors.hpp>
 #include <ql/instruments/bonds/fixedratebond.hpp>
 #include <ql/math/interpolations/backwardflatinterpolation.hpp>
@@ -16,6 +17,7 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/marketconvension.hpp>
 #include <qle/termstructures/yield/piecewiseyieldcurveext.hpp>
+#include <qle/termstructures/yield/timedratehelpers.hpp>
 #include <qle/time/scheduleext.hpp>
 #include <qle/utilities/dataparsers.hpp>
 #include <qle/utilities/inputchecks.hpp>
@@ -106,16 +108,26 @@ namespace QuantLib {
 
         ext::shared_ptr<RateHelper> rateHelper(const Date& refDate, const Period& period,
                                                Rate quote, MarketCurveRate::Type type,
-                                               const MarketConvension& mc) {
+                                               const MarketConvension& mc, bool onTimes) {
             Handle<Quote> q(ext::make_shared<SimpleQuote>(quote));
             switch (type) {
             case MarketCurveRate::Cash:
+                if (onTimes)
+                    // the index QuantLib's deposit helper builds for itself from these terms
+                    return ext::make_shared<TimedDepositRateHelper>(
+                        q, ext::make_shared<IborIndex>("no-fix", period, 0, Currency(),
+                                                       mc.calendar_, mc.businessDayConvention_,
+                                                       false, mc.dayCounter_));
                 return ext::make_shared<DepositRateHelper>(
                     q, period, 0, mc.calendar_, mc.businessDayConvention_, false, mc.dayCounter_);
             case MarketCurveRate::Swap: {
                 auto swap = dynamic_cast<const MarketConvension_VanillaSwap*>(&mc);
                 QL_REQUIRE(swap, "MarketConvension_VanillaSwap is required");
                 QL_REQUIRE(swap->iborIndex_, "the swap convention has no index");
+                if (onTimes)
+                    return ext::make_shared<TimedSwapRateHelper>(
+                        q, period, mc.calendar_, swap->couponTenor_.frequency(),
+                        mc.businessDayConvention_, mc.dayCounter_, plainIndex(*swap->iborIndex_));
                 return ext::make_shared<SwapRateHelper>(
                     q, period, mc.calendar_, swap->couponTenor_.frequency(),
                     mc.businessDayConvention_, mc.dayCounter_, plainIndex(*swap->iborIndex_));
@@ -157,7 +169,7 @@ namespace QuantLib {
         const Date& refDate, const std::vector<Period>& periods, const std::vector<Rate>& quotes,
         const std::vector<MarketCurveRate::Type>& rateTypes, Interpolator1D::Type interpolator,
         Extrapolator1D::Type extrapolator, const ext::shared_ptr<MarketConvension>& mc,
-        const std::vector<Period>& outputPeriods) {
+        const std::vector<Period>& outputPeriods, HelperPricing pricing) {
         // Helpers value themselves from the evaluation date; callers rely on finding it at the
         // curve's reference date afterwards.
         Settings::instance().evaluationDate() = refDate;
@@ -177,7 +189,8 @@ namespace QuantLib {
         std::vector<ext::shared_ptr<RateHelper>> helpers;
         helpers.reserve(periods.size());
         for (Size i = 0; i < periods.size(); ++i)
-            helpers.push_back(rateHelper(refDate, periods[i], quotes[i], rateTypes[i], *mc));
+            helpers.push_back(rateHelper(refDate, periods[i], quotes[i], rateTypes[i], *mc,
+                                         pricing == HelperPricing::OnTimes));
 
         const bool onOutput = outputPeriods.size() >= 2;
         const std::vector<Period>& nodes = onOutput ? outputPeriods : periods;
@@ -206,7 +219,8 @@ namespace QuantLib {
     ext::shared_ptr<YieldCurveExt> YieldCurveExt::bootstrapping(
         const Date& refDate, const std::vector<MarketCurveRate>& marketCurveRates,
         Interpolator1D::Type interpolator, Extrapolator1D::Type extrapolator,
-        const ext::shared_ptr<MarketConvension>& mc, const std::vector<Period>& outputPeriods) {
+        const ext::shared_ptr<MarketConvension>& mc, const std::vector<Period>& outputPeriods,
+        HelperPricing pricing) {
         std::vector<Period> periods;
         std::vector<Rate> quotes;
         std::vector<MarketCurveRate::Type> types;
@@ -216,7 +230,7 @@ namespace QuantLib {
             types.push_back(r.rateType);
         }
         return bootstrapping(refDate, periods, quotes, types, interpolator, extrapolator, mc,
-                             outputPeriods);
+                             outputPeriods, pricing);
     }
 
     ext::shared_ptr<YieldCurveExt>
