@@ -110,9 +110,8 @@ namespace QuantLib {
         const Handle<Quote>& rate, const Period& tenor, Calendar calendar, Frequency fixedFrequency,
         BusinessDayConvention fixedConvention, DayCounter fixedDayCount,
         const ext::shared_ptr<IborIndex>& iborIndex, Handle<Quote> spread, const Period& fwdStart,
-        Handle<YieldTermStructure> discountingCurve, Natural settlementDays,
-        Pillar::Choice pillar, Date customPillarDate, bool endOfMonth,
-        const boost::optional<bool>& useIndexedCoupons)
+        Handle<YieldTermStructure> discountingCurve, Natural settlementDays, Pillar::Choice pillar,
+        Date customPillarDate, bool endOfMonth, const boost::optional<bool>& useIndexedCoupons)
         : SwapRateHelper(rate, tenor, std::move(calendar), fixedFrequency, fixedConvention,
                          std::move(fixedDayCount), iborIndex, std::move(spread), fwdStart,
                          std::move(discountingCurve), settlementDays, pillar, customPillarDate,

@@ -62,8 +62,8 @@ namespace {
                 krwCd<IborIndexExt>(fixingDays), "IRSKRW_KRCCP");
         };
         const std::vector<Period> krwTenors =
-            periods({"3M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y", "6Y", "7Y", "8Y",
-                     "9Y", "10Y", "12Y", "15Y", "20Y"});
+            periods({"3M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y", "6Y", "7Y", "8Y", "9Y",
+                     "10Y", "12Y", "15Y", "20Y"});
         std::vector<MarketCurveRate::Type> krwKinds(krwTenors.size(), swap);
         krwKinds[0] = krwKinds[1] = cash;
         const std::vector<Rate> krwQuotes = {0.0300, 0.0304, 0.0307, 0.0310, 0.0314, 0.0318,
@@ -76,15 +76,23 @@ namespace {
         const std::vector<Rate> eurQuotes = {0.041, 0.039, 0.036, 0.031, 0.027, 0.026, 0.024};
         auto eur = ext::make_shared<MarketConvension_VanillaSwap>(
             TARGET(), Actual360(), ModifiedFollowing, 2, Period(1, Years),
-            ext::make_shared<IborIndexExt>("Euribor", Period(6, Months), 2, EURCurrency(),
-                                           TARGET(), ModifiedFollowing, false, Actual360()),
+            ext::make_shared<IborIndexExt>("Euribor", Period(6, Months), 2, EURCurrency(), TARGET(),
+                                           ModifiedFollowing, false, Actual360()),
             "EUR");
         auto ktb = ext::make_shared<MarketConvension_FixedBond>(
             krx, Actual365Fixed(), ModifiedFollowing, 0, Period(6, Months), Compounded, "KTB");
         return {
-            {"KRW swaps, index fixing one day before", krwTenors, krwKinds, krwQuotes,
-             krwSwaps(1), {}},
-            {"KRW swaps, index fixing on the start", krwTenors, krwKinds, krwQuotes, krwSwaps(0),
+            {"KRW swaps, index fixing one day before",
+             krwTenors,
+             krwKinds,
+             krwQuotes,
+             krwSwaps(1),
+             {}},
+            {"KRW swaps, index fixing on the start",
+             krwTenors,
+             krwKinds,
+             krwQuotes,
+             krwSwaps(0),
              {}},
             {"KRW swaps read on output tenors", krwTenors, krwKinds, krwQuotes, krwSwaps(1),
              periods({"0D", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y"})},
