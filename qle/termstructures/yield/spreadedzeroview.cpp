@@ -1,5 +1,6 @@
 #include <qle/termstructures/yield/spreadedzeroview.hpp>
 
+#include <cmath>
 #include <ql/interestrate.hpp>
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
 #include <qle/termstructures/curvenodes.hpp>
@@ -99,10 +100,35 @@ namespace QuantLib {
                 fit(extrapolation_);
             return extrapolation_->zeroYield(t);
         }
+        if (comp_ == Compounded && freq_ == Annual)
+            return annualZeroYield(t);
         const Rate z = underlying_->zeroRate(t, comp_, freq_, true).rate() + spread(t);
         return InterestRate(z, underlying_->dayCounter(), comp_, freq_)
             .equivalentRate(Continuous, NoFrequency, t)
             .rate();
+    }
+
+    Rate SpreadedZeroView::annualZeroYield(Time t) const {
+        // QuantLib's zeroRate(t, Compounded, Annual) and equivalentRate(Continuous) in their own
+        // operations and order, without building the two interest rates (and copying their day
+        // counters) at every time: the shocked pricings ask for thousands of these.
+        const Time tz = t == 0.0 ? 0.0001 : t; // zeroRate's guard at time 0
+        const Real compound = 1.0 / underlying_->discount(tz, true);
+        if (!(compound > 0.0) || !(tz > 0.0) || !(t >= 0.0)) {
+            // QuantLib's own route, for its errors
+            const Rate z = underlying_->zeroRate(t, comp_, freq_, true).rate() + spread(t);
+            return InterestRate(z, underlying_->dayCounter(), comp_, freq_)
+                .equivalentRate(Continuous, NoFrequency, t)
+                .rate();
+        }
+        const Rate annual =
+            compound == 1.0 ? 0.0
+                            : (std::pow(compound, 1.0 / (Real(Annual) * tz)) - 1.0) * Real(Annual);
+        const Rate z = annual + spread(t);
+        const Real factor = std::pow(1.0 + z / Real(Annual), Real(Annual) * t);
+        if (factor == 1.0)
+            return 0.0;
+        return std::log(factor) / t;
     }
 
 } // namespace QuantLib

@@ -49,6 +49,8 @@ namespace QuantLib {
         DayCounter dc_;
 
       private:
+        // the zero yield for a spread added to annually compounded zero rates
+        Rate annualZeroYield(Time t) const;
         void fit(const ext::shared_ptr<Extrapolation>& e) const;
         Time lastNodeTime() const;
         mutable bool fitted_ = false;

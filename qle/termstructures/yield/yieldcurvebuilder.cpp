@@ -48,10 +48,23 @@ namespace QuantLib {
                                           bool useOwnExtrapolation) const {
         std::vector<Handle<Quote>> spreads = {Handle<Quote>(ext::make_shared<SimpleQuote>(0.0)),
                                               Handle<Quote>(ext::make_shared<SimpleQuote>(shift))};
-        std::vector<Date> dates = {yieldcurveext_.dateFromPeriod(interval.startPeriod()),
-                                   yieldcurveext_.dateFromPeriod(interval.endPeriod())};
         return ext::make_shared<InterpolatedPiecewiseZeroSpreadedTermStructureExt<BackwardFlat>>(
-            base_curve_rh_, spreads, dates, useOwnExtrapolation, Compounded, Annual, DayCounter());
+            base_curve_rh_, spreads, edgeDates(interval), useOwnExtrapolation, Compounded, Annual,
+            DayCounter());
+    }
+
+    const std::vector<Date>& YieldCurveBuilder::edgeDates(const PeriodInterval& interval) const {
+        // An engine asks for the same intervals at every pricing; rolling their tenors on the
+        // calendar is the dear part of a view.
+        const Period &start = interval.startPeriod(), &end = interval.endPeriod();
+        const EdgeKey key{start.length(), start.units(), end.length(), end.units()};
+        auto found = edges_.find(key);
+        if (found == edges_.end())
+            found = edges_
+                        .emplace(key, std::vector<Date>{yieldcurveext_.dateFromPeriod(start),
+                                                        yieldcurveext_.dateFromPeriod(end)})
+                        .first;
+        return found->second;
     }
 
     ext::shared_ptr<YieldTermStructure>

@@ -2,9 +2,12 @@
 #ifndef kestrova_qle_termstructures_yield_yieldcurvebuilder_hpp
 #define kestrova_qle_termstructures_yield_yieldcurvebuilder_hpp
 
+#include <map>
 #include <ql/handle.hpp>
 #include <qle/termstructures/yield/yieldcurveext.hpp>
 #include <qle/time/periodinterval.hpp>
+#include <tuple>
+#include <vector>
 
 namespace QuantLib {
 
@@ -55,6 +58,12 @@ namespace QuantLib {
                                                          YieldCurveExt& copy,
                                                          const std::vector<Date>& nodeDates) const;
 
+        // the dates of an interval's edges, rolled once from the description
+        const std::vector<Date>& edgeDates(const PeriodInterval& interval) const;
+
+        // periods by length and unit: Period's own order refuses to compare 1M with 30D
+        typedef std::tuple<Integer, int, Integer, int> EdgeKey;
+        mutable std::map<EdgeKey, std::vector<Date>> edges_;
         // Relinking does not change the builder's description; every view and index reading
         // the handle is meant to follow it.
         mutable RelinkableHandle<YieldTermStructure> base_curve_rh_;

@@ -81,3 +81,43 @@ TEST_F(YieldCurveBuilderTest, ViewChecksAndForwardedFigures) {
                     h->zeroRate(t, Continuous, NoFrequency, true).rate(), 1e-14)
             << t;
 }
+
+// The views' zero yields for annually compounded spreads are QuantLib's interest-rate
+// arithmetic to the last bit: the underlying annual zero rate plus the spread, turned into a
+// continuous rate over the same time, at the first time step, on nodes, between nodes and
+// beyond the last node, for negative rates as well.
+TEST_F(YieldCurveBuilderTest, ViewYieldsAreQuantLibsInterestRateArithmetic) {
+    ZeroYieldCurveExt negative{today_,
+                               std::vector<std::string>{"6M", "1Y", "2Y", "10Y"},
+                               std::vector<Rate>{-0.004, -0.002, 0.001, 0.012},
+                               Interpolator1D::Linear,
+                               Extrapolator1D::FlatForward,
+                               NullCalendar(),
+                               Actual365Fixed(),
+                               ModifiedFollowing,
+                               Compounded};
+    for (const YieldCurveExt* description : {static_cast<const YieldCurveExt*>(&curve_),
+                                             static_cast<const YieldCurveExt*>(&negative)}) {
+        YieldCurveBuilder builder(*description);
+        const Handle<YieldTermStructure> base = builder.base_curve();
+        const PeriodInterval interval(Period(1, Years), Period(3, Years));
+        const Time t1 = base->timeFromReference(description->dateFromPeriod(Period(1, Years)));
+        const Time t3 = base->timeFromReference(description->dateFromPeriod(Period(3, Years)));
+        for (Real shift : {1e-4, -1e-4, 0.0}) {
+            const auto parallel = builder.zero_shock_wrapper(shift, false);
+            const auto piecewise = builder.zero_shock_wrapper(interval, shift, false);
+            for (Time t : {1e-4, 1e-3, 0.25, t1, 1.5, t3, 7.3, 9.99, 12.0, 40.0}) {
+                const Real inInterval = t > t1 && t <= t3 ? shift : 0.0;
+                for (const auto& view :
+                     {std::make_pair(parallel, shift), std::make_pair(piecewise, inInterval)}) {
+                    const Rate z = base->zeroRate(t, Compounded, Annual, true).rate() + view.second;
+                    const Rate r = InterestRate(z, base->dayCounter(), Compounded, Annual)
+                                       .equivalentRate(Continuous, NoFrequency, t)
+                                       .rate();
+                    EXPECT_EQ(view.first->discount(t, true), std::exp(-r * t))
+                        << t << " shift " << shift;
+                }
+            }
+        }
+    }
+}
