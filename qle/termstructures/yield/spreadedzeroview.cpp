@@ -7,6 +7,25 @@
 
 namespace QuantLib {
 
+    bool UnderlyingAnnualRates::find(const YieldTermStructure* curve, Time t, Rate& rate) const {
+        if (curve != curve_)
+            return false;
+        auto found = rates_.find(t);
+        if (found == rates_.end())
+            return false;
+        rate = found->second;
+        return true;
+    }
+
+    void UnderlyingAnnualRates::keep(const YieldTermStructure* curve, Time t, Rate rate) {
+        // a view asked at ever new times should not make the memory grow without bound
+        if (curve != curve_ || rates_.size() >= 4096) {
+            rates_.clear();
+            curve_ = curve;
+        }
+        rates_.emplace(t, rate);
+    }
+
     SpreadedZeroView::SpreadedZeroView(Handle<YieldTermStructure> underlying,
                                        bool useOwnExtrapolation, Compounding comp, Frequency freq,
                                        const DayCounter& dc)
@@ -31,6 +50,8 @@ namespace QuantLib {
             enableExtrapolation(underlying_->allowsExtrapolation());
         // The fit belongs to the curve the handle linked before; it is redone on first use.
         fitted_ = false;
+        if (underlyingRates_)
+            underlyingRates_->clear();
         ZeroYieldStructure::update();
     }
 
@@ -112,18 +133,24 @@ namespace QuantLib {
         // QuantLib's zeroRate(t, Compounded, Annual) and equivalentRate(Continuous) in their own
         // operations and order, without building the two interest rates (and copying their day
         // counters) at every time: the shocked pricings ask for thousands of these.
-        const Time tz = t == 0.0 ? 0.0001 : t; // zeroRate's guard at time 0
-        const Real compound = 1.0 / underlying_->discount(tz, true);
-        if (!(compound > 0.0) || !(tz > 0.0) || !(t >= 0.0)) {
-            // QuantLib's own route, for its errors
-            const Rate z = underlying_->zeroRate(t, comp_, freq_, true).rate() + spread(t);
-            return InterestRate(z, underlying_->dayCounter(), comp_, freq_)
-                .equivalentRate(Continuous, NoFrequency, t)
-                .rate();
+        const YieldTermStructure* curve = underlying_.currentLink().get();
+        Rate annual;
+        if (!underlyingRates_ || !underlyingRates_->find(curve, t, annual)) {
+            const Time tz = t == 0.0 ? 0.0001 : t; // zeroRate's guard at time 0
+            const Real compound = 1.0 / underlying_->discount(tz, true);
+            if (!(compound > 0.0) || !(tz > 0.0) || !(t >= 0.0)) {
+                // QuantLib's own route, for its errors
+                const Rate z = underlying_->zeroRate(t, comp_, freq_, true).rate() + spread(t);
+                return InterestRate(z, underlying_->dayCounter(), comp_, freq_)
+                    .equivalentRate(Continuous, NoFrequency, t)
+                    .rate();
+            }
+            annual = compound == 1.0
+                         ? 0.0
+                         : (std::pow(compound, 1.0 / (Real(Annual) * tz)) - 1.0) * Real(Annual);
+            if (underlyingRates_)
+                underlyingRates_->keep(curve, t, annual);
         }
-        const Rate annual =
-            compound == 1.0 ? 0.0
-                            : (std::pow(compound, 1.0 / (Real(Annual) * tz)) - 1.0) * Real(Annual);
         const Rate z = annual + spread(t);
         const Real factor = std::pow(1.0 + z / Real(Annual), Real(Annual) * t);
         if (factor == 1.0)

@@ -6,8 +6,27 @@
 #include <ql/termstructures/yield/zeroyieldstructure.hpp>
 #include <qle/termstructures/extrapolationholder.hpp>
 #include <qle/termstructures/shockable.hpp>
+#include <unordered_map>
+#include <utility>
 
 namespace QuantLib {
+
+    /*! The annually compounded zero rates of an underlying curve at the times its views were
+        asked about, shared by the views of that curve: every view of a key-rate set reads the
+        same underlying rates at the same times. Kept for one linked curve at a time, and
+        dropped whenever a view hears that the curve changed.
+    */
+    class UnderlyingAnnualRates {
+      public:
+        //! the kept rate of \p curve at \p t, if any
+        bool find(const YieldTermStructure* curve, Time t, Rate& rate) const;
+        void keep(const YieldTermStructure* curve, Time t, Rate rate);
+        void clear() { rates_.clear(); }
+
+      private:
+        const YieldTermStructure* curve_ = nullptr;
+        std::unordered_map<Time, Rate> rates_;
+    };
 
     /*! A view of an underlying curve whose zero rates, quoted with the view's compounding and
         frequency, carry a spread s(t) given by the derived class. The view hands out the
@@ -33,6 +52,10 @@ namespace QuantLib {
         void set_extrapolation(const ext::shared_ptr<Extrapolation>& e) override;
 
         const Handle<YieldTermStructure>& underlying() const { return underlying_; }
+        //! reads the underlying annual rates through \p rates, shared with other views
+        void shareUnderlyingRates(ext::shared_ptr<UnderlyingAnnualRates> rates) {
+            underlyingRates_ = std::move(rates);
+        }
         bool useOwnExtrapolation() const { return useOwnExtrapolation_; }
 
       protected:
@@ -54,6 +77,7 @@ namespace QuantLib {
         void fit(const ext::shared_ptr<Extrapolation>& e) const;
         Time lastNodeTime() const;
         mutable bool fitted_ = false;
+        ext::shared_ptr<UnderlyingAnnualRates> underlyingRates_;
     };
 
 } // namespace QuantLib

@@ -17,6 +17,7 @@ namespace QuantLib {
     }
 
     void YieldCurveBuilder::set_basecurve(const ext::shared_ptr<YieldTermStructure>& curve) const {
+        baseRates_->clear();
         base_curve_rh_.linkTo(curve);
     }
 
@@ -38,9 +39,11 @@ namespace QuantLib {
 
     ext::shared_ptr<YieldTermStructure>
     YieldCurveBuilder::zero_shock_wrapper(Real shift, bool useOwnExtrapolation) const {
-        return ext::make_shared<ZeroSpreadedTermStructureExt>(
+        auto view = ext::make_shared<ZeroSpreadedTermStructureExt>(
             base_curve_rh_, Handle<Quote>(ext::make_shared<SimpleQuote>(shift)),
             useOwnExtrapolation, Compounded, Annual, DayCounter());
+        view->shareUnderlyingRates(baseRates_);
+        return view;
     }
 
     ext::shared_ptr<YieldTermStructure>
@@ -48,9 +51,12 @@ namespace QuantLib {
                                           bool useOwnExtrapolation) const {
         std::vector<Handle<Quote>> spreads = {Handle<Quote>(ext::make_shared<SimpleQuote>(0.0)),
                                               Handle<Quote>(ext::make_shared<SimpleQuote>(shift))};
-        return ext::make_shared<InterpolatedPiecewiseZeroSpreadedTermStructureExt<BackwardFlat>>(
-            base_curve_rh_, spreads, edgeDates(interval), useOwnExtrapolation, Compounded, Annual,
-            DayCounter());
+        auto view =
+            ext::make_shared<InterpolatedPiecewiseZeroSpreadedTermStructureExt<BackwardFlat>>(
+                base_curve_rh_, spreads, edgeDates(interval), useOwnExtrapolation, Compounded,
+                Annual, DayCounter());
+        view->shareUnderlyingRates(baseRates_);
+        return view;
     }
 
     const std::vector<Date>& YieldCurveBuilder::edgeDates(const PeriodInterval& interval) const {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <ql/handle.hpp>
+#include <qle/termstructures/yield/spreadedzeroview.hpp>
 #include <qle/termstructures/yield/yieldcurveext.hpp>
 #include <qle/time/periodinterval.hpp>
 #include <tuple>
@@ -64,6 +65,9 @@ namespace QuantLib {
         // periods by length and unit: Period's own order refuses to compare 1M with 30D
         typedef std::tuple<Integer, int, Integer, int> EdgeKey;
         mutable std::map<EdgeKey, std::vector<Date>> edges_;
+        // the base curve's annual zero rates, read once for all the views made here
+        ext::shared_ptr<UnderlyingAnnualRates> baseRates_ =
+            ext::make_shared<UnderlyingAnnualRates>();
         // Relinking does not change the builder's description; every view and index reading
         // the handle is meant to follow it.
         mutable RelinkableHandle<YieldTermStructure> base_curve_rh_;

@@ -119,5 +119,18 @@ TEST_F(YieldCurveBuilderTest, ViewYieldsAreQuantLibsInterestRateArithmetic) {
                 }
             }
         }
+        // views share what they read of the base curve; a relinked base is read afresh
+        const auto view = builder.zero_shock_wrapper(interval, 1e-4, false);
+        const DiscountFactor before = view->discount(2.0, true);
+        const YieldCurveExt& other = description == &curve_ ? negative : curve_;
+        builder.set_basecurve(builder.clone(other));
+        const Rate z = base->zeroRate(2.0, Compounded, Annual, true).rate() + 1e-4;
+        const Rate r = InterestRate(z, base->dayCounter(), Compounded, Annual)
+                           .equivalentRate(Continuous, NoFrequency, 2.0)
+                           .rate();
+        EXPECT_EQ(view->discount(2.0, true), std::exp(-r * 2.0));
+        EXPECT_NE(view->discount(2.0, true), before);
+        builder.setback_basecurve();
+        EXPECT_EQ(view->discount(2.0, true), before);
     }
 }
