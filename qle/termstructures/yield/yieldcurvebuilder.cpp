@@ -17,7 +17,10 @@ namespace QuantLib {
     }
 
     void YieldCurveBuilder::set_basecurve(const ext::shared_ptr<YieldTermStructure>& curve) const {
+        // what was read of the former base: its address may come back with another curve
         baseRates_->clear();
+        for (auto& e : edges_)
+            e.second.timesOn = nullptr;
         base_curve_rh_.linkTo(curve);
     }
 
@@ -51,26 +54,34 @@ namespace QuantLib {
                                           bool useOwnExtrapolation) const {
         std::vector<Handle<Quote>> spreads = {Handle<Quote>(ext::make_shared<SimpleQuote>(0.0)),
                                               Handle<Quote>(ext::make_shared<SimpleQuote>(shift))};
+        const Edges& edges = this->edges(interval);
         auto view =
             ext::make_shared<InterpolatedPiecewiseZeroSpreadedTermStructureExt<BackwardFlat>>(
-                base_curve_rh_, spreads, edgeDates(interval), useOwnExtrapolation, Compounded,
-                Annual, DayCounter());
+                base_curve_rh_, spreads, edges.dates, useOwnExtrapolation, Compounded, Annual,
+                DayCounter(), BackwardFlat(), edges.times);
         view->shareUnderlyingRates(baseRates_);
         return view;
     }
 
-    const std::vector<Date>& YieldCurveBuilder::edgeDates(const PeriodInterval& interval) const {
-        // An engine asks for the same intervals at every pricing; rolling their tenors on the
-        // calendar is the dear part of a view.
+    const YieldCurveBuilder::Edges& YieldCurveBuilder::edges(const PeriodInterval& interval) const {
+        // An engine asks for the same intervals at every pricing: their tenors are rolled on
+        // the calendar once, and their times read once per base curve.
         const Period &start = interval.startPeriod(), &end = interval.endPeriod();
         const EdgeKey key{start.length(), start.units(), end.length(), end.units()};
         auto found = edges_.find(key);
-        if (found == edges_.end())
-            found = edges_
-                        .emplace(key, std::vector<Date>{yieldcurveext_.dateFromPeriod(start),
-                                                        yieldcurveext_.dateFromPeriod(end)})
-                        .first;
-        return found->second;
+        if (found == edges_.end()) {
+            Edges e;
+            e.dates = {yieldcurveext_.dateFromPeriod(start), yieldcurveext_.dateFromPeriod(end)};
+            found = edges_.emplace(key, e).first;
+        }
+        Edges& e = found->second;
+        const YieldTermStructure* base = base_curve_rh_.currentLink().get();
+        if (e.timesOn != base) {
+            e.times = {base_curve_rh_->timeFromReference(e.dates[0]),
+                       base_curve_rh_->timeFromReference(e.dates[1])};
+            e.timesOn = base;
+        }
+        return e;
     }
 
     ext::shared_ptr<YieldTermStructure>

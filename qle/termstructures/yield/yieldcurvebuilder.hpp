@@ -59,12 +59,18 @@ namespace QuantLib {
                                                          YieldCurveExt& copy,
                                                          const std::vector<Date>& nodeDates) const;
 
-        // the dates of an interval's edges, rolled once from the description
-        const std::vector<Date>& edgeDates(const PeriodInterval& interval) const;
+        // an interval's edges: dates rolled once from the description, and their times on
+        // the base curve they were last read on
+        struct Edges {
+            std::vector<Date> dates;
+            std::vector<Time> times;
+            const YieldTermStructure* timesOn = nullptr;
+        };
+        const Edges& edges(const PeriodInterval& interval) const;
 
         // periods by length and unit: Period's own order refuses to compare 1M with 30D
         typedef std::tuple<Integer, int, Integer, int> EdgeKey;
-        mutable std::map<EdgeKey, std::vector<Date>> edges_;
+        mutable std::map<EdgeKey, Edges> edges_;
         // the base curve's annual zero rates, read once for all the views made here
         ext::shared_ptr<UnderlyingAnnualRates> baseRates_ =
             ext::make_shared<UnderlyingAnnualRates>();
