@@ -1,7 +1,7 @@
 """American and Bermudan prices timed against QuantLib's Leisen-Reimer tree at the accuracy
 the options are documented to (within 0.05% of the 2,001-step tree).
 
-    PYTHONPATH=build/dev/kestrova python3 bench/bench_early_exercise.py
+    PYTHONPATH=build/dev/kestrova python3 bench/bench_early_exercise.py [--quick] [--json]
 
 Ours: one price is one point of a batch ("npv" over 40 volatility points, each a full
 solve). QuantLib-Python, in a process of its own: the tree with the fewest steps (of 51, 101,
@@ -10,11 +10,16 @@ price. Also the time of NPV() (every figure: five solves) and the worst error of
 against the 2,001-step tree.
 """
 import json
+import os
 import subprocess
 import sys
-import time
+from typing import Any
+
+import harness
 
 import kestrova as k
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 TODAY = (15, 1, 2025)
 # (days, vol, spot, rf, div, put): long low-volatility puts, short and long calls, the corners
@@ -29,22 +34,13 @@ def bermudan_dates(days):
     return [k.Date(*TODAY) + days * (j + 1) // 8 for j in range(8)]
 
 
-def best(f, runs):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
-def kestrova_side():
+def kestrova_side(cases: list[tuple[Any, ...]]) -> dict[str, dict[str, Any]]:
     today = k.Date(*TODAY)
     k.setEvaluationDate(today)
     out = {}
     for style in ("american", "bermudan"):
         prices, per_price, npv_all = [], 0.0, 0.0
-        for days, vol, spot, rf, div, put in CASES:
+        for days, vol, spot, rf, div, put in cases:
             t = k.Option_Put if put else k.Option_Call
             if style == "american":
                 option = k.core_AmericanOption(t, spot, 100.0, rf, div, vol, today + days)
@@ -52,22 +48,24 @@ def kestrova_side():
                 option = k.core_BermudanOption(t, spot, 100.0, rf, div, vol,
                                                bermudan_dates(days))
             prices.append(option.NPV())
-            per_price += best(lambda o=option: o.calculateMany("vol", "+", [0.0] * VOLS, "npv"),
-                              3) / VOLS
+            per_price += harness.best(
+                lambda o=option: o.calculateMany("vol", "+", [0.0] * VOLS, "npv"), 3) / VOLS
 
             def full(o=option, s=spot, r=rf, d=div, v=vol):
                 o._setPricingParams_GBMConst(s, r, d, v)
                 return o.NPV()
 
-            npv_all += best(full, 3)
-        out[style] = {"prices": prices, "per_price": per_price / len(CASES),
-                      "npv_all": npv_all / len(CASES)}
+            npv_all += harness.best(full, 3)
+        out[style] = {"prices": prices, "per_price": per_price / len(cases),
+                      "npv_all": npv_all / len(cases)}
     return out
 
 
 QUANTLIB = """
-import json, sys, time
+import json, sys
 import QuantLib as ql
+sys.path.insert(0, sys.argv[2])
+import harness
 TODAY, CASES = json.loads(sys.argv[1])
 today = ql.Date(*TODAY)
 ql.Settings.instance().evaluationDate = today
@@ -94,12 +92,7 @@ def prices(american, steps):
     return out
 
 def per_price(american, steps, runs=3):
-    best = 1e9
-    for _ in range(runs):
-        start = time.perf_counter()
-        prices(american, steps)
-        best = min(best, time.perf_counter() - start)
-    return best / len(CASES)
+    return harness.best(lambda: prices(american, steps), runs) / len(CASES)
 
 result = {}
 for style, american in (("american", True), ("bermudan", False)):
@@ -113,21 +106,42 @@ print(json.dumps(result))
 """
 
 
-def main():
-    ours = kestrova_side()
-    out = subprocess.run([sys.executable, "-c", QUANTLIB, json.dumps([TODAY, CASES])],
+def quantlib_side() -> dict[str, dict[str, Any]]:
+    out = subprocess.run([sys.executable, "-c", QUANTLIB, json.dumps([TODAY, CASES]), HERE],
                          capture_output=True, text=True, check=True)
-    theirs = json.loads(out.stdout)
-    print(f"{'workload':34s} {'ours':>10s} {'peer':>10s} {'ratio':>7s}")
+    return dict(json.loads(out.stdout))
+
+
+def rows(quick: bool) -> list[harness.Row]:
+    """Each style per price against the tree at the documented accuracy (the Bermudan promised
+    at least as fast; the American no slower than before its new solver, a figure of our own
+    history rather than of the tree), NPV() with every figure, and the worst error against
+    the 2,001-step tree (bound 0.05%). The sides take turns, three rounds (two with --quick),
+    each keeping its best, so that a burst of load elsewhere hits both alike."""
+    cases = CASES
+    ours: dict[str, dict[str, Any]] = {}
+    theirs: dict[str, dict[str, Any]] = {}
+    for _ in range(2 if quick else 3):
+        for side, run in ((ours, lambda: kestrova_side(cases)), (theirs, quantlib_side)):
+            for style, figures in run().items():
+                if style not in side or figures["per_price"] < side[style]["per_price"]:
+                    side[style] = figures
+    result = []
     for style in ("american", "bermudan"):
         o, q = ours[style], theirs[style]
         worst = max(abs(a / b - 1) for a, b in zip(o["prices"], q["reference"]))
-        peer = f"LR tree, {q['steps']} steps"
-        print(f"{style + ' per price (' + peer + ')':34s} {o['per_price'] * 1e3:8.3f}ms "
-              f"{q['per_price'] * 1e3:8.3f}ms {q['per_price'] / o['per_price']:6.2f}x")
-        print(f"{style + ' NPV() with every figure':34s} {o['npv_all'] * 1e3:8.3f}ms")
-        print(f"{style + ' worst error vs 2,001 steps':34s} {worst * 100:8.4f}%")
+        result += [
+            harness.Row(f"{style} per price, {len(cases)} cases", o["per_price"], q["per_price"],
+                        f"QuantLib LR tree, {q['steps']} steps",
+                        target=1.0 if style == "bermudan" else None,
+                        note=f"batch of {VOLS} vols; at least as fast as the tree"
+                        if style == "bermudan" else f"batch of {VOLS} vols"),
+            harness.Row(f"{style} NPV() with every figure", o["npv_all"],
+                        note="five solves; no peer"),
+            harness.Row(f"{style} worst error vs 2,001 steps", worst * 100, 0.05, "bound",
+                        target=1.0, unit="%")]
+    return result
 
 
 if __name__ == "__main__":
-    main()
+    harness.main(rows)

@@ -3,22 +3,29 @@ CSV and Parquet (wide layout: one row per scenario and date, a field per column)
 
     python bench/bench_export.py                    # 100,000 scenarios x 4 columns x 121 points
     python bench/bench_export.py --memory           # 1,000,000 x 2 x 121: our peak memory only
+    python bench/bench_export.py --quick            # 2,000 x 4 x 121
 
-Each export runs in its own process; peak memory is that process's maximum resident set.
-pandas is given the same values as one DataFrame (what a user would build from
-pathsArray()) and writes it with to_csv / to_parquet.
+Each export runs in its own process, one run a side, ours first; peak memory is that process's
+maximum resident set. pandas is given the same values as one DataFrame (what a user would
+build from pathsArray()) and writes it with to_csv / to_parquet. Targets: at least as fast as
+pandas, and memory flat: at most 200 MB whatever the size (the bound of the 1,000,000-scenario
+export).
 """
+from __future__ import annotations
+
 import argparse
 import os
 import subprocess
 import sys
 import tempfile
-import time
+from collections.abc import Callable
 
-_HERE = os.path.dirname(os.path.abspath(__file__))
+import harness
+
+BOUND_MB = 200.0
 
 
-def make_file(path, scenarios, columns):
+def make_file(path: str, scenarios: int, columns: int) -> None:
     import kestrova as k
     today = k.Date(15, 1, 2025)
     k.setEvaluationDate(today)
@@ -53,51 +60,65 @@ else:
 """
 
 
-def measure(code, *args):
-    """(seconds, peak resident megabytes) of a child process running code."""
+def measure(code: str, *args: str) -> float:
+    """Peak resident megabytes of a child process running code, run beside its output (the
+    source tree's kestrova/ would shadow the installed package)."""
     tail = "\nimport resource\nprint(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n"
-    start = time.perf_counter()
     r = subprocess.run([sys.executable, "-c", code + tail, *args], capture_output=True,
-                       text=True, check=False)
-    seconds = time.perf_counter() - start
+                       text=True, check=False, cwd=os.path.dirname(args[1]))
     if r.returncode:
         raise SystemExit(r.stderr)
-    return seconds, int(r.stdout.split()[-1]) / 1024.0
+    return int(r.stdout.split()[-1]) / 1024.0
 
 
-def main():
+def recorded(peaks: dict[str, float], side: str, code: str, *args: str) -> Callable[[], None]:
+    """A run of measure() that keeps its peak under the side's name (the harness keeps the
+    time)."""
+    def run() -> None:
+        peaks[side] = measure(code, *args)
+    return run
+
+
+def rows(quick: bool) -> list[harness.Row]:
     p = argparse.ArgumentParser()
-    p.add_argument("--scenarios", type=int, default=100_000)
+    p.add_argument("--scenarios", type=int, default=2_000 if quick else 100_000)
     p.add_argument("--columns", type=int, default=4)
     p.add_argument("--memory", action="store_true",
                    help="1,000,000 x 2 x 121, our exports only: peak memory must stay < 200 MB")
     p.add_argument("--formats", default="csv,parquet")
-    a = p.parse_args()
+    a, _ = p.parse_known_args()
     if a.memory:
         a.scenarios, a.columns = 1_000_000, 2
+    shape = f"{a.scenarios} x {a.columns} x 121"
+    result = []
     with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_DIR")) as d:
         src = os.path.join(d, "run.npz")
-        t0 = time.perf_counter()
-        make_file(src, a.scenarios, a.columns)
-        made = time.perf_counter() - t0
-        print(f"file: {a.scenarios} scenarios x {a.columns} columns x 121 points, "
-              f"{os.path.getsize(src) / 2**20:.0f} MB, made in {made:.1f} s")
+        made = harness.timed(lambda: make_file(src, a.scenarios, a.columns))
+        result.append(harness.Row(f"result file to export, {shape}", made,
+                                  note=f"simulate(); {os.path.getsize(src) / 2**20:.0f} MB"))
         for fmt in a.formats.split(","):
-            out = os.path.join(d, "ours." + fmt)
-            ours = measure(_OURS, src, out, "wide")
-            size = os.path.getsize(out) / 2**20
-            os.unlink(out)
-            line = (f"{fmt:<8} ours   {ours[0]:7.1f} s  peak {ours[1]:7.0f} MB  "
-                    f"({size:.0f} MB written)")
+            ours, theirs = os.path.join(d, "ours." + fmt), os.path.join(d, "pandas." + fmt)
+            peaks: dict[str, float] = {}
+            sides = {"ours": recorded(peaks, "ours", _OURS, src, ours, "wide")}
+            if not a.memory:
+                sides["pandas"] = recorded(peaks, "pandas", _PANDAS, src, theirs)
+            times = harness.interleaved(sides, rounds=1, warmup=False)
+            size = os.path.getsize(ours) / 2**20
+            workload = f"export {fmt}, {shape} (wide)"
             if a.memory:
-                print(line + ("  OK" if ours[1] < 200 else "  OVER 200 MB"))
-                continue
-            print(line)
-            theirs = measure(_PANDAS, src, os.path.join(d, "pandas." + fmt))
-            os.unlink(os.path.join(d, "pandas." + fmt))
-            print(f"{fmt:<8} pandas {theirs[0]:7.1f} s  peak {theirs[1]:7.0f} MB")
-            print(f"{fmt:<8} ratio  time {theirs[0] / ours[0]:.2f} (pandas / ours)")
+                result.append(harness.Row(workload, times[0],
+                                          note=f"{size:.0f} MB written; no peer"))
+            else:
+                result.append(harness.Row(workload, times[0], times[1], "pandas", target=1.0,
+                                          note=f"{size:.0f} MB written"))
+            pandas_peak = f"pandas peak {peaks['pandas']:.0f} MB" if "pandas" in peaks else ""
+            result.append(harness.Row(workload + ", peak memory", peaks["ours"], BOUND_MB,
+                                      "bound", target=1.0, unit="MB", note=pandas_peak))
+            for f in (ours, theirs):
+                if os.path.exists(f):
+                    os.unlink(f)
+    return result
 
 
 if __name__ == "__main__":
-    main()
+    harness.main(rows)

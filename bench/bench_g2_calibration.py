@@ -1,6 +1,6 @@
 """G2 swaption prices and the 5x5 G2 calibration, side by side with QuantLib-Python.
 
-    PYTHONPATH=build/dev/kestrova python3 bench/bench_g2_calibration.py
+    PYTHONPATH=build/dev/kestrova python3 bench/bench_g2_calibration.py [--quick] [--json]
 
 Both sides build the same 25 ATM swaption helpers (KRW CD 3M, quarterly Actual/365 (Fixed)
 legs) on the same flat curve. Per price: every helper's model value at fixed parameters,
@@ -10,10 +10,16 @@ difference from QuantLib's (10, 400). Calibration: all five parameters by Levenb
 from the same start, ours with its default engine, QuantLib's G2 with (3, 20) and (10, 400);
 the fit is each side's largest and mean absolute relative price error, and the parameters
 are compared with QuantLib's converged fit. Then the start rule: fits from several starts.
-Each time is one run (QuantLib runs in this process, after ours).
+Each time is one run (QuantLib runs in this process, after ours). The promise: converged
+prices at most 2x the time of our own (3, 20) rule; the rest is reported against QuantLib.
+--quick: no other starts.
 """
-import time
+from __future__ import annotations
 
+from collections.abc import Callable
+from typing import Any, TypeVar
+
+import harness
 import QuantLib as ql
 
 import kestrova as k
@@ -28,15 +34,16 @@ START = (0.5, 0.01, 0.05, 0.01, -0.7)
 OTHER_STARTS = [(0.1, 0.01, 0.1, 0.01, -0.7), (0.05, 0.01, 0.5, 0.01, 0.3),
                 (1.0, 0.02, 0.02, 0.005, -0.9)]
 CRITERIA = (400, 40, 1e-10, 1e-10, 1e-10)
+R = TypeVar("R")
 
 
-def timed(run):
-    start = time.perf_counter()
-    result = run()
-    return time.perf_counter() - start, result
+def timed(run: Callable[[], R]) -> tuple[float, R]:
+    """One run's wall time (calibrations change their model: no repeated rounds), and what it
+    returned."""
+    return harness.best_prepared(lambda: (), run, runs=1)
 
 
-def kestrova_helpers():
+def kestrova_helpers(rows: int = 5, columns: int = 5) -> tuple[Any, list[Any]]:
     k.setEvaluationDate(k.Date(*TODAY))
     curve = k.core_FlatForward(k.Date(*TODAY), RATE, k.NullCalendar(), k.Actual365Fixed(),
                                k.ModifiedFollowing, k.Continuous)
@@ -46,10 +53,11 @@ def kestrova_helpers():
     return curve, [k.core_SwaptionHelper(k.Period(e), k.Period(n),
                                          k.QuoteHandle(k.SimpleQuote(v)), index, k.Period("3M"),
                                          k.Actual365Fixed(), k.Actual365Fixed(), handle)
-                   for e, row in zip(EXPIRIES, VOLS) for n, v in zip(LENGTHS, row)]
+                   for e, row in zip(EXPIRIES[:rows], VOLS)
+                   for n, v in zip(LENGTHS[:columns], row)]
 
 
-def quantlib_helpers():
+def quantlib_helpers(rows: int = 5, columns: int = 5) -> tuple[Any, list[Any]]:
     today = ql.Date(*TODAY)
     ql.Settings.instance().evaluationDate = today
     handle = ql.YieldTermStructureHandle(ql.FlatForward(today, RATE, ql.Actual365Fixed(),
@@ -60,7 +68,8 @@ def quantlib_helpers():
     return handle, [ql.SwaptionHelper(ql.Period(e), ql.Period(n),
                                       ql.QuoteHandle(ql.SimpleQuote(v)), index, ql.Period("3M"),
                                       ql.Actual365Fixed(), ql.Actual365Fixed(), handle)
-                    for e, row in zip(EXPIRIES, VOLS) for n, v in zip(LENGTHS, row)]
+                    for e, row in zip(EXPIRIES[:rows], VOLS)
+                   for n, v in zip(LENGTHS[:columns], row)]
 
 
 def price_all(helpers, engine, repeat):
@@ -77,8 +86,9 @@ def fit_errors(helpers):
     return max(errors), sum(errors) / len(errors)
 
 
-def main():
+def rows(quick: bool) -> list[harness.Row]:
     repeat = 20
+    shape = (5, 5)
     n = repeat * len(EXPIRIES) * len(LENGTHS)
 
     curve, ours = kestrova_helpers()
@@ -93,30 +103,33 @@ def main():
     t_ql3, ql3 = timed(lambda: price_all(theirs, ql.G2SwaptionEngine(g2, 3.0, 20), repeat))
     t_ql10, ql10 = timed(lambda: price_all(theirs, ql.G2SwaptionEngine(g2, 10.0, 400), repeat))
 
-    def worst(values):
+    def worst(values: list[float]) -> float:
         return max(abs(v / r - 1.0) for v, r in zip(values, ql10))
 
-    print(f"G2 swaption per price (25 ATM helpers x {repeat}, parameters {PARAMS}):")
-    print(f"  kestrova converged   {1e6 * t_conv / n:7.1f} us  error vs QuantLib (10, 400) "
-          f"{worst(our_conv):.1e}")
-    print(f"  kestrova (3, 20)     {1e6 * t_fixed / n:7.1f} us  error {worst(our_fixed):.1e}")
-    print(f"  QuantLib (3, 20)     {1e6 * t_ql3 / n:7.1f} us  error {worst(ql3):.1e}")
-    print("  QuantLib (10, 400)   %7.1f us" % (1e6 * t_ql10 / n))
-    print(f"  ratios: ours converged / QuantLib (3, 20) {t_conv / t_ql3:.2f}, "
-          f"/ QuantLib (10, 400) {t_conv / t_ql10:.2f}, "
-          f"/ ours (3, 20) {t_conv / t_fixed:.2f}")
+    per = f"G2 swaption per price, 25 ATM x {repeat}"
+    result = [
+        harness.Row(per + ", converged", t_conv / n, t_fixed / n, "ours (3, 20)", target=0.5,
+                    note=f"at most 2x our (3, 20); errors vs QuantLib (10, 400): converged "
+                    f"{worst(our_conv):.1e}, (3, 20) {worst(our_fixed):.1e}"),
+        harness.Row(per + ", converged", t_conv / n, t_ql10 / n, "QuantLib (10, 400)",
+                    note="the same accuracy"),
+        harness.Row(per + ", (3, 20)", t_fixed / n, t_ql3 / n, "QuantLib (3, 20)",
+                    note=f"QuantLib (3, 20) error {worst(ql3):.1e}")]
 
     # calibration of all five parameters
-    def our_fit(start):
-        curve, hs = kestrova_helpers()
+    def our_fit(start: tuple[float, ...]) -> tuple[float, list[float], tuple[float, float],
+                                                   tuple[Any, float]]:
+        curve, hs = kestrova_helpers(*shape)
         m = k.core_GTwoExtModel("g2", curve, *start)
         calibrator = k.core_ModelCalibrator()
         t, params = timed(lambda: calibrator.calibrate_model(
             m, hs, k.LevenbergMarquardt(), k.EndCriteria(*CRITERIA)))
-        return t, params, fit_errors(hs), (calibrator.endCriterion(), calibrator.endCost())
+        return t, list(params), fit_errors(hs), (calibrator.endCriterion(),
+                                                 calibrator.endCost())
 
-    def their_fit(start, engine):
-        handle, hs = quantlib_helpers()
+    def their_fit(start: tuple[float, ...], engine: tuple[float, int]) -> tuple[
+            float, list[float], tuple[float, float]]:
+        handle, hs = quantlib_helpers(*shape)
         m = ql.G2(handle, *start)
         for h in hs:
             h.setPricingEngine(ql.G2SwaptionEngine(m, *engine))
@@ -124,32 +137,35 @@ def main():
         # the fit judged by converged prices, whatever engine fitted it
         for h in hs:
             h.setPricingEngine(ql.G2SwaptionEngine(m, 10.0, 400))
-        return t, list(m.params()), fit_errors(hs), m.endCriteria()
+        return t, list(m.params()), fit_errors(hs)
 
     t_ours, p_ours, e_ours, end = our_fit(START)
-    t_q3, p_q3, e_q3, _ = their_fit(START, (3.0, 20))
-    t_q10, p_q10, e_q10, _ = their_fit(START, (10.0, 400))
-    print(f"G2 5x5 calibration, 5 parameters from {START}:")
-    for name, t, p, e in (("kestrova (converged)", t_ours, p_ours, e_ours),
-                          ("QuantLib (3, 20)", t_q3, p_q3, e_q3),
-                          ("QuantLib (10, 400)", t_q10, p_q10, e_q10)):
-        shown = ", ".join(f"{x:.6g}" for x in p)
-        print(f"  {name:21s} {1e3 * t:8.1f} ms  errors largest {e[0]:.2e} mean {e[1]:.2e}"
-              f"  params {shown}")
-    print(f"  our end criterion: {end[0]}, cost (sum of squared relative errors) {end[1]:.6e}")
-    print(f"  ratios: ours / QuantLib (3, 20) {t_ours / t_q3:.2f}, "
-          f"ours / QuantLib (10, 400) {t_ours / t_q10:.2f}")
+    t_q3, p_q3, e_q3 = their_fit(START, (3.0, 20))
+    t_q10, p_q10, e_q10 = their_fit(START, (10.0, 400))
     ours_off = max(abs(a / b - 1) for a, b in zip(p_ours, p_q10))
     fixed_off = max(abs(a / b - 1) for a, b in zip(p_q3, p_q10))
-    print(f"  largest relative parameter difference from QuantLib converged: ours {ours_off:.1e}, "
-          f"QuantLib (3, 20) {fixed_off:.1e}")
-    print("Starts (kestrova): the cost each reaches")
-    for start in [START] + OTHER_STARTS:
+
+    def fit(e: tuple[float, float], p: list[float]) -> str:
+        return (f"errors largest {e[0]:.2e} mean {e[1]:.2e}; params "
+                + ", ".join(f"{x:.6g}" for x in p))
+
+    cal = f"G2 {shape[0]}x{shape[1]} calibration, 5 parameters"
+    result += [
+        harness.Row(cal, t_ours, t_q3, "QuantLib (3, 20)",
+                    note=f"from {START}; ours: {fit(e_ours, p_ours)}; end {end[0]}, "
+                    f"cost {end[1]:.6e}; "
+                    f"QuantLib (3, 20): {fit(e_q3, p_q3)}; its params {fixed_off:.1e} "
+                    "from QuantLib's converged fit"),
+        harness.Row(cal, t_ours, t_q10, "QuantLib (10, 400)",
+                    note=f"QuantLib (10, 400): {fit(e_q10, p_q10)}; ours {ours_off:.1e} "
+                    "from it")]
+    # the start rule: the cost each start reaches (ours only)
+    for start in [] if quick else OTHER_STARTS:
         t, p, e, end = our_fit(start)
-        shown = ", ".join(f"{x:.5g}" for x in p)
-        print(f"  from {start!s:34s} {1e3 * t:7.1f} ms  largest {e[0]:.2e} mean {e[1]:.2e}"
-              f"  {end[0]} cost {end[1]:.6e} -> {shown}")
+        result.append(harness.Row(f"{cal}, from {start}", t,
+                                  note=f"{fit(e, p)}; end {end[0]}, cost {end[1]:.6e}"))
+    return result
 
 
 if __name__ == "__main__":
-    main()
+    harness.main(rows)

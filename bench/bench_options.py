@@ -122,8 +122,12 @@ def rows(quick=False):
     ours, theirs = kestrova_times(), quantlib_times()
     points = {"european delta": EUROPEAN_POINTS, "american npv": AMERICAN_POINTS,
               "american vega": AMERICAN_POINTS}
+    # the spot ladder of an American comes from one solve: at least 20x the loop; the other
+    # operands still solve once a point and need only keep up with it
+    targets = {"american npv": 20.0}
     return [harness.Row(f"option batch, {name}, {points[name]} points", t, theirs[name],
-                        "QuantLib-Python loop", target=1.0) for name, t in ours.items()]
+                        "QuantLib-Python loop", target=targets.get(name, 1.0))
+            for name, t in ours.items()]
 
 
 if __name__ == "__main__":

@@ -3,24 +3,30 @@
 same Longstaff-Schwartz on the mapped paths (same basis, same fit set).
 
 Usage: PYTHONPATH=build/dev/kestrova python3 bench/bench_regression_bases.py [file.npz]
-Reports per basis: our time (every core and threads=1), numpy's, the ratio, and the option
-value in and out of sample (the out-of-sample value is the unbiased one).
+           [--quick] [--json]
+Reports per basis: our time on one thread against numpy's (the ratio), our time on every core,
+and the option value in and out of sample (the out-of-sample value is the unbiased one); best
+of 3 interleaved rounds (one with --quick). Without a file, writes bench_structuredswap.py's
+file first. No ratio was promised for the bases: their cost is what the row documents.
 """
+from __future__ import annotations
+
 import itertools
 import os
 import sys
-import time
+from typing import Any
 
+import harness
 import numpy as np
 from bench_structuredswap import NOMINAL, REF, S, T, write
 
 import kestrova as k
 
 SAMPLES = 10000
-ROUNDS = 3
+FILE = "/tmp/bench_structuredswap_df.npz"
 
 
-def design(x, basis, m):
+def design(x: Any, basis: str, m: int) -> Any:
     if basis == "linear":
         return np.column_stack([np.ones(len(x))] + [x[:, j] for j in range(x.shape[1])])
     z = (x - x[:m].mean(axis=0)) / x[:m].std(axis=0)
@@ -31,8 +37,9 @@ def design(x, basis, m):
     return np.column_stack(columns)
 
 
-def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else "/tmp/bench_structuredswap.npz"
+def rows(quick: bool) -> list[harness.Row]:
+    files = [a for a in sys.argv[1:] if not a.startswith("--")]
+    path = files[0] if files else FILE
     if not os.path.exists(path):
         write(path)
     k.setEvaluationDate(REF)
@@ -44,7 +51,7 @@ def main():
     in_range = k.core_ConditionPayoffMC(
         k.core_RangeConditionMC(k.core_IndexPayoffMC("CD"), 0.0, 0.04), 0.045, 0.0)
 
-    def build(basis, out_of_sample, threads=0):
+    def build(basis: str, out_of_sample: bool, threads: int = 0) -> Any:
         rec = [k.core_RateAccrualCouponMC(e, NOMINAL, in_range, s, e, cal, dc)
                for s, e in periods]
         pay = [k.core_FloatingRateCouponMC(e, NOMINAL, s, e, 0, k.core_IndexPayoffMC("CD"), cal,
@@ -57,11 +64,13 @@ def main():
                                     regressionBasis=basis, outOfSample=out_of_sample)
         return swap
 
-    cube = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(), shape=(S, 4, T))
+    names = [str(n) for n in r.columnNames()]
+    cube = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(),
+                     shape=(S, len(names), T))
     idx = [3 * q for q in range(21)]
 
-    def with_numpy(basis, out_of_sample):
-        cd, eq, df = cube[:, 0, :], cube[:, 1, :], cube[:, 2, :]
+    def with_numpy(basis: str, out_of_sample: bool) -> float:
+        cd, eq, df = (cube[:, names.index(n), :] for n in ("CD", "EQ", "DF"))
         tau = np.array([(e.serialNumber() - s.serialNumber()) / 365.0 for s, e in periods])
         ok = ((cd >= 0.0) & (cd <= 0.04)) * 0.045
         rec = np.stack([ok[:, idx[q]:idx[q + 1] + 1].mean(axis=1) for q in range(20)], axis=1)
@@ -81,29 +90,35 @@ def main():
         value = flows[:, 0] + cont
         plain = flows.sum(axis=1)
         valued = slice(SAMPLES if out_of_sample else 0, None)
-        return value[valued].mean() - plain[valued].mean()
+        return float(value[valued].mean() - plain[valued].mean())
 
-    print(f"{S} scenarios, 19 exercise dates, 2 regression columns, fit on {SAMPLES} scenarios")
-    print(f"{'basis':22s} {'ours':>10s} {'ours 1 thr':>10s} {'numpy':>10s} {'ratio':>7s} "
-          f"{'option':>12s} {'numpy option':>12s}")
+    values: dict[tuple[str, bool, str], float] = {}
+
+    def ours(basis: str, out_of_sample: bool, threads: int) -> None:
+        swap = build(basis, out_of_sample, threads)
+        swap.NPV()
+        values[basis, out_of_sample, "ours"] = swap.additionalResults()["option"]
+
+    def theirs(basis: str, out_of_sample: bool) -> None:
+        values[basis, out_of_sample, "numpy"] = with_numpy(basis, out_of_sample)
+
+    result = []
     for basis, out_of_sample in itertools.product(("linear", "quadratic", "cubic"),
                                                   (False, True)):
-        times = {"all": [], "one": [], "numpy": []}
-        for _ in range(ROUNDS):
-            for key, threads in (("all", 0), ("one", 1)):
-                swap = build(basis, out_of_sample, threads)
-                t0 = time.perf_counter()
-                swap.NPV()
-                times[key].append(time.perf_counter() - t0)
-            t0 = time.perf_counter()
-            theirs = with_numpy(basis, out_of_sample)
-            times["numpy"].append(time.perf_counter() - t0)
-        ours = swap.additionalResults()["option"]
-        t_all, t_one, t_np = (min(times[key]) for key in ("all", "one", "numpy"))
+        t_all, t_one, t_np = harness.interleaved(
+            {"all": lambda b=basis, o=out_of_sample: ours(b, o, 0),
+             "one": lambda b=basis, o=out_of_sample: ours(b, o, 1),
+             "numpy": lambda b=basis, o=out_of_sample: theirs(b, o)},
+            rounds=1 if quick else 3, warmup=False)
         label = basis + (", out of sample" if out_of_sample else "")
-        print(f"{label:22s} {t_all * 1e3:8.1f}ms {t_one * 1e3:8.1f}ms {t_np * 1e3:8.1f}ms "
-              f"{t_np / t_one:6.2f}x {ours:12.6f} {theirs:12.6f}")
+        result.append(harness.Row(
+            f"exercise regression {label}, one thread", t_one, t_np, "numpy",
+            note=f"every core {t_all * 1e3:.1f} ms; option "
+            f"{values[basis, out_of_sample, 'ours']:.6f}, numpy "
+            f"{values[basis, out_of_sample, 'numpy']:.6f}; {S} scenarios, 19 dates, "
+            f"fit on {SAMPLES}"))
+    return result
 
 
 if __name__ == "__main__":
-    main()
+    harness.main(rows)

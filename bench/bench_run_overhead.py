@@ -1,15 +1,21 @@
 """The cost of `kestrova run scenarios.toml` over the same run written in Python: both as a
 fresh process (interpreter start, import, build, generate, write), best of a few rounds,
-interleaved. Target: at most 0.2 s more.
+interleaved. Target: at most 0.2 s more, a ratio of python / (python + 0.2 s).
 
-    python bench/bench_run_overhead.py [--scenarios 10000] [--rounds 5]
+    python bench/bench_run_overhead.py [--scenarios 10000] [--rounds 5] [--quick] [--json]
+
+--quick: 2,000 scenarios, 3 rounds.
 """
+from __future__ import annotations
+
 import argparse
 import os
 import subprocess
 import sys
 import tempfile
-import time
+from collections.abc import Callable
+
+import harness
 
 CONFIG = """\
 [run]
@@ -78,27 +84,26 @@ k.core_ScenarioGenerator2([hw, kospi], calcs, [[1, .3], [.3, 1]], grid, rsg, "py
 """
 
 
-def timed(args, cwd):
-    start = time.perf_counter()
-    subprocess.run(args, cwd=cwd, check=True, capture_output=True)
-    return time.perf_counter() - start
+def child(args: list[str], cwd: str) -> Callable[[], None]:
+    def run() -> None:
+        subprocess.run(args, cwd=cwd, check=True, capture_output=True)
+    return run
 
 
-def main():
+def rows(quick: bool) -> list[harness.Row]:
     p = argparse.ArgumentParser()
-    p.add_argument("--scenarios", type=int, default=10_000)
-    p.add_argument("--rounds", type=int, default=5)
-    a = p.parse_args()
+    p.add_argument("--scenarios", type=int, default=2_000 if quick else 10_000)
+    p.add_argument("--rounds", type=int, default=3 if quick else 5)
+    a, _ = p.parse_known_args()
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "scenarios.toml"), "w") as f:
             f.write(CONFIG % {"scenarios": a.scenarios})
         with open(os.path.join(d, "run.py"), "w") as f:
             f.write(PYTHON % {"scenarios": a.scenarios})
-        toml, python = [], []
-        for _ in range(a.rounds):
-            python.append(timed([sys.executable, "run.py"], d))
-            toml.append(timed([sys.executable, "-m", "kestrova", "run", "scenarios.toml", "-q"],
-                              d))
+        python, toml = harness.interleaved(
+            {"python": child([sys.executable, "run.py"], d),
+             "toml": child([sys.executable, "-m", "kestrova", "run", "scenarios.toml", "-q"],
+                           d)}, rounds=a.rounds, warmup=False)
         import numpy as np
 
         import kestrova as k
@@ -106,26 +111,20 @@ def main():
                                          .pathsArray()),
                               np.asarray(k.core_ScenarioResult(os.path.join(d, "python.npz"))
                                          .pathsArray()))
-        print(f"{a.scenarios} scenarios x 4 columns x 121 points, best of {a.rounds}")
-        print(f"python script     {min(python):.3f} s")
-        print(f"kestrova run      {min(toml):.3f} s")
-        print(f"overhead          {min(toml) - min(python):+.3f} s (target <= 0.2 s); "
-              f"same paths: {same}")
         # what the command adds, measured in this process: reading and checking the file,
         # and the command line's own imports
         from kestrova import config
         path = os.path.join(d, "scenarios.toml")
-        checks = []
-        for _ in range(20):
-            start = time.perf_counter()
-            config.load(path)
-            checks.append(time.perf_counter() - start)
-        start = time.perf_counter()
-        import kestrova.cli  # noqa: F401
-        imports = time.perf_counter() - start
-        print(f"load and check    {min(checks) * 1e3:.2f} ms; "
-              f"command imports {imports * 1e3:.1f} ms")
+        check = harness.best(lambda: config.load(path), runs=20)
+        imports = harness.timed(lambda: __import__("kestrova.cli"))
+    workload = f"kestrova run, {a.scenarios} x 4 x 121, fresh process"
+    return [harness.Row(workload, toml, python, "the same run in a python script",
+                        target=python / (python + 0.2),
+                        note=f"overhead {toml - python:+.3f} s (at most 0.2 s); "
+                        f"same paths: {same}"),
+            harness.Row("kestrova run: configuration load and check", check,
+                        note=f"the command's imports {imports * 1e3:.1f} ms")]
 
 
 if __name__ == "__main__":
-    main()
+    harness.main(rows)

@@ -76,10 +76,10 @@ def best_prepared(prepare: Callable[[], tuple[Any, ...]], run: Callable[..., R],
     return min(times), result
 
 
-def interleaved(sides: Mapping[str, Callable[[], object]], rounds: int = 5,
-                clock: Clock = "wall", warmup: bool = True) -> list[float]:
-    """Best time of each side over ``rounds`` rounds, every round running every side once,
-    in the order given. Returned in the same order."""
+def interleaved_rounds(sides: Mapping[str, Callable[[], object]], rounds: int = 5,
+                       clock: Clock = "wall", warmup: bool = True) -> list[list[float]]:
+    """Every round's time of each side, every round running every side once, in the order
+    given: for a module that reports more than the best (a median, a spread)."""
     names = list(sides)
     if warmup:
         for name in names:
@@ -88,7 +88,19 @@ def interleaved(sides: Mapping[str, Callable[[], object]], rounds: int = 5,
     for _ in range(max(1, rounds)):
         for name in names:
             times[name].append(timed(sides[name], clock))
-    return [min(times[name]) for name in names]
+    return [times[name] for name in names]
+
+
+def interleaved(sides: Mapping[str, Callable[[], object]], rounds: int = 5,
+                clock: Clock = "wall", warmup: bool = True) -> list[float]:
+    """Best time of each side over ``rounds`` rounds, every round running every side once,
+    in the order given. Returned in the same order."""
+    return [min(t) for t in interleaved_rounds(sides, rounds, clock, warmup)]
+
+
+def median(xs: Sequence[float]) -> float:
+    """The middle figure (the upper one of an even count)."""
+    return sorted(xs)[len(xs) // 2]
 
 
 def alternate_with_child(ours: Sequence[Callable[[], object]],
