@@ -7,23 +7,25 @@
 
 namespace QuantLib {
 
-    bool UnderlyingAnnualRates::find(const YieldTermStructure* curve, Time t, Rate& rate) const {
+    UnderlyingAnnualRates::Entry* UnderlyingAnnualRates::find(const YieldTermStructure* curve,
+                                                              Time t) {
         if (curve != curve_)
-            return false;
+            return nullptr;
         auto found = rates_.find(t);
-        if (found == rates_.end())
-            return false;
-        rate = found->second;
-        return true;
+        return found == rates_.end() ? nullptr : &found->second;
     }
 
-    void UnderlyingAnnualRates::keep(const YieldTermStructure* curve, Time t, Rate rate) {
+    UnderlyingAnnualRates::Entry& UnderlyingAnnualRates::keep(const YieldTermStructure* curve,
+                                                              Time t, Rate annual) {
         // a view asked at ever new times should not make the memory grow without bound
         if (curve != curve_ || rates_.size() >= 4096) {
             rates_.clear();
             curve_ = curve;
         }
-        rates_.emplace(t, rate);
+        Entry& e = rates_[t];
+        e.annual = annual;
+        e.unspread = Null<Rate>();
+        return e;
     }
 
     SpreadedZeroView::SpreadedZeroView(Handle<YieldTermStructure> underlying,
@@ -134,8 +136,12 @@ namespace QuantLib {
         // operations and order, without building the two interest rates (and copying their day
         // counters) at every time: the shocked pricings ask for thousands of these.
         const YieldTermStructure* curve = underlying_.currentLink().get();
+        UnderlyingAnnualRates::Entry* kept =
+            underlyingRates_ ? underlyingRates_->find(curve, t) : nullptr;
         Rate annual;
-        if (!underlyingRates_ || !underlyingRates_->find(curve, t, annual)) {
+        if (kept) {
+            annual = kept->annual;
+        } else {
             const Time tz = t == 0.0 ? 0.0001 : t; // zeroRate's guard at time 0
             const Real compound = 1.0 / underlying_->discount(tz, true);
             if (!(compound > 0.0) || !(tz > 0.0) || !(t >= 0.0)) {
@@ -149,13 +155,20 @@ namespace QuantLib {
                          ? 0.0
                          : (std::pow(compound, 1.0 / (Real(Annual) * tz)) - 1.0) * Real(Annual);
             if (underlyingRates_)
-                underlyingRates_->keep(curve, t, annual);
+                kept = &underlyingRates_->keep(curve, t, annual);
         }
-        const Rate z = annual + spread(t);
+        // an interval view adds nothing outside its interval: there every view of the set has
+        // the same yield, computed once
+        const Spread s = spread(t);
+        const bool unspread = s == 0.0 && kept;
+        if (unspread && kept->unspread != Null<Rate>())
+            return kept->unspread;
+        const Rate z = annual + s;
         const Real factor = std::pow(1.0 + z / Real(Annual), Real(Annual) * t);
-        if (factor == 1.0)
-            return 0.0;
-        return std::log(factor) / t;
+        const Rate yield = factor == 1.0 ? 0.0 : std::log(factor) / t;
+        if (unspread)
+            kept->unspread = yield;
+        return yield;
     }
 
 } // namespace QuantLib

@@ -4,6 +4,7 @@
 
 #include <ql/handle.hpp>
 #include <ql/termstructures/yield/zeroyieldstructure.hpp>
+#include <ql/utilities/null.hpp>
 #include <qle/termstructures/extrapolationholder.hpp>
 #include <qle/termstructures/shockable.hpp>
 #include <unordered_map>
@@ -18,14 +19,20 @@ namespace QuantLib {
     */
     class UnderlyingAnnualRates {
       public:
-        //! the kept rate of \p curve at \p t, if any
-        bool find(const YieldTermStructure* curve, Time t, Rate& rate) const;
-        void keep(const YieldTermStructure* curve, Time t, Rate rate);
+        struct Entry {
+            Rate annual;
+            //! the view's continuous zero yield where its spread is 0, once computed: the same
+            //! for every view of the set
+            Rate unspread = Null<Rate>();
+        };
+        //! the kept rates of \p curve at \p t, if any
+        Entry* find(const YieldTermStructure* curve, Time t);
+        Entry& keep(const YieldTermStructure* curve, Time t, Rate annual);
         void clear() { rates_.clear(); }
 
       private:
         const YieldTermStructure* curve_ = nullptr;
-        std::unordered_map<Time, Rate> rates_;
+        std::unordered_map<Time, Entry> rates_;
     };
 
     /*! A view of an underlying curve whose zero rates, quoted with the view's compounding and
