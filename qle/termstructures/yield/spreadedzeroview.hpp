@@ -15,10 +15,11 @@ namespace QuantLib {
     /*! The annually compounded zero rates of an underlying curve at the times its views were
         asked about, shared by the views of that curve: every view of a key-rate set reads the
         same underlying rates at the same times. Kept for one linked curve at a time, and
-        dropped whenever a view hears that the curve changed.
+        dropped whenever the curve (or the handle it is registered with) changes.
     */
-    class UnderlyingAnnualRates {
+    class UnderlyingAnnualRates : public Observer {
       public:
+        void update() override { clear(); }
         struct Entry {
             Rate annual;
             //! the view's continuous zero yield where its spread is 0, once computed: the same

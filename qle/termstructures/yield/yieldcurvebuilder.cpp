@@ -10,6 +10,7 @@ namespace QuantLib {
 
     YieldCurveBuilder::YieldCurveBuilder(const YieldCurveExt& description)
         : yieldcurveext_(description) {
+        baseRates_->registerWith(base_curve_rh_);
         base_curve_rh_.linkTo(YieldCurveExt::build_yield_curve(yieldcurveext_));
         // A curve that cannot be evaluated fails here rather than in the first pricing.
         base_curve_rh_->discount(0.0);

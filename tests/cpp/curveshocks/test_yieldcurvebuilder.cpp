@@ -4,6 +4,8 @@
 #include <ql/quotes/simplequote.hpp>
 #include <ql/time/calendars/nullcalendar.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
+#include <qle/math/interpolations/extrapolation.hpp>
+#include <qle/termstructures/extrapolationholder.hpp>
 #include <qle/termstructures/yield/piecewisezerospreadedtermstructureext.hpp>
 #include <qle/termstructures/yield/yieldcurvebuilder.hpp>
 #include <qle/termstructures/yield/zerospreadedtermstructureext.hpp>
@@ -120,7 +122,7 @@ TEST_F(YieldCurveBuilderTest, ViewYieldsAreQuantLibsInterestRateArithmetic) {
             }
         }
         // views share what they read of the base curve; a relinked base is read afresh
-        const auto view = builder.zero_shock_wrapper(interval, 1e-4, false);
+        auto view = builder.zero_shock_wrapper(interval, 1e-4, false);
         const DiscountFactor before = view->discount(2.0, true);
         const YieldCurveExt& other = description == &curve_ ? negative : curve_;
         builder.set_basecurve(builder.clone(other));
@@ -132,5 +134,19 @@ TEST_F(YieldCurveBuilderTest, ViewYieldsAreQuantLibsInterestRateArithmetic) {
         EXPECT_NE(view->discount(2.0, true), before);
         builder.setback_basecurve();
         EXPECT_EQ(view->discount(2.0, true), before);
+
+        // nor is a base curve that changed while no view was there to hear it
+        view.reset();
+        const DiscountFactor far = builder.zero_shock_wrapper(1e-4, false)->discount(40.0, true);
+        auto holder = ext::dynamic_pointer_cast<ExtrapolationHolder>(base.currentLink());
+        ASSERT_TRUE(holder);
+        holder->set_extrapolation(ext::make_shared<FlatSpotExtrapolation>());
+        const Rate z40 = base->zeroRate(40.0, Compounded, Annual, true).rate() + 1e-4;
+        const Rate r40 = InterestRate(z40, base->dayCounter(), Compounded, Annual)
+                             .equivalentRate(Continuous, NoFrequency, 40.0)
+                             .rate();
+        const DiscountFactor now = builder.zero_shock_wrapper(1e-4, false)->discount(40.0, true);
+        EXPECT_EQ(now, std::exp(-r40 * 40.0));
+        EXPECT_NE(now, far);
     }
 }
