@@ -77,10 +77,12 @@ namespace QuantLib {
         }
         Edges& e = found->second;
         const YieldTermStructure* base = base_curve_rh_.currentLink().get();
-        if (e.timesOn != base) {
+        const Date& reference = base_curve_rh_->referenceDate();
+        if (e.timesOn != base || e.timesFrom != reference) {
             e.times = {base_curve_rh_->timeFromReference(e.dates[0]),
                        base_curve_rh_->timeFromReference(e.dates[1])};
             e.timesOn = base;
+            e.timesFrom = reference;
         }
         return e;
     }

@@ -65,6 +65,7 @@ namespace QuantLib {
             std::vector<Date> dates;
             std::vector<Time> times;
             const YieldTermStructure* timesOn = nullptr;
+            Date timesFrom;
         };
         const Edges& edges(const PeriodInterval& interval) const;
 
