@@ -8,8 +8,10 @@ its own factor, monthly over ten years (240 Sobol dimensions). Estimates at 10Y:
 discount factor (exact: the curve's discount) and an at-the-money-forward call on the GBM
 discounted by its own curve (exact: Black's formula). Rows: the RMSE at 2^14 paths of the
 incremental construction against the bridge (target: the bridge's at most a third, a ratio of
-3), and the log-log slope of the bridge's RMSE between 2^10 and 2^16 paths (target -0.9 or
-steeper: the row holds 0.9 against -slope, so a ratio of 1 or more meets it).
+3), over skips in multiples of 2^17 and, for the discount, over consecutive skips (multiples of
+2^14, no target: skips in multiples of 2^17 share one error of the point set, see rows()); and
+the log-log slope of the bridge's RMSE between 2^10 and 2^16 paths (target -0.9 or steeper: the
+row holds 0.9 against -slope, so a ratio of 1 or more meets it).
 """
 import math
 import os
@@ -57,26 +59,44 @@ def exact(t):
     return math.exp(-R * t), math.exp(-R * t) * forward * n
 
 
-def rmse(paths, construction, directory, skips=16):
-    errors = []
+def errors(paths, construction, directory, skips=16, step=1 << 17):
+    """Errors of (discount, call) over skips step, 2 step, ..., one row a skip."""
+    out = []
     for i in range(skips):
-        d, c, t = estimates(paths, (i + 1) * (1 << 17), construction, directory)
+        d, c, t = estimates(paths, (i + 1) * step, construction, directory)
         ed, ec = exact(t)
-        errors.append((d - ed, c - ec))
-    e = np.array(errors)
-    return np.sqrt((e ** 2).mean(axis=0))
+        out.append((d - ed, c - ec))
+    return np.array(out)
+
+
+def rmse(paths, construction, directory, skips=16, step=1 << 17):
+    return np.sqrt((errors(paths, construction, directory, skips, step) ** 2).mean(axis=0))
 
 
 def rows(quick):
     with tempfile.TemporaryDirectory() as d:
-        inc = rmse(1 << 14, "incremental", d)
-        bb = rmse(1 << 14, "brownianbridge", d)
+        e_inc, e_bb = errors(1 << 14, "incremental", d), errors(1 << 14, "brownianbridge", d)
+        inc, bb = np.sqrt((e_inc ** 2).mean(axis=0)), np.sqrt((e_bb ** 2).mean(axis=0))
+        # Skips in multiples of 2^17 give the first Sobol coordinate (the bridge's terminal
+        # draw) the same place in every one: 2^14 points at (k + d) / 2^14 with d < 1/4, all
+        # low in their strata, so the estimates share one error of the point set (the model's
+        # mean discount is the curve's exactly; the bridge's converges to it at 2^18-2^20).
         result = [
             harness.Row("10Y mean exact discount RMSE, 2^14 Sobol", bb[0], inc[0],
-                        "incremental", target=3.0, unit="rmse"),
+                        "incremental", target=3.0, unit="rmse",
+                        note="mean error over the skips: bridge %+.1e, incremental %+.1e"
+                        % (e_bb[:, 0].mean(), e_inc[:, 0].mean())),
             harness.Row("10Y ATM call RMSE, 2^14 Sobol", bb[1], inc[1], "incremental",
                         target=3.0, unit="rmse"),
         ]
+        if not quick:
+            # skips 2^14, 2 * 2^14, ...: consecutive nets, the first coordinate's offsets
+            # spread over the strata, so that no error is common to them
+            c_inc = rmse(1 << 14, "incremental", d, step=1 << 14)
+            c_bb = rmse(1 << 14, "brownianbridge", d, step=1 << 14)
+            result.append(harness.Row(
+                "10Y mean exact discount RMSE, 2^14 Sobol, consecutive skips", c_bb[0], c_inc[0],
+                "incremental", unit="rmse", note="skips i * 2^14: no offset shared"))
         if not quick:
             small, large = rmse(1 << 10, "brownianbridge", d), rmse(1 << 16, "brownianbridge", d)
             slope = np.log(large / small) / math.log(64)

@@ -2,19 +2,23 @@
 2 regression variables) on a 100,000-scenario file, side by side in one run:
   - core_StructuredSwap with _setPricingParams_Scen (the least-squares engine), and
   - the same pricing vectorised in numpy on the stored paths mapped read-only.
-The engine runs on every core (the default) and on one thread (threads=1); the medians of seven
-interleaved rounds are compared. Also the anonymous memory (RssAnon: not the file's mapped
-pages) the engine adds at its peak, against what its coupons record (2 doubles per coupon and
-scenario).
+Rows: the engine on one thread (threads=1) and on every core (the default) against numpy
+(target: 3x faster), best of interleaved rounds; and the anonymous memory (RssAnon: not the
+file's mapped pages) the engine adds at its peak, against what its coupons record (2 doubles per
+coupon and scenario) plus 64 MB (target: within it).
 
-Usage: PYTHONPATH=build/dev/kestrova python3 bench/bench_structuredswap.py [file.npz]
-Without a file, writes /tmp/bench_structuredswap.npz (about 200 MB) first.
+    PYTHONPATH=build/dev/kestrova python3 bench/bench_structuredswap.py [--quick] [--cpu]
+
+Without the file, writes /tmp/bench_structuredswap_df.npz (about 200 MB; --quick: 20,000
+scenarios in /tmp/bench_structuredswap_quick.npz) first. --cpu times the one-thread rows on
+this process's CPU time instead of the wall clock (for a machine busy with other work).
 """
 import os
 import sys
 import threading
 import time
 
+import harness
 import numpy as np
 
 import kestrova as k
@@ -24,7 +28,7 @@ REF = k.Date(2, 1, 2025)
 NOMINAL = 100.0
 
 
-def write(path):
+def write(path, S=S):
     grid = k.core_TimeEqualGrid(REF, 5, 12)
     assert len(grid) == T
     # the discount factors are a discount-factor calculation on the short rate R
@@ -73,10 +77,11 @@ def peak_anon_during(f):
     return out, max(peak[0], rss_anon()) - base
 
 
-def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else "/tmp/bench_structuredswap_df.npz"
+def rows(quick=False):
+    scenarios = 20000 if quick else S
+    path = "/tmp/bench_structuredswap_%s.npz" % ("quick" if quick else "df")
     if not os.path.exists(path):
-        write(path)
+        write(path, scenarios)
     k.setEvaluationDate(REF)
     r = k.core_ScenarioResult(path)
     grid = r.timeGrid()
@@ -101,8 +106,8 @@ def main():
         swap._setPricingParams_Scen("DF", "DF", ["CD", "EQ"], path, threads=threads)
         return swap
 
-    cube = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(), shape=(S, 4, T))
-    times = np.array(grid.times())
+    cube = np.memmap(path, dtype="<f8", mode="r", offset=r.dataOffset(),
+                     shape=(scenarios, 4, T))
     idx = [3 * q for q in range(21)]
 
     def with_numpy():
@@ -115,54 +120,45 @@ def main():
         dfs = df[:, idx]  # payments on grid dates: the stored factors
         flows = (rec - pay) * dfs[:, 1:]  # discounted to the reference date
         npv0 = flows.sum(axis=1).mean()
-        cont = np.zeros(S)  # value at the current exercise date of what follows, to date 0
+        # value at the current exercise date of what follows, to date 0
+        cont = np.zeros(scenarios)
         for q in range(18, -1, -1):  # exercise at the end of period q
             cont = cont + flows[:, q + 1]
-            X = np.column_stack([np.ones(S), cd[:, idx[q + 1]], eq[:, idx[q + 1]]])
+            X = np.column_stack([np.ones(scenarios), cd[:, idx[q + 1]], eq[:, idx[q + 1]]])
             y = cont / dfs[:, q + 1]
             coef = np.linalg.lstsq(X[:1000], y[:1000], rcond=None)[0]
             cont = np.where(X @ coef < 0.0, 0.0, cont)
         return (flows[:, 0] + cont).mean(), npv0
 
-    # Rounds alternate the three so that a slow spell of a shared machine hits them alike.
-    rounds = 7
-    times = {"numpy": [], "all": [], "one": []}
-    cpu = {"numpy": [], "one": []}  # one thread each: CPU time is what a busy machine blurs least
-    for _ in range(rounds):
-        t0, c0 = time.perf_counter(), time.process_time()
-        npv_np, npv0_np = with_numpy()
-        times["numpy"].append(time.perf_counter() - t0)
-        cpu["numpy"].append(time.process_time() - c0)
-        for key, threads in (("all", 0), ("one", 1)):
+    def side_by_side(threads, clock):
+        """Best of interleaved rounds, the engine's and numpy's; each round prices a swap
+        built outside the timed call (a pricing binds its coupons to the file again)."""
+        ours, peer = [], []
+        for _ in range(3 if quick else 7):
             swap = build(threads)
-            t0, c0 = time.perf_counter(), time.process_time()
-            value = swap.NPV()
-            times[key].append(time.perf_counter() - t0)
-            if key in cpu:
-                cpu[key].append(time.process_time() - c0)
-            if key == "all":
-                npv = value
-            else:
-                npv_one = value
-    t_np, t_en, t_one = (sorted(times[k])[rounds // 2] for k in ("numpy", "all", "one"))
-    c_np, c_one = (sorted(cpu[k])[rounds // 2] for k in ("numpy", "one"))
-    swap = build()
-    _, extra = peak_anon_during(swap.NPV)
-    res = swap.additionalResults()
-    recorded = 2 * 8 * S * 40
-    print("%d scenarios x %d points x 4 columns, 20 coupons a leg, 19 exercise dates" % (S, T))
-    print("numpy, vectorised on the mapped paths  %8.1f ms  npv %.6f (no option %.6f)"
-          % (t_np * 1e3, npv_np, npv0_np))
-    print("MCStructuredSwapEngine, %d cores        %8.1f ms  npv %.6f (no option %.6f)  "
-          "%.2fx faster" % (len(os.sched_getaffinity(0)), t_en * 1e3, npv, npv - res["option"],
-                            t_np / t_en))
-    print("MCStructuredSwapEngine, threads=1      %8.1f ms  npv %.6f                     "
-          "%.2fx faster" % (t_one * 1e3, npv_one, t_np / t_one))
-    print("CPU time, one thread each: numpy %.1f ms, engine %.1f ms: %.2fx faster"
-          % (c_np * 1e3, c_one * 1e3, c_np / c_one))
-    print("peak anonymous memory added %.1f MB; recorded amounts %.1f MB; + 64 MB allowed"
-          % (extra / 2**20, recorded / 2**20))
+            ours.append(harness.timed(swap.NPV, clock))
+            peer.append(harness.timed(with_numpy, clock))
+        return min(ours), min(peer), swap.NPV()
+
+    npv_np, npv0_np = with_numpy()
+    clock = "cpu" if "--cpu" in sys.argv else "wall"
+    t_one, t_np, npv_one = side_by_side(1, clock)
+    t_all, t_np_all, npv = side_by_side(0, "wall")
+    assert abs(npv - npv_np) < 1e-9 * max(1.0, abs(npv)), (npv, npv_np)
+    assert npv_one == npv, (npv_one, npv)
+    _, extra = peak_anon_during(build().NPV)
+    recorded = 2 * 8 * scenarios * 40
+    cores = len(os.sched_getaffinity(0))
+    note = "npv %.6f (numpy %.6f)" % (npv, npv_np)
+    return [
+        harness.Row(f"structured swap {scenarios // 1000}k x 19 dates, one thread", t_one, t_np,
+                    "numpy", target=3.0, note=note + (" cpu time" if clock == "cpu" else "")),
+        harness.Row(f"structured swap {scenarios // 1000}k x 19 dates, {cores} cores", t_all,
+                    t_np_all, "numpy", target=3.0),
+        harness.Row("structured swap peak anonymous memory", extra / 2**20,
+                    recorded / 2**20 + 64.0, "records + 64 MB", target=1.0, unit="MB"),
+    ]
 
 
 if __name__ == "__main__":
-    main()
+    harness.main(rows)

@@ -218,6 +218,23 @@ with a UserWarning.";
 %feature("docstring") QuantLib::ModelCalibrator::startCost "startCost() -> float: the weighted sum of squared errors before the last fit.";
 %feature("docstring") QuantLib::ModelCalibrator::endCost "endCost() -> float: the weighted sum of squared errors after the last fit.";
 %feature("docstring") QuantLib::ModelCalibrator::model_engine "model_engine(processModel) -> PricingEngine: the engine calibrate_model prices a swaption helper of an interest-rate model with (None for other models).";
+// The fit runs without the interpreter lock; its warning is given once the lock is back (a
+// fit leaves one error per helper, so none means there were no helpers).
+%kestrova_long(QuantLib::ModelCalibrator::calibrate_model);
+%typemap(ret, noblock=1) std::vector<QuantLib::Real> calibrate_model {
+    if (arg1->errors().empty()) {
+        const char* message =
+            "calibrate_model: no helpers, nothing fitted; the parameters are returned unchanged";
+        if (PyErr_WarnEx(PyExc_UserWarning, message, 1) != 0) {
+            // warnings turned into errors
+            PyErr_Clear();
+            kestrova_setError(PyExc_RuntimeError, message);
+            // the arguments are freed already: leave without the failure path
+            Py_XDECREF(resultobj);
+            return NULL;
+        }
+    }
+}
 %rename(core_ModelCalibrator) QuantLib::ModelCalibrator;
 %feature("kwargs") QuantLib::ModelCalibrator::calibrate_model;
 
@@ -235,19 +252,8 @@ namespace QuantLib {
                 const std::vector<Real>& weights = std::vector<Real>(),
                 const std::vector<bool>& fixParameters = std::vector<bool>()) {
                 QL_REQUIRE(processModel, "processModel is null");
-                std::vector<Real> fitted = self->calibrate(processModel, helpers, method, criteria,
-                                                           constraint, weights, fixParameters);
-                if (helpers.empty()) {
-                    const char* message =
-                        "calibrate_model: no helpers, nothing fitted; the parameters are "
-                        "returned unchanged";
-                    if (PyErr_WarnEx(PyExc_UserWarning, message, 1) != 0) {
-                        // warnings turned into errors
-                        PyErr_Clear();
-                        QL_FAIL(message);
-                    }
-                }
-                return fitted;
+                return self->calibrate(processModel, helpers, method, criteria, constraint,
+                                       weights, fixParameters);
             }
             std::string endCriterion() const {
                 std::ostringstream out;

@@ -73,6 +73,9 @@ continuously compounded zero rates. The base date is refDate, or the next KRX bu
 when forSettlement is True. At least two quotes are needed; the first quarter is priced off
 the second quote.";
 
+%kestrova_long(QuantLibExt::YieldCurveFactory::bootstrapping_generic);
+%kestrova_long(QuantLibExt::YieldCurveFactory::bootstrapping_ccp);
+
 namespace QuantLibExt {
     %nodefaultctor YieldCurveFactory;
     class YieldCurveFactory {

@@ -47,33 +47,32 @@ namespace kestrova_detail {
         PyObject* f_;
     };
 
-    // Runs f with the interpreter lock released: nothing in it touches a Python object, and
-    // other Python threads go on meanwhile.
-    template <class F> void withoutLockPlain(const F& f) {
-        std::exception_ptr error;
-        PyThreadState* state = PyEval_SaveThread();
-        try {
-            f();
-        } catch (...) {
-            error = std::current_exception();
+    // The caller's progress callback for the length of a run, however the run ends.
+    class ProgressFor {
+      public:
+        ProgressFor(scenariogenerator::IEvolverBase& evolver, PyObject* progress)
+        : evolver_(evolver) {
+            evolver_.setProgress(PythonProgress(progress).function());
         }
-        PyEval_RestoreThread(state);
-        if (error)
-            std::rethrow_exception(error);
-    }
+        ~ProgressFor() { evolver_.setProgress({}); }
+        ProgressFor(const ProgressFor&) = delete;
+        ProgressFor& operator=(const ProgressFor&) = delete;
 
-    // the same for a run of the evolver, with the caller's progress callback
-    template <class F> void withoutLock(scenariogenerator::IEvolverBase& evolver,
-                                         PyObject* progress, const F& f) {
-        evolver.setProgress(PythonProgress(progress).function());
-        try {
-            withoutLockPlain(f);
-        } catch (...) {
-            evolver.setProgress({});
-            throw;
-        }
-        evolver.setProgress({});
-    }
+      private:
+        scenariogenerator::IEvolverBase& evolver_;
+    };
+
+    // What a range of a parallel run gives back: the CRC-32 of its records and its exact
+    // column sums, packed (a tuple (crc, bytes) in Python).
+    struct RangeResult {
+        std::uint32_t crc = 0;
+        std::vector<long long> sums;
+    };
+
+    // The sums of a range as the bytes its generation gave.
+    struct PackedSums {
+        std::vector<long long> values;
+    };
 
     const scenariogenerator::EvolverFileCalc& fileCalc(const scenariogenerator::IEvolverBase& e) {
         auto* f = dynamic_cast<const scenariogenerator::EvolverFileCalc*>(&e);
@@ -82,6 +81,36 @@ namespace kestrova_detail {
     }
 }
 %}
+
+// (typemaps of the extensions below come before the classes they extend)
+%typemap(out, noblock=1) kestrova_detail::RangeResult {
+    {
+        PyObject* bytes = PyBytes_FromStringAndSize(
+            reinterpret_cast<const char*>($1.sums.data()),
+            static_cast<Py_ssize_t>($1.sums.size() * sizeof(long long)));
+        if (bytes == nullptr)
+            SWIG_fail;
+        $result = Py_BuildValue("(kN)", static_cast<unsigned long>($1.crc), bytes);
+        if ($result == nullptr)
+            SWIG_fail;
+    }
+}
+%typemap(in, noblock=1) const kestrova_detail::PackedSums& (kestrova_detail::PackedSums packed) {
+    {
+        char* data = nullptr;
+        Py_ssize_t size = 0;
+        if (!PyBytes_Check($input) || PyBytes_AsStringAndSize($input, &data, &size) != 0 ||
+            size % Py_ssize_t(sizeof(long long)) != 0) {
+            PyErr_Clear();
+            kestrova_setError(PyExc_RuntimeError,
+                              "the sums of a range are the bytes its generation gave");
+            SWIG_fail;
+        }
+        packed.values.resize(size_t(size) / sizeof(long long));
+        std::memcpy(packed.values.data(), data, size_t(size));
+        $1 = &packed;
+    }
+}
 
 %shared_ptr(scenariogenerator::IEvolverBase)
 
@@ -107,10 +136,19 @@ The file appears under its name only when the run is complete.";
 }
 
 
+// Generation, its ranges and their merging run for long.
+%kestrova_long(scenariogenerator::IEvolverBase::_run);
+%kestrova_long(scenariogenerator::IEvolverBase::_generate_range);
+%kestrova_long(scenariogenerator::IEvolverBase::_stage_range);
+%kestrova_long(scenariogenerator::RangedFileRun::add_records);
+%kestrova_long(scenariogenerator::RangedFileRun::add_range);
+%kestrova_long(scenariogenerator::RangedFileRun::commit);
+
 %feature("docstring") scenariogenerator::IEvolverBase::_run "Runs generate() without the interpreter lock.";
 %extend scenariogenerator::IEvolverBase {
     void _run(PyObject* progress) {
-        kestrova_detail::withoutLock(*$self, progress, [&] { $self->generate(); });
+        kestrova_detail::ProgressFor reporting(*$self, progress);
+        $self->generate();
     }
     std::string _filename() const { return kestrova_detail::fileCalc(*$self).filename(); }
     void _setPathConstruction(const std::string& name) {
@@ -122,39 +160,24 @@ The file appears under its name only when the run is complete.";
     }
     bool _momentMatching() const { return kestrova_detail::fileCalc(*$self).isMomentMatching(); }
     // (CRC-32, the range's exact column sums packed as bytes)
-    PyObject* _generate_range(QuantLib::Size first, QuantLib::Size last, const std::string& file,
-                              unsigned long offset,
-                              const std::vector<std::vector<double> >& averages,
-                              PyObject* progress) {
-        std::uint32_t crc = 0;
-        std::vector<long long> sums;
-        kestrova_detail::withoutLock(*$self, progress, [&] {
-            auto r = kestrova_detail::fileCalc(*$self).generate_range(first, last, file, offset,
-                                                                       averages);
-            crc = r.crc;
-            sums = r.sums.packed();
-        });
-        PyObject* bytes =
-            PyBytes_FromStringAndSize(reinterpret_cast<const char*>(sums.data()),
-                                      static_cast<Py_ssize_t>(sums.size() * sizeof(long long)));
-        if (bytes == nullptr)
-            return nullptr;
-        PyObject* result = PyTuple_New(2);
-        if (result == nullptr) {
-            Py_DECREF(bytes);
-            return nullptr;
-        }
-        PyTuple_SET_ITEM(result, 0, PyLong_FromUnsignedLong(crc));
-        PyTuple_SET_ITEM(result, 1, bytes);
+    kestrova_detail::RangeResult _generate_range(QuantLib::Size first, QuantLib::Size last,
+                                                 const std::string& file, unsigned long offset,
+                                                 const std::vector<std::vector<double> >& averages,
+                                                 PyObject* progress) {
+        kestrova_detail::ProgressFor reporting(*$self, progress);
+        auto r = kestrova_detail::fileCalc(*$self).generate_range(first, last, file, offset,
+                                                                   averages);
+        kestrova_detail::RangeResult result;
+        result.crc = r.crc;
+        result.sums = r.sums.packed();
         return result;
     }
     std::vector<unsigned int> _stage_range(QuantLib::Size first, QuantLib::Size last,
                                            const std::string& file, unsigned long offset,
                                            PyObject* progress) {
-        std::vector<QuantLib::Size> sizes;
-        kestrova_detail::withoutLock(*$self, progress, [&] {
-            sizes = kestrova_detail::fileCalc(*$self).stage_range(first, last, file, offset);
-        });
+        kestrova_detail::ProgressFor reporting(*$self, progress);
+        std::vector<QuantLib::Size> sizes =
+            kestrova_detail::fileCalc(*$self).stage_range(first, last, file, offset);
         return std::vector<unsigned int>(sizes.begin(), sizes.end());
     }
 }
@@ -178,20 +201,12 @@ namespace scenariogenerator {
 %extend scenariogenerator::RangedFileRun {
     void add_records(QuantLib::Size first, QuantLib::Size last, const std::string& file,
                      unsigned long offset, const std::vector<unsigned int>& sizes) {
-        kestrova_detail::withoutLockPlain([&] {
-            $self->add_records(first, last, file, offset,
-                               std::vector<QuantLib::Size>(sizes.begin(), sizes.end()));
-        });
+        $self->add_records(first, last, file, offset,
+                           std::vector<QuantLib::Size>(sizes.begin(), sizes.end()));
     }
-    void add_range(QuantLib::Size first, QuantLib::Size last, unsigned int crc, PyObject* sums) {
-        char* data = nullptr;
-        Py_ssize_t size = 0;
-        QL_REQUIRE(PyBytes_Check(sums) && PyBytes_AsStringAndSize(sums, &data, &size) == 0 &&
-                       size % Py_ssize_t(sizeof(long long)) == 0,
-                   "the sums of a range are the bytes its generation gave");
-        std::vector<long long> packed(size_t(size) / sizeof(long long));
-        std::memcpy(packed.data(), data, size_t(size));
-        kestrova_detail::withoutLockPlain([&] { $self->add_range(first, last, crc, packed); });
+    void add_range(QuantLib::Size first, QuantLib::Size last, unsigned int crc,
+                   const kestrova_detail::PackedSums& sums) {
+        $self->add_range(first, last, crc, sums.values);
     }
 }
 %rename(_ranged_file_run) kestrova_rangedFileRun;
@@ -208,6 +223,8 @@ kestrova_rangedFileRun(const QuantLib::ext::shared_ptr<scenariogenerator::IEvolv
 // The generator classes are IEvolverBase objects assembled by EvolverFactory; each Python
 // class (kestrova/_generation.py) adopts the factory's evolver. The builders carry the
 // constructors' wrapper names, which the argument errors quote.
+// with autoGenerate the first form generates as it is built
+%kestrova_long(kestrova_newScenarioGenerator);
 %rename(new_core_ScenarioGenerator) kestrova_newScenarioGenerator;
 %rename(new_core_ScenarioGenerator2) kestrova_newScenarioGenerator2;
 %inline %{

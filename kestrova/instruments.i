@@ -77,6 +77,15 @@ Instruments held in the given multiples: one per instrument, or one that weights
 %feature("docstring") QuantLib::PortfolioInstrument::instruments "instruments() -> InstrumentVector: the instruments, in order.";
 %feature("docstring") QuantLib::PortfolioInstrument::get_results "get_results(name) -> tuple of one float: the weighted sum of the instruments' named figures.";
 
+// Pricing can run for long (batches, Monte Carlo, finite differences, a portfolio of them).
+%kestrova_long(QuantLib::Instrument::NPV);
+%kestrova_long(QuantLib::Instrument::errorEstimate);
+%kestrova_long(QuantLib::Instrument::recalculate);
+%kestrova_long(QuantLib::Instrument::calculateMany);
+%kestrova_long(QuantLib::Instrument::calculateMany2D);
+%kestrova_long(QuantLib::Instrument::results);
+%kestrova_long(QuantLib::PortfolioInstrument::get_results);
+
 namespace QuantLib {
 
     class PricingEngine {

@@ -49,7 +49,9 @@
 #include <string>
 #include <qle/version.hpp>
 #include <qle/utilities/interruption.hpp>
+#include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace kestrova {
 
@@ -89,32 +91,116 @@ namespace kestrova {
         std::string message_;
     };
 
+    // One call into the module at a time, whatever the thread: QuantLib's settings and
+    // observers are not thread-safe. Recursive, so that a callback of a call (a progress
+    // function, a cost function) may call the module again. A thread never waits for it while
+    // holding the interpreter lock: the thread inside may need the interpreter for a callback.
+    class ModuleLock {
+      public:
+        ModuleLock() {
+            if (mutex().try_lock()) {
+                held_ = true;
+                return;
+            }
+            for (;;) {
+                bool got = false;
+                Py_BEGIN_ALLOW_THREADS
+                got = mutex().try_lock_for(std::chrono::milliseconds(50));
+                Py_END_ALLOW_THREADS
+                if (got) {
+                    held_ = true;
+                    return;
+                }
+                // a main thread kept waiting still answers Ctrl-C
+                if (PyErr_CheckSignals() != 0)
+                    return;
+            }
+        }
+        ~ModuleLock() {
+            if (held_)
+                mutex().unlock();
+        }
+        ModuleLock(const ModuleLock&) = delete;
+        ModuleLock& operator=(const ModuleLock&) = delete;
+        //! false when waiting was interrupted: the Python error is set
+        bool held() const { return held_; }
+
+      private:
+        static std::recursive_timed_mutex& mutex() {
+            static std::recursive_timed_mutex m;
+            return m;
+        }
+        bool held_ = false;
+    };
+
+    // The body of a long call: other Python threads run meanwhile, and SIGINT/SIGTERM become
+    // QuantLib::Interrupted at the work's next check. The guard goes first, handing a caught
+    // signal back to Python's handler, then the interpreter lock is taken back.
+    class LongCall {
+      public:
+        LongCall() = default;
+        LongCall(const LongCall&) = delete;
+        LongCall& operator=(const LongCall&) = delete;
+
+      private:
+        struct Released {
+            PyThreadState* state = PyEval_SaveThread();
+            ~Released() { PyEval_RestoreThread(state); }
+        };
+        Released released_;
+        QuantLib::InterruptionGuard guard_;
+    };
+
+    // The Python error for the exception in flight (called in a catch block).
+    inline void raiseInPython() {
+        try {
+            throw;
+        } catch (PythonCallbackError& e) {
+            e.restore();
+        } catch (QuantLib::Interrupted&) {
+            // the signal is pending again under its own handler: Python's raises
+            // KeyboardInterrupt
+            if (PyErr_CheckSignals() == 0)
+                PyErr_SetNone(PyExc_KeyboardInterrupt);
+        } catch (std::out_of_range& e) {
+            kestrova_setError(PyExc_IndexError, e.what());
+        } catch (std::exception& e) {
+            kestrova_setError(PyExc_RuntimeError, e.what());
+        } catch (...) {
+            PyErr_SetString(PyExc_RuntimeError, "unknown error");
+        }
+    }
+
 }
 %}
 
-%exception {
+// Every call into the module holds the module lock (above), so QuantLib's shared state (its
+// settings, observers, fixings) sees one call at a time; a call marked %kestrova_long also lets
+// other Python threads run while it works and stops on Ctrl-C.
+%define KESTROVA_CALL(WHILE_RUNNING)
+{
+    kestrova::ModuleLock kestrova_lock;
+    if (!kestrova_lock.held())
+        SWIG_fail;
     kestrova_foreignNote.clear();
     try {
+        WHILE_RUNNING
         $action
-    } catch (kestrova::PythonCallbackError& e) {
-        e.restore();
-        SWIG_fail;
-    } catch (QuantLib::Interrupted&) {
-        // the signal is pending again under its own handler: Python's raises KeyboardInterrupt
-        if (PyErr_CheckSignals() == 0)
-            PyErr_SetNone(PyExc_KeyboardInterrupt);
-        SWIG_fail;
-    } catch (std::out_of_range& e) {
-        kestrova_setError(PyExc_IndexError, e.what());
-        SWIG_fail;
-    } catch (std::exception& e) {
-        kestrova_setError(PyExc_RuntimeError, e.what());
-        SWIG_fail;
     } catch (...) {
-        PyErr_SetString(PyExc_RuntimeError, "unknown error");
+        kestrova::raiseInPython();
         SWIG_fail;
     }
 }
+%enddef
+
+%exception KESTROVA_CALL()
+
+// A call that can run for long: its $action must touch no Python object (callbacks take the
+// interpreter lock back themselves). Declared before the declaration it names, which it
+// matches as %exception does (every overload of a name).
+%define %kestrova_long(DECL)
+%exception DECL KESTROVA_CALL(kestrova::LongCall kestrova_long;)
+%enddef
 
 %init %{
     PyModule_AddStringConstant(m, "__version__", QuantLib::kestrovaVersion().c_str());

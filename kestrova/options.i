@@ -142,6 +142,21 @@ KESTROVA_OPTION_METHODS(QuantLib::AmericanOption)
 KESTROVA_OPTION_METHODS(QuantLib::BermudanOption)
 KESTROVA_OPTION_METHODS(QuantLib::BarrierOption)
 
+// A figure prices the option when it has not been priced; an implied volatility prices it
+// many times.
+%kestrova_long(QuantLib::OneAssetOption::delta);
+%kestrova_long(QuantLib::OneAssetOption::gamma);
+%kestrova_long(QuantLib::OneAssetOption::theta);
+%kestrova_long(QuantLib::OneAssetOption::thetaPerDay);
+%kestrova_long(QuantLib::OneAssetOption::vega);
+%kestrova_long(QuantLib::OneAssetOption::rho);
+%kestrova_long(QuantLib::OneAssetOption::dividendRho);
+%kestrova_long(QuantLib::OneAssetOption::strikeSensitivity);
+%kestrova_long(QuantLib::EuropeanOption::impliedVolatility);
+%kestrova_long(QuantLib::AmericanOption::impliedVolatility);
+%kestrova_long(QuantLib::BermudanOption::impliedVolatility);
+%kestrova_long(QuantLib::BarrierOption::impliedVolatility);
+
 %ignore QuantLib::operator<<;
 %include <ql/instruments/barriertype.hpp>
 %include <qle/instruments/barrierdirection.hpp>

@@ -24,10 +24,14 @@ namespace kestrova_payoffs {
     typedef QuantLib::ext::shared_ptr<PayoffMC> P;
     typedef QuantLib::ext::shared_ptr<ConditionMC> C;
 
-    template <class T> PyObject* asBytes(const std::vector<T>& v) {
-        return PyByteArray_FromStringAndSize(reinterpret_cast<const char*>(v.data()),
-                                             Py_ssize_t(v.size() * sizeof(T)));
-    }
+    // What an evaluation gives, one value per scenario; handed to Python as the bytes of a
+    // bytearray (numpy reads them in place) once the interpreter lock is back.
+    struct PayoffValues {
+        std::vector<double> values;
+    };
+    struct ConditionValues {
+        std::vector<unsigned char> values;
+    };
 
     // The builders behind the Python classes whose node depends on the operand types.
     inline P add(const P& a, const P& b) { return QuantLib::operator+(a, b); }
@@ -139,6 +143,21 @@ namespace kestrova_payoffs {
     C datesCondition(const C& c, const std::vector<QuantLib::Date>& d, const std::string& op);
 }
 
+%typemap(out, noblock=1) kestrova_payoffs::PayoffValues, kestrova_payoffs::ConditionValues {
+    $result = PyByteArray_FromStringAndSize(reinterpret_cast<const char*>($1.values.data()),
+                                            Py_ssize_t($1.values.size() * sizeof($1.values[0])));
+    if (!$result)
+        SWIG_fail;
+}
+
+// Evaluation reads every scenario of the file.
+%kestrova_long(QuantLib::PayoffMC::_evaluateIndex);
+%kestrova_long(QuantLib::PayoffMC::_evaluateTime);
+%kestrova_long(QuantLib::PayoffMC::_evaluateDate);
+%kestrova_long(QuantLib::ConditionMC::_evaluateIndex);
+%kestrova_long(QuantLib::ConditionMC::_evaluateTime);
+%kestrova_long(QuantLib::ConditionMC::_evaluateDate);
+
 namespace QuantLib {
 
     %feature("docstring") PayoffMC
@@ -171,20 +190,17 @@ date (float, linear between grid points) or a Date (not before the evaluation da
         Real calculate_path(Size scenCount, const Date& d, const ScenarioResultReader& scenRes,
                             const Calendar& calendar = NullCalendar()) const;
         %extend {
-            PyObject* _evaluateIndex(const ScenarioResultReader& r, Size t_pos,
+            kestrova_payoffs::PayoffValues _evaluateIndex(const ScenarioResultReader& r, Size t_pos,
                                      const Calendar& c) const {
-                return kestrova_payoffs::asBytes(
-                    self->evaluate(r, QuantLib::ScenarioPoint::gridIndex(t_pos), c));
+                return {self->evaluate(r, QuantLib::ScenarioPoint::gridIndex(t_pos), c)};
             }
-            PyObject* _evaluateTime(const ScenarioResultReader& r, Time t,
+            kestrova_payoffs::PayoffValues _evaluateTime(const ScenarioResultReader& r, Time t,
                                     const Calendar& c) const {
-                return kestrova_payoffs::asBytes(
-                    self->evaluate(r, QuantLib::ScenarioPoint::time(t), c));
+                return {self->evaluate(r, QuantLib::ScenarioPoint::time(t), c)};
             }
-            PyObject* _evaluateDate(const ScenarioResultReader& r, const Date& d,
+            kestrova_payoffs::PayoffValues _evaluateDate(const ScenarioResultReader& r, const Date& d,
                                     const Calendar& c) const {
-                return kestrova_payoffs::asBytes(
-                    self->evaluate(r, QuantLib::ScenarioPoint::date(d), c));
+                return {self->evaluate(r, QuantLib::ScenarioPoint::date(d), c)};
             }
         }
     };
@@ -206,20 +222,17 @@ core_ConditionPayoffMC, or evaluate() it on every scenario.";
         %feature("docstring") model_names "Sorted names of the models the condition reads.";
         std::vector<std::string> model_names() const;
         %extend {
-            PyObject* _evaluateIndex(const ScenarioResultReader& r, Size t_pos,
+            kestrova_payoffs::ConditionValues _evaluateIndex(const ScenarioResultReader& r, Size t_pos,
                                      const Calendar& c) const {
-                return kestrova_payoffs::asBytes(
-                    self->evaluate(r, QuantLib::ScenarioPoint::gridIndex(t_pos), c));
+                return {self->evaluate(r, QuantLib::ScenarioPoint::gridIndex(t_pos), c)};
             }
-            PyObject* _evaluateTime(const ScenarioResultReader& r, Time t,
+            kestrova_payoffs::ConditionValues _evaluateTime(const ScenarioResultReader& r, Time t,
                                     const Calendar& c) const {
-                return kestrova_payoffs::asBytes(
-                    self->evaluate(r, QuantLib::ScenarioPoint::time(t), c));
+                return {self->evaluate(r, QuantLib::ScenarioPoint::time(t), c)};
             }
-            PyObject* _evaluateDate(const ScenarioResultReader& r, const Date& d,
+            kestrova_payoffs::ConditionValues _evaluateDate(const ScenarioResultReader& r, const Date& d,
                                     const Calendar& c) const {
-                return kestrova_payoffs::asBytes(
-                    self->evaluate(r, QuantLib::ScenarioPoint::date(d), c));
+                return {self->evaluate(r, QuantLib::ScenarioPoint::date(d), c)};
             }
         }
     };

@@ -71,6 +71,12 @@ Runs at disk speed without holding the paths in memory.";
     %feature("docstring") ScenarioResultReader::fileDescriptor
     "fileDescriptor(): the descriptor the reader holds open on its file (do not close it).";
 
+    // Reads that cross the whole file.
+    %kestrova_long(ScenarioResultReader::verify);
+    %kestrova_long(ScenarioResultReader::assetPath);
+    %kestrova_long(ScenarioResultReader::multiPathAllTPos);
+    %kestrova_long(ScenarioResultReader::multiPathAllTPosInterpolateTime);
+    %kestrova_long(ScenarioResultReader::multiPathAllTPosInterpolateDate);
     class ScenarioResultReader {
       public:
         explicit ScenarioResultReader(const std::string& fileName);

@@ -21,6 +21,7 @@
 #include <qle/instruments/payoff/payoffmc.hpp>
 #include <qle/instruments/portfolioinstrument.hpp>
 #include <qle/engines/mcstructuredswapengine.hpp>
+#include <map>
 
 namespace kestrova_structured {
     // An additional result as the Python object it stands for.
@@ -51,9 +52,17 @@ namespace kestrova_structured {
         Py_RETURN_NONE;
     }
 
-    inline PyObject* additionalResultsOf(const QuantLib::Instrument& i) {
+    // The results by key, priced first where they are not (without the interpreter lock);
+    // turned into a dict once the lock is back.
+    struct AdditionalResults {
+        std::map<std::string, boost::any> values;
+    };
+
+    inline PyObject* toDict(const AdditionalResults& r) {
         PyObject* out = PyDict_New();
-        for (const auto& kv : i.additionalResults()) {
+        if (!out)
+            return nullptr;
+        for (const auto& kv : r.values) {
             PyObject* v = toPython(kv.second);
             PyDict_SetItemString(out, kv.first.c_str(), v);
             Py_DECREF(v);
@@ -298,6 +307,12 @@ termination right (a core_StructuredLegExerciseOption).";
     "core_StructuredSwap(payLegInfo, recLegInfo): receives one leg of Monte Carlo coupons and
 pays the other; either leg may carry a termination right. Price it from a result file with
 _setPricingParams_Scen, then NPV() and results().";
+    %typemap(out, noblock=1) kestrova_structured::AdditionalResults {
+        $result = kestrova_structured::toDict($1);
+        if (!$result)
+            SWIG_fail;
+    }
+    %kestrova_long(StructuredSwap::additionalResults);
     %rename(core_StructuredSwap) StructuredSwap;
     class StructuredSwap : public Instrument {
       public:
@@ -338,8 +353,8 @@ the machine); the results are the same for any count.";
             "additionalResults() -> dict: every result of the last pricing by key (\"npv\",
 \"payleg_npv\", \"recleg_npv\", accruals, clean values, and with a termination right
 \"option\", \"regression_indexes\", \"regression_coefficients\" ...).";
-            PyObject* additionalResults() const {
-                return kestrova_structured::additionalResultsOf(*self);
+            kestrova_structured::AdditionalResults additionalResults() const {
+                return {self->additionalResults()};
             }
         }
     };

@@ -165,6 +165,19 @@ shifted by each value in basis points.
 core_VanillaSwapExtPartialGreekEngine(yieldcurve, partialGreekInterval): the same with rho and
 convexity per PeriodInterval of the list (key rates).";
 
+// Figures of the extended swap price it on every key-rate view, or at a later date.
+%kestrova_long(QuantLib::VanillaSwapExt::rho);
+%kestrova_long(QuantLib::VanillaSwapExt::convexity);
+%kestrova_long(QuantLib::VanillaSwapExt::partialRho);
+%kestrova_long(QuantLib::VanillaSwapExt::partialConvexity);
+%kestrova_long(QuantLib::VanillaSwapExt::upshock_legPartialNpv);
+%kestrova_long(QuantLib::VanillaSwapExt::downshock_legPartialNpv);
+%kestrova_long(QuantLib::VanillaSwapExt::rhoDecay);
+%kestrova_long(QuantLib::VanillaSwapExt::convexityDecay);
+%kestrova_long(QuantLib::VanillaSwapExt::partialRhoDecay);
+%kestrova_long(QuantLib::VanillaSwapExt::partialConvexityDecay);
+%kestrova_long(QuantLib::VanillaSwapExt::calculate_targetDate);
+
 namespace QuantLib {
 
     class VanillaSwapExt : public VanillaSwap {

@@ -3,6 +3,7 @@
 #include <ql/errors.hpp>
 #include <ql/utilities/null.hpp>
 #include <qle/engines/fdvanillagridsolver.hpp>
+#include <qle/utilities/interruption.hpp>
 
 namespace QuantLib {
 
@@ -106,6 +107,7 @@ namespace QuantLib {
                 const Size end = std::min(j, m);
                 const Real f0 = Real(done) / Real(m), f1 = Real(end) / Real(m);
                 const Real dt = len * (f1 * f1 - f0 * f0) / Real(end - done);
+                checkInterruption();
                 for (Size i = done; i < end; ++i)
                     step(dt, i < 2 ? 1.0 : 0.5, exercising);
                 done = end;

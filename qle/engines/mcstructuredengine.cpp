@@ -4,6 +4,7 @@
 #include <ql/errors.hpp>
 #include <qle/engines/mcstructuredengine.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <sstream>
 
 namespace QuantLib {
@@ -96,6 +97,7 @@ namespace QuantLib {
         discountFactors(block, discountColumn, rateColumn, from, dfFrom);
         std::fill(sums, sums + n, 0.0);
         for (Size i = range.first; i < range.second; ++i) {
+            checkInterruption();
             const CouponMC& c = *coupons[i];
             if (compute) {
                 c.calculate_block(block, a);

@@ -11,6 +11,7 @@
 #include <qle/instruments/payoff/scenariocube.hpp>
 #include <qle/instruments/structuredswap.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <qle/utilities/parallelranges.hpp>
 #include <set>
 
@@ -18,6 +19,116 @@ namespace QuantLib {
 
     namespace {
         Real clockSeconds() { return Real(std::clock()) / 1000.0; }
+
+        /* The least-squares pass of a swap with a termination right, backward over the
+           placed dates: P and V are the pay and receive values at the later date of each
+           step, of the flows after it, as long as the swap lives; the swap ends where the
+           step's policy estimates a negative continuation. Scenarios are taken a block of at
+           most B at a time, a column (a step, a leg, a variable) after another; each value
+           is the same expression, in the same order, as one scenario at a time would give.
+           A block's factors are laid out fp[k * stride + b] (k a placed date, fv the
+           receive leg's, the same array when both legs discount alike) and its regression
+           columns x[(k * d + j) * stride + b]. */
+        struct BackwardPass {
+            static constexpr Size B = ScenarioBlock::capacity;
+            const MCLeg &pay, &rec;
+            // the coupons paid up to each placed date from the one before (the first: from E)
+            const std::vector<MCLegAmounts::Range>&payIn, &recIn;
+            bool shared;
+            Size d;
+
+            struct Work {
+                Real aP[B], aV[B], gP[B], gV[B], estimate[B];
+            };
+
+            /* a leg's recorded flows of a range, in evaluation-date money, for nb scenarios
+               from s0 into out[0, nb), coupon after coupon as one scenario sums them */
+            static void flows(const MCLeg& leg, MCLegAmounts::Range paid, Size s0, Size nb,
+                              Real* out) {
+                std::fill(out, out + nb, 0.0);
+                for (Size i = paid.first; i < paid.second; ++i) {
+                    const Real* a = leg.coupons[i]->accumulate_amounts().data() + s0;
+                    const Real* f = leg.coupons[i]->accumulate_discounts().data() + s0;
+                    for (Size b = 0; b < nb; ++b)
+                        out[b] += a[b] * f[b];
+                }
+            }
+            /* step k: the flows paid up to placed date k + 1 in the money of date k, and the
+               growth of each leg's factor from date k to k + 1 */
+            void period(Size k, Size s0, Size nb, const Real* fp, const Real* fv, Size stride,
+                        Work& w) const {
+                flows(pay, payIn[k + 1], s0, nb, w.aP);
+                flows(rec, recIn[k + 1], s0, nb, w.aV);
+                const Real *fp0 = fp + k * stride, *fp1 = fp0 + stride;
+                const Real *fv0 = fv + k * stride, *fv1 = fv0 + stride;
+                for (Size b = 0; b < nb; ++b) {
+                    w.aP[b] /= fp0[b];
+                    w.aV[b] /= fv0[b];
+                    w.gP[b] = fp1[b] / fp0[b];
+                }
+                if (!shared)
+                    for (Size b = 0; b < nb; ++b)
+                        w.gV[b] = fv1[b] / fv0[b];
+            }
+            const Real* gV(const Work& w) const { return shared ? w.gP : w.gV; }
+            //! P and V one step back, the swap ended where the policy says so
+            void update(const ExerciseRegression& policy, const Real* x, Size stride, Size nb,
+                        Real* P, Real* V, Work& w) const {
+                policy.estimates(x, stride, 0, nb, w.estimate);
+                const Real* g = gV(w);
+                for (Size b = 0; b < nb; ++b) {
+                    const bool end = w.estimate[b] < 0.0;
+                    P[b] = end ? 0.0 : P[b] * w.gP[b] + w.aP[b];
+                    V[b] = end ? 0.0 : V[b] * g[b] + w.aV[b];
+                }
+            }
+            //! the scenarios' values at the evaluation date
+            void atStart(Size s0, Size nb, const Real* fp, const Real* fv, const Real* P,
+                         const Real* V, Real* out) const {
+                Real aP[B], aV[B];
+                flows(pay, payIn[0], s0, nb, aP);
+                flows(rec, recIn[0], s0, nb, aV);
+                for (Size b = 0; b < nb; ++b)
+                    out[b] = aV[b] - aP[b] + V[b] * fv[b] - P[b] * fp[b];
+            }
+            /* fits each step's policy, backward, on scenarios [0, m) (their factors laid out
+               with stride m) and gives their values */
+            void fit(std::vector<ExerciseRegression>& policy, const Real* fp, const Real* fv,
+                     const Real* x, Size m, Real* out) const {
+                std::vector<Real> P(m, 0.0), V(m, 0.0), y(m);
+                Work w;
+                for (Size k = policy.size(); k-- > 0;) {
+                    checkInterruption();
+                    for (Size s0 = 0; s0 < m; s0 += B) {
+                        const Size nb = std::min(B, m - s0);
+                        period(k, s0, nb, fp + s0, fv + s0, m, w);
+                        const Real* g = gV(w);
+                        for (Size b = 0, s = s0; b < nb; ++b, ++s)
+                            y[s] = w.aV[b] - w.aP[b] + V[s] * g[b] - P[s] * w.gP[b];
+                    }
+                    policy[k].fit(x + k * d * m, m, y.data(), m);
+                    for (Size s0 = 0; s0 < m; s0 += B) {
+                        const Size nb = std::min(B, m - s0);
+                        period(k, s0, nb, fp + s0, fv + s0, m, w);
+                        update(policy[k], x + k * d * m + s0, m, nb, &P[s0], &V[s0], w);
+                    }
+                }
+                for (Size s0 = 0; s0 < m; s0 += B)
+                    atStart(s0, std::min(B, m - s0), fp + s0, fv + s0, &P[s0], &V[s0], out + s0);
+            }
+            //! the values of nb <= B scenarios from s0 under the fitted policies
+            void value(const std::vector<ExerciseRegression>& policy, Size s0, Size nb,
+                       const Real* fp, const Real* fv, const Real* x, Size stride,
+                       Real* out) const {
+                Real P[B] = {}, V[B] = {};
+                Work w;
+                for (Size k = policy.size(); k-- > 0;) {
+                    period(k, s0, nb, fp, fv, stride, w);
+                    update(policy[k], x + k * d * stride, stride, nb, P, V, w);
+                }
+                atStart(s0, nb, fp, fv, P, V, out);
+            }
+        };
     } // namespace
 
     MCStructuredSwapEngine::MCStructuredSwapEngine(
@@ -90,23 +201,16 @@ namespace QuantLib {
         const Size S = reader.simulNum();
         const DateMCHelper eHelper(e, grid_);
         ScenarioCube cube(reader, false);
-        // No software prefetch: the legs read most points of the scenario's columns in
-        // order, which the hardware prefetcher streams better on its own.
-        // With a termination right, what the backward pass needs is kept from this one pass:
-        // each placed date's discount factor from the evaluation date, per leg (once when
-        // both legs discount alike), and the regression columns on each exercise date.
         const Size n = placed.size(), d = regression.size();
         const bool shared = pay.D == rec.D && pay.R == rec.R;
-        // Every element is written by the pass before it is read: no need to clear them.
-        std::unique_ptr<Real[]> FP(flag != 0 ? new Real[n * S] : nullptr);
-        std::unique_ptr<Real[]> FVown(flag != 0 && !shared ? new Real[n * S] : nullptr);
-        std::unique_ptr<Real[]> X(flag != 0 ? new Real[(n - 1) * d * S] : nullptr);
+        // the policy is fitted on the first m scenarios; out of sample, it values the others
+        const Size m = flag != 0 ? std::min(S, regressionSamples_) : 0;
+        const Size valued = outOfSample_ ? m : 0;
+        QL_REQUIRE(flag == 0 || valued < S, "out-of-sample valuation needs more scenarios ("
+                                                << S << ") than regression samples (" << m << ")");
         std::vector<Size> at(n);
         for (Size k = 0; k < n; ++k)
             at[k] = grid_.closestIndex_Date(placed[k].d);
-        // Scenarios are independent: each thread takes a range of them with its own cursor
-        // and writes only its scenarios' records. The legs' values are summed afterwards in
-        // scenario order, so the thread count changes no bit of the result.
         const MCLegAmounts::Range payPaid = pay.paidIn(e, finalDate),
                                   recPaid = rec.paidIn(e, finalDate);
         std::set<const CouponMC*> paid;
@@ -122,53 +226,103 @@ namespace QuantLib {
             for (Size i = first; i < last; ++i)
                 recorded[i]->resize_results(S);
         });
-        forEachRange(S, threads, 1024, [&](Size first, Size last) {
+
+        const Size B = ScenarioBlock::capacity;
+        /* Scenarios [first, last) through both legs, a block at a time: each coupon is
+           evaluated over a block at once and records its scenarios; then after(block, s0).
+           Scenarios are independent: each thread takes a range of them with its own cursor
+           and writes only its scenarios' records and values, summed afterwards in scenario
+           order, so that the thread count changes no bit of the result. */
+        auto legs = [&](Size first, Size last, auto&& after) {
             cube.populate(first, last);
-            // Blocks of scenarios: each coupon is evaluated over a block at a time.
-            const Size B = ScenarioBlock::capacity;
             ScenarioBlock block(reader.assetNum(), grid_, columns);
             cube.prefetch(first, std::min(first + B, last));
             for (Size s0 = first; s0 < last; s0 += B) {
+                checkInterruption();
                 // a block reads its scenarios across, not along, the file: fetch the next
                 // one's while this one is evaluated
                 cube.prefetch(s0 + B, std::min(s0 + 2 * B, last));
                 cube.view(block, s0, std::min(B, last - s0));
                 pay.amounts(block, eHelper, payPaid, true, &payValue[s0]);
                 rec.amounts(block, eHelper, recPaid, true, &recValue[s0]);
-                if (flag == 0)
-                    continue;
-                // column at a time, each placed date's factors written as one run
-                const Size nb = block.size();
-                Real eP[B], eV[B], f[B];
-                pay.discounts(block, eHelper, eP);
-                if (!shared)
-                    rec.discounts(block, eHelper, eV);
-                for (Size k = 0; k < n; ++k) {
-                    pay.discounts(block, placed[k], f);
-                    for (Size b = 0; b < nb; ++b)
-                        FP[k * S + s0 + b] = f[b] / eP[b];
-                    if (shared)
-                        continue;
-                    rec.discounts(block, placed[k], f);
-                    for (Size b = 0; b < nb; ++b)
-                        FVown[k * S + s0 + b] = f[b] / eV[b];
-                }
-                for (Size k = 0; k + 1 < n; ++k)
-                    for (Size j = 0; j < d; ++j) {
-                        Real* x = &X[(k * d + j) * S + s0];
-                        for (Size b = 0; b < nb; ++b)
-                            x[b] = block.value(b, regression[j], at[k]);
-                    }
+                after(block, s0);
             }
-        });
+        };
+        /* What the backward pass needs of a block: each placed date's discount factor from
+           the evaluation date, per leg (fv unused when both legs discount alike), and the
+           regression columns on each exercise date, laid out fp[k * stride + b] and
+           x[(k * d + j) * stride + b] */
+        auto factors = [&](const ScenarioBlock& block, Real* fp, Real* fv, Real* x, Size stride) {
+            const Size nb = block.size();
+            Real eP[B], eV[B], f[B];
+            pay.discounts(block, eHelper, eP);
+            if (!shared)
+                rec.discounts(block, eHelper, eV);
+            for (Size k = 0; k < n; ++k) {
+                pay.discounts(block, placed[k], f);
+                for (Size b = 0; b < nb; ++b)
+                    fp[k * stride + b] = f[b] / eP[b];
+                if (shared)
+                    continue;
+                rec.discounts(block, placed[k], f);
+                for (Size b = 0; b < nb; ++b)
+                    fv[k * stride + b] = f[b] / eV[b];
+            }
+            for (Size k = 0; k + 1 < n; ++k)
+                for (Size j = 0; j < d; ++j)
+                    for (Size b = 0; b < nb; ++b)
+                        x[(k * d + j) * stride + b] = block.value(b, regression[j], at[k]);
+        };
+        // the coupons paid up to each placed date from the one before (the first: from E)
+        std::vector<MCLegAmounts::Range> payIn(n), recIn(n);
+        for (Size k = 0; k < n; ++k) {
+            const Date from = k == 0 ? e : placed[k - 1].d;
+            payIn[k] = pay.paidIn(from, placed[k].d);
+            recIn[k] = rec.paidIn(from, placed[k].d);
+        }
+        BackwardPass backward{pay, rec, payIn, recIn, shared, d};
+        std::vector<ExerciseRegression> policy;
+        std::vector<Real> value(flag != 0 ? S : 0);
+        if (flag == 0) {
+            forEachRange(S, threads, 1024,
+                         [&](Size first, Size last) { legs(first, last, [](auto&&...) {}); });
+        } else {
+            // The fit set first, its factors kept for the regressions.
+            std::vector<Real> FP(n * m), FVown(shared ? 0 : n * m), X((n - 1) * d * m);
+            Real* FV = shared ? FP.data() : FVown.data();
+            forEachRange(m, threads, 1024, [&](Size first, Size last) {
+                legs(first, last, [&](const ScenarioBlock& block, Size s0) {
+                    factors(block, &FP[s0], &FV[s0], &X[s0], m);
+                });
+            });
+            policy.assign(n - 1, ExerciseRegression(regressionBasis_, d));
+            coefficients_.assign(n - 1, Array());
+            backward.fit(policy, FP.data(), FV, X.data(), m, &value[0]);
+            for (Size k = 0; k + 1 < n; ++k)
+                coefficients_[k] = policy[k].coefficients();
+            // Then every other scenario, each block valued backward as soon as its legs are
+            // evaluated: its factors and records are still in the cache, and nothing of it
+            // is kept but its records and its value.
+            forEachRange(S - m, threads, 1024, [&](Size first, Size last) {
+                std::vector<Real> fp(n * B), fv(shared ? 0 : n * B), x((n - 1) * d * B);
+                Real* fvb = shared ? fp.data() : fv.data();
+                legs(m + first, m + last, [&](const ScenarioBlock& block, Size s0) {
+                    factors(block, fp.data(), fvb, x.data(), B);
+                    backward.value(policy, s0, block.size(), fp.data(), fvb, x.data(), B,
+                                   &value[s0]);
+                });
+            });
+        }
         Real paySum = 0.0, recSum = 0.0;
         for (Size s = 0; s < S; ++s) {
             paySum += payValue[s];
             recSum += recValue[s];
         }
         forEachRange(coupons.size(), threads, 1, [&](Size first, Size last) {
-            for (Size i = first; i < last; ++i)
+            for (Size i = first; i < last; ++i) {
+                checkInterruption();
                 coupons[i]->calculate_results();
+            }
         });
 
         const Real payNpv = paySum / S, recNpv = recSum / S;
@@ -186,60 +340,14 @@ namespace QuantLib {
         r["payleg_clean"] = -(payNpv - payAccrual);
         r["recleg_clean"] = recNpv - recAccrual;
         r["npv_clean"] = (recNpv - payNpv) - (recAccrual - payAccrual);
-        coefficients_.clear();
-        if (flag == 0)
+        if (flag == 0) {
+            coefficients_.clear();
             return;
-
-        // Backward over the placed dates: P and V are the pay and receive values at the
-        // later date of each step, of the flows after it, as long as the swap lives.
-        const Real* FV = shared ? FP.get() : FVown.get();
-        const Size m = std::min(S, regressionSamples_);
-        // out of sample, the policy fitted on the first m scenarios values the others
-        const Size valued = outOfSample_ ? m : 0;
-        QL_REQUIRE(valued < S, "out-of-sample valuation needs more scenarios ("
-                                   << S << ") than regression samples (" << m << ")");
-        ExerciseRegression fitted(regressionBasis_, d);
-        // a leg's recorded flows of a range, in evaluation-date money, in scenario s
-        auto flows = [](const MCLeg& leg, MCLegAmounts::Range paid, Size s) {
-            Real sum = 0.0;
-            for (Size i = paid.first; i < paid.second; ++i) {
-                const CouponMC& c = *leg.coupons[i];
-                sum += c.accumulate_amounts()[s] * c.accumulate_discounts()[s];
-            }
-            return sum;
-        };
-        std::vector<Real> P(S, 0.0), V(S, 0.0), y(m);
-        coefficients_.assign(n - 1, Array());
-        for (Size k = n - 1; k-- > 0;) {
-            const MCLegAmounts::Range payIn = pay.paidIn(placed[k].d, placed[k + 1].d),
-                                      recIn = rec.paidIn(placed[k].d, placed[k + 1].d);
-            const Real* fp0 = &FP[k * S];
-            const Real* fp1 = &FP[(k + 1) * S];
-            const Real* fv0 = &FV[k * S];
-            const Real* fv1 = &FV[(k + 1) * S];
-            const Real* x = &X[k * d * S];
-            for (Size s = 0; s < m; ++s) {
-                const Real aP = flows(pay, payIn, s) / fp0[s], aV = flows(rec, recIn, s) / fv0[s];
-                y[s] = aV - aP + V[s] * (fv1[s] / fv0[s]) - P[s] * (fp1[s] / fp0[s]);
-            }
-            fitted.fit(x, S, y.data(), m);
-            coefficients_[k] = fitted.coefficients();
-            forEachRange(S, threads, 4096, [&](Size first, Size last) {
-                for (Size s = first; s < last; ++s) {
-                    const Real aP = flows(pay, payIn, s) / fp0[s],
-                               aV = flows(rec, recIn, s) / fv0[s];
-                    P[s] = P[s] * (fp1[s] / fp0[s]) + aP;
-                    V[s] = V[s] * (fv1[s] / fv0[s]) + aV;
-                    if (fitted(x, S, s) < 0.0)
-                        P[s] = V[s] = 0.0;
-                }
-            });
         }
-        const MCLegAmounts::Range payFirst = pay.paidIn(e, placed[0].d),
-                                  recFirst = rec.paidIn(e, placed[0].d);
+
         Real sum = 0.0, plain = 0.0;
         for (Size s = valued; s < S; ++s) {
-            sum += flows(rec, recFirst, s) - flows(pay, payFirst, s) + V[s] * FV[s] - P[s] * FP[s];
+            sum += value[s];
             plain += recValue[s] - payValue[s];
         }
         const Real withOption = sum / Real(S - valued);

@@ -5,6 +5,7 @@
 #include <ql/instruments/payoffs.hpp>
 #include <ql/settings.hpp>
 #include <qle/engines/portfoliocalculatemany.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <utility>
 
 namespace QuantLib {
@@ -199,6 +200,7 @@ namespace QuantLib {
             const Size n = values.front().size();
             Matrix result(n, 1);
             for (Size i = 0; i < n; ++i) {
+                checkInterruption();
                 Parameter p = base;
                 for (Size k = 0; k < fields.size(); ++k)
                     p.shift(fields[k], ops[k], values[k][i]);
@@ -213,6 +215,7 @@ namespace QuantLib {
             Parameter row = base;
             row.shift(fields[0], ops[0], values[0][i]);
             for (Size j = 0; j < values[1].size(); ++j) {
+                checkInterruption();
                 Parameter p = row;
                 p.shift(fields[1], ops[1], values[1][j]);
                 date.set(p.evalDate_);

@@ -10,6 +10,7 @@
 #include <ql/quotes/simplequote.hpp>
 #include <ql/termstructures/yield/zerospreadedtermstructure.hpp>
 #include <ql/utilities/dataformatters.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <sstream>
 #include <typeinfo>
 
@@ -17,7 +18,33 @@ namespace QuantLib {
 
     namespace {
         const Spread basisPoint = 1.0e-4;
-    }
+
+        // The shocked pricings relink the swap's forwarding handle; a pricing that fails, or
+        // is stopped, links it back to the base curve.
+        class ForwardingOnFailure {
+          public:
+            ForwardingOnFailure(RelinkableHandle<YieldTermStructure>& h,
+                                const Handle<YieldTermStructure>& base)
+                : handle_(h), base_(base) {}
+            ~ForwardingOnFailure() {
+                if (kept_)
+                    return;
+                try {
+                    handle_.linkTo(base_.empty() ? nullptr : base_.currentLink());
+                } catch (...) {
+                    // the pricing's own error is on its way
+                }
+            }
+            ForwardingOnFailure(const ForwardingOnFailure&) = delete;
+            ForwardingOnFailure& operator=(const ForwardingOnFailure&) = delete;
+            void keep() { kept_ = true; }
+
+          private:
+            RelinkableHandle<YieldTermStructure>& handle_;
+            Handle<YieldTermStructure> base_;
+            bool kept_ = false;
+        };
+    } // namespace
 
     VanillaSwapExtEngine::VanillaSwapExtEngine(const ext::shared_ptr<YieldCurveExt>& curve,
                                                std::vector<PeriodInterval> intervals)
@@ -158,6 +185,7 @@ namespace QuantLib {
         const Handle<YieldTermStructure> base = builder_->base_curve();
         arguments_.forwardingHandle.linkTo(base.empty() ? nullptr : base.currentLink());
         QL_REQUIRE(!base.empty(), "discounting term structure handle is empty");
+        ForwardingOnFailure forwarding(arguments_.forwardingHandle, base);
 
         const Size L = arguments_.legs.size(), K = intervals_.size();
         const Date today = Settings::instance().evaluationDate();
@@ -214,6 +242,7 @@ namespace QuantLib {
         }
 
         for (Size u = 0; u < K; ++u) {
+            checkInterruption();
             std::ostringstream index;
             index << "partialRho[" << u << "]";
             const std::vector<Real> pu =
@@ -234,6 +263,7 @@ namespace QuantLib {
             }
         }
 
+        forwarding.keep();
         arguments_.forwardingHandle.linkTo(base.currentLink());
         // The relinks notified the swap, which would otherwise drop what was just computed.
         if (arguments_.swap)

@@ -6,6 +6,7 @@
 #include <ql/termstructures/yield/zerospreadedtermstructure.hpp>
 #include <qle/engines/vanillaswapextmanyengine.hpp>
 #include <qle/instruments/vanillaswapext.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <utility>
 
 namespace QuantLib {
@@ -100,6 +101,7 @@ namespace QuantLib {
             const Size n = values.front().size();
             Matrix result(n, 1);
             for (Size i = 0; i < n; ++i) {
+                checkInterruption();
                 Real bp = 0.0;
                 for (Size k = 0; k < names.size(); ++k)
                     bp = OneAssetOptionPortfolioCalculateMany::calc_operand(ops[k], bp,
@@ -111,6 +113,7 @@ namespace QuantLib {
         Matrix result(values[0].size(), values[1].size());
         for (Size i = 0; i < values[0].size(); ++i)
             for (Size j = 0; j < values[1].size(); ++j) {
+                checkInterruption();
                 const Real first =
                     OneAssetOptionPortfolioCalculateMany::calc_operand(ops[0], 0.0, values[0][i]);
                 const Real bp =

@@ -36,6 +36,9 @@ namespace QuantLib {
         void fit(const Real* x, Size stride, const Real* y, Size m);
         //! the fitted estimate at sample s of the same layout
         Real operator()(const Real* x, Size stride, Size s) const;
+        /*! the fitted estimates at samples [first, last) into out[0, last - first), each the
+            same bits as operator() gives, computed a variable (and a function) at a time */
+        void estimates(const Real* x, Size stride, Size first, Size last, Real* out) const;
 
         Size size() const { return powers_.size(); }
         const Array& coefficients() const { return coefficients_; }
@@ -47,6 +50,10 @@ namespace QuantLib {
         std::vector<std::vector<Size>> powers_;
         std::vector<Real> centre_, scale_;
         Array coefficients_;
+        // the linear basis: each function's variable (dimension for the constant), its value
+        // at 0 and its change along each variable
+        std::vector<Size> linearTerms_;
+        std::vector<Real> b0_, b1_;
         // the linear fit as alpha + beta . x
         Real alpha_ = 0.0;
         std::vector<Real> beta_;

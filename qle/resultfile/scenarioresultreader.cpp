@@ -8,6 +8,7 @@
 #include <qle/resultfile/resultfilerecords.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
 #include <qle/utilities/crc32.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <qle/utilities/leasedmap.hpp>
 #include <sstream>
 
@@ -94,9 +95,11 @@ namespace QuantLib {
         const std::uint64_t runBytes = runLen * 8, strideBytes = runStride * 8;
         if (strideBytes > gatherBuffer / 4) {
             // Runs far apart: reading the gaps would cost more than a read per run.
-            for (std::uint64_t r = 0; r < nRuns; ++r)
+            for (std::uint64_t r = 0; r < nRuns; ++r) {
+                checkInterruption();
                 f.readExact(base + (first + r * runStride) * 8, out + r * runLen,
                             std::size_t(runBytes), what);
+            }
             return;
         }
         // Runs close together: copying them out of a map touches one cache line per
@@ -105,8 +108,12 @@ namespace QuantLib {
         if (mappedReads_) {
             if (auto map = npz::LeasedMap::tryMap(f, base + first * 8, span)) {
                 const char* p = map->data();
-                for (std::uint64_t r = 0; r < nRuns; ++r)
+                for (std::uint64_t r = 0; r < nRuns; ++r) {
+                    // a whole-file read can stop every few thousand runs
+                    if ((r & 4095) == 0)
+                        checkInterruption();
                     std::memcpy(out + r * runLen, p + r * strideBytes, std::size_t(runBytes));
+                }
                 return;
             }
         }
@@ -114,6 +121,7 @@ namespace QuantLib {
         std::vector<char> buf(std::max<std::size_t>(gatherBuffer, std::size_t(runBytes)));
         const std::uint64_t perSpan = (buf.size() - runBytes) / strideBytes + 1;
         for (std::uint64_t r = 0; r < nRuns; r += perSpan) {
+            checkInterruption();
             std::uint64_t n = std::min(perSpan, nRuns - r);
             std::size_t bytes = std::size_t((n - 1) * strideBytes + runBytes);
             f.readExact(base + (first + r * runStride) * 8, buf.data(), bytes, what);

@@ -23,7 +23,12 @@ namespace QuantLib {
 
         extern "C" void recordSignal(int sig) { detail::pendingSignal = sig; }
 
-        bool onMainThread() { return ::getpid() == static_cast<pid_t>(::syscall(SYS_gettid)); }
+        // asked on every long call from Python: the answer is kept per thread
+        bool onMainThread() {
+            thread_local const bool isMain =
+                ::getpid() == static_cast<pid_t>(::syscall(SYS_gettid));
+            return isMain;
+        }
 
         void restoreHandlers() {
             for (int i = 0; i < 2; ++i)
@@ -81,9 +86,9 @@ namespace QuantLib {
     namespace detail {
         void throwInterrupted() {
             const int sig = pendingSignal;
-            // the flag stays down while the stack unwinds (no check may throw again); the
-            // last guard hands the signal back once what the work had begun is removed
-            pendingSignal = 0;
+            // The flag stays up until the last guard goes, so that every thread of the work
+            // stops at its next check rather than finishing its share; the last guard hands
+            // the signal back once what the work had begun is removed.
             caughtSignal = sig;
             throw Interrupted(sig);
         }

@@ -22,9 +22,10 @@ namespace QuantLib {
     };
 
     /*! While at least one guard lives on the main thread, SIGINT and SIGTERM only set a flag
-        that checkInterruption() turns into Interrupted; the last guard to go restores the
-        previous handlers. A signal whose handler was SIG_IGN stays ignored. Guards made on
-        other threads change nothing: signals belong to the main thread's caller. */
+        that checkInterruption() turns into Interrupted, on every thread and at every check
+        until the last guard goes, which restores the previous handlers. A signal whose handler was
+       SIG_IGN stays ignored. Guards made on other threads change nothing: signals belong to the
+       main thread's caller. */
     class InterruptionGuard {
       public:
         InterruptionGuard();

@@ -2,6 +2,7 @@
 #include <iomanip>
 #include <ql/errors.hpp>
 #include <qle/utilities/crc32.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <qle/utilities/zipformat.hpp>
 #include <qle/utilities/zipreader.hpp>
 #include <sstream>
@@ -294,6 +295,7 @@ namespace QuantLib {
             for (std::uint64_t done = 0; done < length;) {
                 const std::size_t n =
                     std::size_t(std::min<std::uint64_t>(buf.size(), length - done));
+                checkInterruption();
                 file.readExact(offset + done, buf.data(), n, "npz_load");
                 crc = crc32_update(crc, buf.data(), n);
                 done += n;

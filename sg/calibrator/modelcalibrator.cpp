@@ -8,9 +8,11 @@
 #include <ql/settings.hpp>
 #include <qle/engines/twofactorswaptionengine.hpp>
 #include <qle/models/twofactoraffinemodel.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <sg/calibrator/modelcalibrator.hpp>
 #include <sg/process/model/g2ext_model.hpp>
 #include <sg/process/model/irmodel.hpp>
+#include <utility>
 
 namespace QuantLib {
 
@@ -87,6 +89,51 @@ namespace QuantLib {
             }
         }
 
+        // Prices as the engine it holds. Every evaluation of a fit prices the helpers, whatever
+        // the optimiser: a fit can stop there.
+        class InterruptibleEngine : public PricingEngine, public Observer {
+          public:
+            explicit InterruptibleEngine(QuantLib::ext::shared_ptr<PricingEngine> engine)
+                : engine_(std::move(engine)) {
+                registerWith(engine_);
+            }
+            arguments* getArguments() const override { return engine_->getArguments(); }
+            const results* getResults() const override { return engine_->getResults(); }
+            void reset() override { engine_->reset(); }
+            void calculate() const override {
+                checkInterruption();
+                engine_->calculate();
+            }
+            void update() override { notifyObservers(); }
+
+          private:
+            QuantLib::ext::shared_ptr<PricingEngine> engine_;
+        };
+
+        // A fit that fails, or is stopped, gives the model its starting parameters back.
+        class ParametersOnFailure {
+          public:
+            explicit ParametersOnFailure(QuantLib::ext::shared_ptr<CalibratedModel> model)
+                : model_(std::move(model)), start_(model_->params()) {}
+            ~ParametersOnFailure() {
+                if (kept_)
+                    return;
+                try {
+                    model_->setParams(start_);
+                } catch (...) {
+                    // the fit's own error is on its way
+                }
+            }
+            ParametersOnFailure(const ParametersOnFailure&) = delete;
+            ParametersOnFailure& operator=(const ParametersOnFailure&) = delete;
+            void keep() { kept_ = true; }
+
+          private:
+            QuantLib::ext::shared_ptr<CalibratedModel> model_;
+            Array start_;
+            bool kept_ = false;
+        };
+
         Real cost(const std::vector<QuantLib::ext::shared_ptr<CalibrationHelper>>& helpers,
                   const std::vector<Real>& weights, std::vector<Real>* errors = nullptr) {
             Real total = 0.0;
@@ -133,7 +180,7 @@ namespace QuantLib {
             const auto& own =
                 QuantLib::ext::dynamic_pointer_cast<CapHelper>(helper) ? capEngine : engine;
             if (own)
-                helper->setPricingEngine(own);
+                helper->setPricingEngine(QuantLib::ext::make_shared<InterruptibleEngine>(own));
         }
         const Array start = model->params();
         // nothing to fit: QuantLib's calibration refuses an empty list
@@ -159,6 +206,7 @@ namespace QuantLib {
                                                  "parameters in range; a PositiveConstraint "
                                                  "cannot hold a negative G2 correlation)");
         startCost_ = cost(helpers, weights);
+        ParametersOnFailure parameters(model);
         model->calibrate(helpers, method, endCriteria, constraint, weights, fixed);
         endCriterion_ = model->endCriteria();
         endCost_ = cost(helpers, weights, &errors_);
@@ -175,6 +223,7 @@ namespace QuantLib {
                    "calibration made no progress: the optimiser stopped ("
                        << endCriterion_ << ") at its start " << start << " with cost "
                        << startCost_);
+        parameters.keep();
         return std::vector<Real>(end.begin(), end.end());
     }
 

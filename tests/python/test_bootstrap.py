@@ -215,6 +215,18 @@ def test_bootstrap_failures():
         assert str(e.value) == message
 
 
+def test_a_failed_bootstrap_leaves_the_evaluation_date_it_found():
+    elsewhere = k.Date(2, 5, 2023)
+    k.Settings.setEvaluationDate(elsewhere)
+    # a quote of 3.0 meant as 3 %: no zero rate reprices it
+    with pytest.raises(RuntimeError, match="looks like a percentage"):
+        bootstrap(["3M", "1Y", "2Y"], ["cash", "swap", "swap"], [3.0, 3.1, 3.2],
+                  swap_convention())
+    assert k.Settings.getEvaluationDate() == elsewhere
+    bootstrap(SWAP_TENORS, SWAP_TYPES, SWAP_QUOTES, swap_convention())
+    assert k.Settings.getEvaluationDate() == TODAY
+
+
 def test_market_curve_rates():
     r = k.MarketCurveRate("10Y", 0.035, k.MarketCurveRate_Swap)
     assert (r.tenor, r.rate, r.rateType) == ("10Y", 0.035, 1)

@@ -81,6 +81,29 @@ def test_a_start_the_optimiser_cannot_leave_fails_and_no_helpers_warns(today):
             calibrator.calibrate_model(model, [], k.LevenbergMarquardt(), criteria())
 
 
+def test_an_optimiser_stopped_before_its_first_step_fails_and_keeps_the_start(today):
+    curve = flat_forward(today, 0.03)
+    g2 = k.core_GTwoExtModel("g2", curve, 0.5, 0.01, 0.05, 0.01, -0.7)
+    def params():
+        return (g2.alpha1(), g2.sigma1(), g2.alpha2(), g2.sigma2(), g2.corr())
+    start = params()
+    # Levenberg-Marquardt counts cost evaluations as iterations: three cannot even take the
+    # forward differences of five parameters, so it stops where it started, unconverged
+    with pytest.raises(RuntimeError, match=r"^calibration made no progress: the optimiser "
+                                           r"stopped \(MaxIterations\) at its start \[ 0.5; "
+                                           r"0.01; 0.05; 0.01; -0.7 \] with cost"):
+        k.core_ModelCalibrator().calibrate_model(g2, swaption_helpers(curve, VOLS),
+                                                 k.LevenbergMarquardt(),
+                                                 k.EndCriteria(3, 2, 1e-8, 1e-8, 1e-8))
+    assert params() == start
+    # the same limit leaves enough evaluations for two parameters
+    fitted = k.core_ModelCalibrator().calibrate_model(hull_white(curve),
+                                                      swaption_helpers(curve, VOLS),
+                                                      k.LevenbergMarquardt(),
+                                                      k.EndCriteria(3, 2, 1e-8, 1e-8, 1e-8))
+    assert fitted != (0.1, 0.005)
+
+
 def test_a_fit_reports_its_end_and_every_helpers_error_and_takes_keywords(today):
     curve = flat_forward(today, 0.03)
     model = hull_white(curve)

@@ -7,6 +7,7 @@
 #include <qle/instruments/payoff/commons.hpp>
 #include <qle/instruments/payoff/scenarioblock.hpp>
 #include <qle/resultfile/scenarioresultreader.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <vector>
 
 namespace QuantLib {
@@ -81,6 +82,7 @@ namespace QuantLib {
         ScenarioCube cube(reader);
         const Size B = ScenarioBlock::capacity;
         for (Size s0 = 0; s0 < cube.size(); s0 += B) {
+            checkInterruption();
             cube.view(block, s0, std::min(B, cube.size() - s0), true);
             when.moveTo(block);
             f(s0, static_cast<const ScenarioBlock&>(block));

@@ -22,6 +22,7 @@
 #include <qle/time/scheduleext.hpp>
 #include <qle/utilities/dataparsers.hpp>
 #include <qle/utilities/inputchecks.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <sstream>
 #include <string>
 
@@ -55,6 +56,34 @@ namespace QuantLib {
     }
 
     namespace {
+
+        // The bootstrap moves the evaluation date to the curve's reference date and leaves it
+        // there once the curve is built; a bootstrap that fails, or is stopped, gives the
+        // caller's date back.
+        class EvaluationDateOnFailure {
+          public:
+            explicit EvaluationDateOnFailure(const Date& d)
+                : saved_(Settings::instance().evaluationDate()) {
+                Settings::instance().evaluationDate() = d;
+            }
+            ~EvaluationDateOnFailure() {
+                if (kept_)
+                    return;
+                try {
+                    Settings::instance().evaluationDate() = saved_;
+                } catch (...) {
+                    // an observer failing on the way back must not end the process while the
+                    // bootstrap's own error is on its way
+                }
+            }
+            EvaluationDateOnFailure(const EvaluationDateOnFailure&) = delete;
+            EvaluationDateOnFailure& operator=(const EvaluationDateOnFailure&) = delete;
+            void keep() { kept_ = true; }
+
+          private:
+            Date saved_;
+            bool kept_ = false;
+        };
 
         // The plain QuantLib index of an extended one: a swap helper clones the index it is
         // given onto its own relinkable curve handle and relinks that handle while it
@@ -191,7 +220,7 @@ namespace QuantLib {
         const std::vector<Period>& outputPeriods, HelperPricing pricing) {
         // Helpers value themselves from the evaluation date; callers rely on finding it at the
         // curve's reference date afterwards.
-        Settings::instance().evaluationDate() = refDate;
+        EvaluationDateOnFailure evaluationDate(refDate);
 
         QL_REQUIRE(!periods.empty(), "periods is empty");
         QL_REQUIRE(!rateTypes.empty(), "rateType is empty");
@@ -226,16 +255,22 @@ namespace QuantLib {
             QL_FAIL(e.what() << percentageHint(periods, quotes));
         }
 
-        if (onOutput)
-            return ext::make_shared<ZeroYieldCurveExt>(refDate, nodes, rates, interpolator,
-                                                       extrapolator, mc->familyname_);
-        std::vector<std::string> tenors;
-        tenors.reserve(nodes.size());
-        for (const Period& p : nodes)
-            tenors.push_back(QuantLibExt::PeriodParser::parsePeriodToStr(p));
-        // the curve keeps the convention's own calendar, not the bootstrap's memory of it
-        return ext::make_shared<ZeroYieldCurveExt>(
-            refDate, tenors, rates, interpolator, extrapolator, mc->calendar_, dc, bdc, Compounded);
+        ext::shared_ptr<YieldCurveExt> curve;
+        if (onOutput) {
+            curve = ext::make_shared<ZeroYieldCurveExt>(refDate, nodes, rates, interpolator,
+                                                        extrapolator, mc->familyname_);
+        } else {
+            std::vector<std::string> tenors;
+            tenors.reserve(nodes.size());
+            for (const Period& p : nodes)
+                tenors.push_back(QuantLibExt::PeriodParser::parsePeriodToStr(p));
+            // the curve keeps the convention's own calendar, not the bootstrap's memory of it
+            curve = ext::make_shared<ZeroYieldCurveExt>(refDate, tenors, rates, interpolator,
+                                                        extrapolator, mc->calendar_, dc, bdc,
+                                                        Compounded);
+        }
+        evaluationDate.keep();
+        return curve;
     }
 
     ext::shared_ptr<YieldCurveExt> YieldCurveExt::bootstrapping(
@@ -296,6 +331,7 @@ namespace QuantLib {
         Real annuity = 0.0; // sum of accrual times discount over the quarters so far
         Time previous = 0.0;
         for (Size k = 1; k <= n; ++k) {
+            checkInterruption();
             const Period tenor(Integer(3 * k), Months);
             const Date dk = calendar.advance(d0, tenor, mf);
             const Time T = dc.yearFraction(d0, dk);

@@ -10,6 +10,7 @@
 #include <ql/termstructures/yield/bootstraptraits.hpp>
 #include <qle/math/interpolations/extrapolation.hpp>
 #include <qle/termstructures/yield/interpolatedzerocurveext.hpp>
+#include <qle/utilities/interruption.hpp>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -37,6 +38,13 @@ namespace QuantLib {
             if (detail::logInterpolated<typename C::interpolator_type>::value)
                 return std::max(m, 1.0e-8);
             return m;
+        }
+
+        // every pillar's solve starts from a guess: where a long bootstrap can stop
+        template <class C>
+        static Real guess(Size i, const C* c, bool validData, Size firstAliveHelper) {
+            checkInterruption();
+            return ZeroYield::guess(i, c, validData, firstAliveHelper);
         }
     };
 

@@ -6,13 +6,8 @@
 #include <ql/pricingengines/blackformula.hpp>
 #include <ql/shared_ptr.hpp>
 #include <qle/utilities/inputchecks.hpp>
+#include <sg/process/model/modelnames.hpp>
 #include <string>
-
-using QuantLib::Array;
-using QuantLib::DatedTimeGrid;
-using QuantLib::Real;
-using QuantLib::Size;
-using QuantLib::Time;
 
 namespace scenariogenerator {
 

@@ -4,12 +4,7 @@
 #include <cmath>
 #include <ql/errors.hpp>
 #include <qle/math/gaussianstep.hpp>
-
-using QuantLib::Array;
-using QuantLib::DatedTimeGrid;
-using QuantLib::Real;
-using QuantLib::Size;
-using QuantLib::Time;
+#include <sg/process/model/modelnames.hpp>
 
 // Rate operations of the G2 model. A bond at grid point i is priced from the factors (x, y)
 // of the current simulation, kept by the model: the short-rate path alone does not determine

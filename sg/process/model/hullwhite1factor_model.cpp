@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <ql/errors.hpp>
-#include <ql/math/integrals/gaussianquadratures.hpp>
 #include <ql/pricingengines/blackformula.hpp>
 #include <ql/shared_ptr.hpp>
 #include <qle/math/oubridge.hpp>
@@ -130,31 +129,42 @@ namespace scenariogenerator {
         }
     }
 
-    Real HullWhite1Factor_Model::alpha_integral(Time t0, Time dt) const {
-        static const QuantLib::GaussLegendreIntegration quadrature(12);
+    std::vector<Real>
+    HullWhite1Factor_Model::alpha_integrals(const QuantLib::DatedTimeGrid& grid) const {
+        // E[exp(-integral of r)] = P(0, t) at every grid time t needs the integral of alpha up
+        // to t to be -ln P(0, t) + Var(integral of x) / 2, the variance of the factor as the
+        // steps simulate it: a and sigma of each step's start over the whole step. Its
+        // increments are carried step by step from the joint law of (x, integral of x); a
+        // closed form on a(t) and sigma(t) as functions of time would miss the grid's own
+        // sampling of the parameters wherever they change between grid points.
         const QuantLib::Handle<QuantLib::YieldTermStructure>& h = termStructure();
-        const Real a = a_(t0), s = sigma_(t0);
-        const Time t1 = t0 + dt;
-        // integral of alpha = ln(P(t0) / P(t1)) + 1/2 sigma^2 integral of B(0, u)^2
-        const Real convexity = 0.25 * dt * quadrature([&](Real z) {
-                                   const Time u = t0 + 0.5 * dt * (z + 1.0);
-                                   const Real y = a * u;
-                                   const Real b = std::fabs(y) < 1e-12 ? u : -std::expm1(-y) / a;
-                                   return s * s * b * b;
-                               });
-        return std::log(h->discount(t0, true) / h->discount(t1, true)) + convexity;
+        std::vector<Real> out(grid.size() > 0 ? grid.size() - 1 : 0);
+        Real varX = 0.0, covXI = 0.0;
+        for (Size i = 0; i < out.size(); ++i) {
+            const Time t0 = grid[i], dt = grid.dt(i);
+            const Real a = a_(t0), s = sigma_(t0);
+            const QuantLib::Matrix unit = QuantLib::ou_step_covariance(a, 1.0, dt);
+            // the integral's loading on the state at the step's start, and the state's decay
+            const Real slope = unit[0][1], decay = std::exp(-a * dt), s2 = s * s;
+            const Real increment = 2.0 * slope * covXI + slope * slope * varX + s2 * unit[2][2];
+            covXI = decay * covXI + decay * slope * varX + s2 * unit[1][2];
+            varX = decay * decay * varX + s2 * unit[1][1];
+            out[i] = std::log(h->discount(t0, true) / h->discount(t0 + dt, true)) + 0.5 * increment;
+        }
+        return out;
     }
 
     std::vector<IR_1FactorModel::GaussianStep>
     HullWhite1Factor_Model::gaussian_steps(const QuantLib::DatedTimeGrid& grid) const {
         const std::vector<Real> quanto = quanto_drifts(grid);
+        const std::vector<Real> integrals = alpha_integrals(grid);
         std::vector<GaussianStep> steps;
         for (Size i = 0; i + 1 < grid.size(); ++i) {
             const Time t0 = grid[i], dt = grid.dt(i);
             const Real s = sigma_(t0);
             steps.push_back(gaussian_step(a_(t0), s, dt, hw_process_->alpha(t0, i),
-                                          hw_process_->alpha(t0 + dt, i + 1),
-                                          alpha_integral(t0, dt), quanto[i] * s));
+                                          hw_process_->alpha(t0 + dt, i + 1), integrals[i],
+                                          quanto[i] * s));
         }
         return steps;
     }
@@ -167,14 +177,14 @@ namespace scenariogenerator {
                 t, h->forwardRate(t, t, QuantLib::Continuous, QuantLib::NoFrequency, true).rate());
         };
         const Size n = grid.size();
+        const std::vector<Real> integrals = alpha_integrals(grid);
         PreCalc start(n, 1), end(n, 1);
         for (Size i = 0; i + 1 < n; ++i) {
             // the step as the simulation takes it: a and sigma of its start, length dt
             const Time t0 = grid[i], dt = grid.dt(i), t1 = t0 + dt;
             const Real a = a_(t0), s = sigma_(t0);
             const QuantLib::OUBridge bridge = QuantLib::ou_bridge(a, s, dt);
-            const Real integral = alpha_integral(t0, dt);
-            (*start.discount_t_T)[i] = -integral + bridge.start * alpha(t0) +
+            (*start.discount_t_T)[i] = -integrals[i] + bridge.start * alpha(t0) +
                                        bridge.end * alpha(t1) + 0.5 * bridge.variance;
             (*start.B_t_T_x)[i] = bridge.start;
             (*end.B_t_T_x)[i] = bridge.end;

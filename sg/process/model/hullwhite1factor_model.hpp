@@ -90,9 +90,10 @@ namespace scenariogenerator {
         }
 
       private:
-        /*! integral of alpha over [t0, t0 + dt] with a and sigma of t0: ln(P(t0) / P(t0 + dt))
-            plus 1/2 sigma^2 times the integral of B(0, u)^2 */
-        QuantLib::Real alpha_integral(QuantLib::Time t0, QuantLib::Time dt) const;
+        /*! integral of alpha over each step of the grid: ln(P(t_i) / P(t_i+1)) plus half the
+            step's increment of the variance of the integral of x as simulated, so that the
+            mean exact discount is the curve's at every grid point */
+        std::vector<QuantLib::Real> alpha_integrals(const QuantLib::DatedTimeGrid& grid) const;
 
         QuantLib::Real r0_;
         QuantLib::Parameter& a_;

@@ -12,14 +12,9 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/math/gaussianstep.hpp>
 #include <qle/math/oubridge.hpp>
+#include <sg/process/model/modelnames.hpp>
 
 namespace scenariogenerator {
-
-    using QuantLib::Array;
-    using QuantLib::DatedTimeGrid;
-    using QuantLib::Real;
-    using QuantLib::Size;
-    using QuantLib::Time;
 
     IR_1FactorModel::IR_1FactorModel(const std::string& name, const std::string& model_type)
         : IR_ProcessModel(name, model_type) {}

@@ -4,14 +4,9 @@
 #include <boost/current_function.hpp>
 #include <ql/errors.hpp>
 #include <ql/shared_ptr.hpp>
+#include <sg/process/model/modelnames.hpp>
 #include <sg/process/model/processmodel.hpp>
 #include <sstream>
-
-using QuantLib::Array;
-using QuantLib::DatedTimeGrid;
-using QuantLib::Real;
-using QuantLib::Size;
-using QuantLib::Time;
 
 namespace scenariogenerator {
 

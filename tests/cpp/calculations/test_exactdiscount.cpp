@@ -1,6 +1,9 @@
+#include <qle/models/piecewiseconstantparameter2.hpp>
 #include <qle/time/timegrid.hpp>
+#include <sg/calculations/deflatorcalc.hpp>
 #include <sg/calculations/ratecalcs.hpp>
 #include <sg/process/model/g2ext_model.hpp>
+#include <sg/process/model/hullwhite1factor_model.hpp>
 #include <sg/process/model/vasicek1f_model.hpp>
 
 #include <cmath>
@@ -78,6 +81,35 @@ namespace {
                 e.error.push_back(std::sqrt((sumsq[k] / paths - mean * mean) / (paths - 1.0)));
             }
             return e;
+        }
+
+        /* E[D(t_i)] at every grid point, exactly: the exact discount factor and the deflator
+           of a Gaussian model are exponentials of affine functions of the draws, c + g . z,
+           whose mean is exp(c + |g|^2 / 2), with c the log at zero draws and g_j the change a
+           unit draw j makes */
+        static std::vector<Real> closedFormMean(const QuantLib::ext::shared_ptr<IR_ProcessModel>& m,
+                                                const QuantLib::ext::shared_ptr<ProcessValue>& calc,
+                                                const DatedTimeGrid& grid) {
+            layout(m, calc, grid);
+            const Size draws = (grid.size() - 1) * m->factors();
+            std::vector<double> z(draws, 0.0);
+            Array logMean = simulate(m, calc, grid, z);
+            for (Real& v : logMean)
+                v = std::log(v);
+            std::vector<Real> variance(grid.size(), 0.0);
+            for (Size j = 0; j < draws; ++j) {
+                z.assign(draws, 0.0);
+                z[j] = 1.0;
+                const Array d = simulate(m, calc, grid, z);
+                for (Size i = 0; i < grid.size(); ++i) {
+                    const Real g = std::log(d[i]) - logMean[i];
+                    variance[i] += g * g;
+                }
+            }
+            std::vector<Real> mean(grid.size());
+            for (Size i = 0; i < grid.size(); ++i)
+                mean[i] = std::exp(logMean[i] + 0.5 * variance[i]);
+            return mean;
         }
 
         Date today_ = Date(15, March, 2024);
@@ -206,4 +238,71 @@ TEST_F(ExactDiscountTest, G2StepIsTheConditionalExpectationPathByPath) {
             EXPECT_NEAR(d[i + 1] / d[i], expected, 1e-10) << "path " << p << " step " << i;
         }
     }
+}
+
+// The model's own steps give E[D(t_i)] in closed form (see closedFormMean), which must be
+// P(0, t_i) on any grid, parameters changing between grid points included.
+TEST_F(ExactDiscountTest, HullWhiteMeanDiscountIsTheCurveOnAnyGrid) {
+    struct Parameters {
+        const char* name;
+        std::vector<Time> aTimes;
+        std::vector<Real> a;
+        std::vector<Time> sigmaTimes;
+        std::vector<Real> sigma;
+    };
+    const Parameters cases[] = {
+        {"constant", {1.0}, {0.05}, {1.0}, {0.01}},
+        // pillars between grid points, a and sigma changing at different times
+        {"piecewise", {2.0, 6.0, 20.0}, {0.05, 0.1, 0.03}, {1.5, 4.2, 20.0}, {0.01, 0.02, 0.008}},
+    };
+    const Handle<YieldTermStructure> curve = g2Curve();
+    for (const Parameters& p : cases)
+        for (Size perYear : {Size(1), Size(12)})
+            for (bool deflator : {false, true}) {
+                const DatedTimeGrid grid =
+                    class_util::build_timeGrid(today_, 10, perYear, "custom", 1, 1);
+                auto m = QuantLib::ext::make_shared<HullWhite1Factor_Model>(
+                    "hw", "HullWhite1F", curve, PiecewiseConstantParameter2(p.aTimes, p.a),
+                    PiecewiseConstantParameter2(p.sigmaTimes, p.sigma), std::vector<Date>());
+                QuantLib::ext::shared_ptr<ProcessValue> calc;
+                if (deflator)
+                    calc = QuantLib::ext::make_shared<DeflatorCalc>("deflator", m);
+                else
+                    calc = QuantLib::ext::make_shared<DiscountFactorCalc>("exact", m, true);
+                const std::vector<Real> mean = closedFormMean(m, calc, grid);
+                for (Size i = 1; i < grid.size(); ++i) {
+                    EXPECT_NEAR(mean[i] / curve->discount(grid[i]), 1.0, 1e-12)
+                        << p.name << (deflator ? " deflator" : " exact discount") << ", " << perYear
+                        << " a year, t=" << grid[i];
+                }
+            }
+}
+
+TEST_F(ExactDiscountTest, VasicekAndG2MeanDiscountIsTheirCurve) {
+    const Real r0 = 0.02, k = 0.3, theta = 0.045, sigma = 0.015;
+    const Handle<YieldTermStructure> curve = g2Curve();
+    for (Size perYear : {Size(1), Size(12)})
+        for (bool deflator : {false, true}) {
+            const DatedTimeGrid grid =
+                class_util::build_timeGrid(today_, 10, perYear, "custom", 1, 1);
+            const auto calcOn = [&](const QuantLib::ext::shared_ptr<IR_ProcessModel>& m) {
+                return deflator ? QuantLib::ext::shared_ptr<ProcessValue>(
+                                      QuantLib::ext::make_shared<DeflatorCalc>("deflator", m))
+                                : QuantLib::ext::make_shared<DiscountFactorCalc>("exact", m, true);
+            };
+            auto v =
+                QuantLib::ext::make_shared<Vasicek1F_Model>("v", "Vasicek1F", r0, k, theta, sigma);
+            const std::vector<Real> vm = closedFormMean(v, calcOn(v), grid);
+            auto g2 = QuantLib::ext::make_shared<G2Ext_Model>("g2", "G2EXT", curve, 0.1, 0.01, 0.3,
+                                                              0.008, -0.7, std::vector<Date>());
+            const std::vector<Real> gm = closedFormMean(g2, calcOn(g2), grid);
+            for (Size i = 1; i < grid.size(); ++i) {
+                EXPECT_NEAR(vm[i] / v->discountBond(0.0, grid[i], r0), 1.0, 1e-12)
+                    << "Vasicek" << (deflator ? " deflator" : "") << ", " << perYear
+                    << " a year, t=" << grid[i];
+                EXPECT_NEAR(gm[i] / curve->discount(grid[i]), 1.0, 1e-12)
+                    << "G2" << (deflator ? " deflator" : "") << ", " << perYear
+                    << " a year, t=" << grid[i];
+            }
+        }
 }

@@ -1,10 +1,14 @@
 #include <qle/math/randomnumbers/sequencegenerators.hpp>
 #include <qle/utilities/interruption.hpp>
+#include <qle/utilities/parallelranges.hpp>
 
 #include <gtest/gtest.h>
 #include <ql/math/randomnumbers/mt19937uniformrng.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 using namespace QuantLib;
 
@@ -108,4 +112,36 @@ TEST(InterruptionTest, UninterruptedWorkIsUntouched) {
     skipped.fill(x.data());
     EXPECT_EQ(x, y);
     EXPECT_EQ(received, 0);
+}
+
+TEST(InterruptionTest, EveryThreadOfTheWorkStopsAtItsNextCheck) {
+    CountingHandler handler(SIGINT);
+    std::atomic<int> stopped{0};
+    std::atomic<long> checks{0};
+    try {
+        InterruptionGuard guard;
+        // each range checks until stopped: one stopping first must not let the others run
+        // to their end (they never would: the loop has no end of its own)
+        forEachRange(4, 4, 1, [&](std::size_t first, std::size_t) {
+            if (first == 0)
+                ::raise(SIGINT);
+            try {
+                for (;;) {
+                    checkInterruption();
+                    ++checks;
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
+            } catch (const Interrupted&) {
+                ++stopped;
+                throw;
+            }
+        });
+        FAIL() << "no exception";
+    } catch (const Interrupted& e) {
+        EXPECT_EQ(e.signal(), SIGINT);
+    }
+    EXPECT_EQ(stopped.load(), 4);
+    // handed back once, when the guard went
+    EXPECT_EQ(received, 1);
+    EXPECT_NO_THROW(checkInterruption());
 }
