@@ -10,10 +10,10 @@ process of the same run).
 - shock set: 20 key-rate intervals, 40 views (up and down) over one curve, a discount factor at
   100 dates on each view; kestrova's builder views against QuantLib-Python's
   PiecewiseZeroSpreadedTermStructure over a handle to the same nodes.
-Each figure is the best of several runs. QuantLib-Python's wheel is built without
-QuantLib's high-resolution dates; the Debian QuantLib this module links is built with them,
-which makes every date calculation inside QuantLib several times slower (see the note in the
-bootstrap figures).
+Each figure is the best of several runs, in rounds that alternate the two sides.
+QuantLib-Python's wheel is built without QuantLib's high-resolution dates; the Debian QuantLib
+this module links is built with them, which makes every date calculation inside QuantLib
+several times slower; the bootstrap and the views price from times read once.
 """
 import json
 import subprocess
@@ -124,36 +124,45 @@ def quantlib_shocks(dates, rates):
     return run
 
 
-print(json.dumps([best(quantlib_bootstrap(ql.PiecewiseLinearZero), 20),
-                  best(quantlib_bootstrap(ql.PiecewiseLogCubicDiscount), 20),
-                  best(quantlib_shocks(inputs["dates"], inputs["rates"]), 10)]))
+runs = inputs["runs"]
+print(json.dumps([best(quantlib_bootstrap(ql.PiecewiseLinearZero), runs),
+                  best(quantlib_bootstrap(ql.PiecewiseLogCubicDiscount), runs),
+                  best(quantlib_shocks(inputs["dates"], inputs["rates"]), runs)]))
 """
 
 
-def quantlib_seconds(curve):
+def quantlib_seconds(curve, runs):
     # QuantLib-Python runs in a child process: the two libraries would share QuantLib's
     # singletons (evaluation date, fixings) in one process, with different Date layouts.
     out = subprocess.run([sys.executable, "-c", QUANTLIB], capture_output=True, text=True,
                          check=True, input=json.dumps({
                              "tenors": TENORS, "kinds": KINDS, "quotes": QUOTES,
-                             "edges": EDGES,
+                             "edges": EDGES, "runs": runs,
                              "dates": [d.serialNumber() for d in curve.this_dates()],
                              "rates": list(curve.this_data())}))
     return json.loads(out.stdout)
 
 
-def main():
+def measure(rounds):
+    """Seconds: ours (bootstrap, shock set) and QuantLib-Python's (linear zero bootstrap,
+    log-cubic discount bootstrap, shock set), best over rounds alternating the two sides."""
     today = k.Date(15, 1, 2025)
     saved = k.Settings.getEvaluationDate()
-    ours = best(kestrova_bootstrap(today), 20)
     curve = k.core_BootstrapCurve(today, TENORS, KINDS, QUOTES, k.Interpolator1D_Linear,
                                   k.FlatExtrapolation("forward"),
                                   k.core_VanillaSwapMarketConvension(
                                       k.SouthKorea(), k.Actual365Fixed(), k.ModifiedFollowing,
                                       1, k.Period(3, k.Months), k.core_IborIndex("krwcd", "3M"),
                                       "IRSKRW_KRCCP"))
-    shocks = best(kestrova_shocks(curve), 10)
-    linear, logcubic, their_shocks = quantlib_seconds(curve)
+    ours, theirs = harness.alternate_with_child(
+        [kestrova_bootstrap(today), kestrova_shocks(curve)],
+        lambda runs: quantlib_seconds(curve, runs), rounds=rounds, runs=10)
+    k.Settings.setEvaluationDate(saved)
+    return ours, theirs
+
+
+def main():
+    (ours, shocks), (linear, logcubic, their_shocks) = measure(rounds=5)
     print("bootstrap, 2 deposits + 14 swaps (ms):")
     print(f"  kestrova core_BootstrapCurve       {ours * 1e3:8.2f}")
     print(f"  QuantLib PiecewiseLinearZero       {linear * 1e3:8.2f}  ratio {linear / ours:5.2f}")
@@ -163,26 +172,16 @@ def main():
     print(f"  kestrova zero_shock_wrapper        {shocks * 1e3:8.2f}")
     print(f"  QuantLib PiecewiseZeroSpreaded     {their_shocks * 1e3:8.2f}  ratio "
           f"{their_shocks / shocks:5.2f}")
-    k.Settings.setEvaluationDate(saved)
+    print(harness.load_note())
 
 
 def rows(quick=False):
-    today = k.Date(15, 1, 2025)
-    saved = k.Settings.getEvaluationDate()
-    ours = best(kestrova_bootstrap(today), 20)
-    curve = k.core_BootstrapCurve(today, TENORS, KINDS, QUOTES, k.Interpolator1D_Linear,
-                                  k.FlatExtrapolation("forward"),
-                                  k.core_VanillaSwapMarketConvension(
-                                      k.SouthKorea(), k.Actual365Fixed(), k.ModifiedFollowing,
-                                      1, k.Period(3, k.Months), k.core_IborIndex("krwcd", "3M"),
-                                      "IRSKRW_KRCCP"))
-    shocks = best(kestrova_shocks(curve), 10)
-    linear, _, their_shocks = quantlib_seconds(curve)
-    k.Settings.setEvaluationDate(saved)
+    (ours, shocks), (linear, _, their_shocks) = measure(rounds=2 if quick else 5)
+    note = harness.load_note()
     return [harness.Row("bootstrap, 16 instruments", ours, linear,
-                        "QuantLib PiecewiseLinearZero", target=1.0),
+                        "QuantLib PiecewiseLinearZero", target=1.0, note=note),
             harness.Row("key-rate shock set, 40 views", shocks, their_shocks,
-                        "QuantLib ZeroSpreaded", target=1.0)]
+                        "QuantLib ZeroSpreaded", target=1.0, note=note)]
 
 
 if __name__ == "__main__":

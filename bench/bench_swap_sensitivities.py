@@ -10,8 +10,9 @@ side with the same 43 pricings in QuantLib-Python, in one process.
   DiscountingSwapEngine on a relinkable handle that also forwards the index; the handle is
   relinked to ZeroSpreadedTermStructure views (+-1bp) and PiecewiseZeroSpreadedTermStructure
   views (+-1bp on each interval), NPV and leg NPVs read after each relink.
-Each figure is the best of several runs. See bench_bootstrap.py for the note on QuantLib's
-high-resolution dates in the Debian build this module links.
+Each figure is the best of several runs, in rounds that alternate the two sides. See
+bench_bootstrap.py for the note on QuantLib's high-resolution dates in the Debian build this
+module links.
 """
 import json
 import subprocess
@@ -108,45 +109,47 @@ def quantlib_run(dates, rates):
     return run
 
 
-print(json.dumps(best(quantlib_run(inputs["dates"], inputs["rates"]), 5)))
+print(json.dumps([best(quantlib_run(inputs["dates"], inputs["rates"]), inputs["runs"])]))
 """
 
 
-def quantlib_seconds(curve):
+def quantlib_seconds(curve, runs):
     # QuantLib-Python runs in a child process: the two libraries would share QuantLib's
     # singletons (evaluation date, fixings) in one process, with different Date layouts.
     out = subprocess.run([sys.executable, "-c", QUANTLIB], capture_output=True, text=True,
                          check=True, input=json.dumps({
-                             "edges": EDGES,
+                             "edges": EDGES, "runs": runs,
                              "dates": [d.serialNumber() for d in curve.this_dates()],
                              "rates": list(curve.this_data())}))
     return json.loads(out.stdout)
 
 
-def main():
+def measure(rounds):
+    """Seconds of ours and of QuantLib-Python's figure set, best over rounds alternating the
+    two sides."""
     today = k.Date(15, 1, 2025)
     saved = k.Settings.getEvaluationDate()
     k.setEvaluationDate(today)
     ours, curve = kestrova_run(today)
-    t_ours = best(ours, 10)
-    t_theirs = quantlib_seconds(curve)
+    (t_ours,), (t_theirs,) = harness.alternate_with_child(
+        [ours], lambda runs: quantlib_seconds(curve, runs), rounds=rounds, runs=10)
+    k.Settings.setEvaluationDate(saved)
+    return t_ours, t_theirs
+
+
+def main():
+    t_ours, t_theirs = measure(rounds=5)
     print("10Y quarterly KRW swap, base + parallel +-1bp + 20 intervals x +-1bp (43 pricings), ms:")
     print(f"  kestrova core_VanillaSwapExtPartialGreekEngine {t_ours * 1e3:8.2f}")
     print(f"  QuantLib-Python relinked views                 {t_theirs * 1e3:8.2f}  "
           f"ratio {t_theirs / t_ours:5.2f}")
-    k.Settings.setEvaluationDate(saved)
+    print(harness.load_note())
 
 
 def rows(quick=False):
-    today = k.Date(15, 1, 2025)
-    saved = k.Settings.getEvaluationDate()
-    k.setEvaluationDate(today)
-    ours, curve = kestrova_run(today)
-    t_ours = best(ours, 10)
-    t_theirs = quantlib_seconds(curve)
-    k.Settings.setEvaluationDate(saved)
+    t_ours, t_theirs = measure(rounds=2 if quick else 5)
     return [harness.Row("swap figure set, 43 pricings", t_ours, t_theirs, "QuantLib-Python",
-                        target=3.0)]
+                        target=3.0, note=harness.load_note())]
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ from __future__ import annotations
 import argparse
 import json
 import math
+import os
 import resource
 import sys
 import time
@@ -100,6 +101,26 @@ def interleaved(sides: Mapping[str, Callable[[], object]], rounds: int = 5,
 def median(xs: Sequence[float]) -> float:
     """The middle figure (the upper one of an even count)."""
     return sorted(xs)[len(xs) // 2]
+
+
+def alternate_with_child(ours: Sequence[Callable[[], object]],
+                         child: Callable[[int], Sequence[float]], rounds: int = 5,
+                         runs: int = 10) -> tuple[list[float], list[float]]:
+    """Best times of our workloads and of a peer that runs in a child process (which times
+    itself ``runs`` times per call and returns its best per workload), in ``rounds`` rounds
+    that alternate the two sides, so that load elsewhere on the machine hits both alike."""
+    mine = [math.inf] * len(ours)
+    theirs: list[float] = []
+    for _ in range(max(1, rounds)):
+        mine = [min(m, best(f, runs)) for m, f in zip(mine, ours)]
+        peer = list(child(runs))
+        theirs = peer if not theirs else [min(a, b) for a, b in zip(theirs, peer)]
+    return mine, theirs
+
+
+def load_note() -> str:
+    """The machine's one-minute load average, for rows timed on a shared machine."""
+    return "load %.1f" % os.getloadavg()[0] if hasattr(os, "getloadavg") else ""
 
 
 @dataclass

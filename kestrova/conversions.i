@@ -14,8 +14,17 @@
 // pointer: the value types are rebuilt from what they mean (below), anything else is refused.
 static std::string kestrova_foreignNote;
 
+// Numbers, texts and the builtin containers are never SWIG objects. Asking one for its
+// "this" raises and clears an AttributeError, which overload dispatch would otherwise do
+// several times for every float it tries against a Date or a pointer type.
+SWIGRUNTIME int kestrova_isPlain(PyObject* obj) {
+    return PyFloat_CheckExact(obj) || PyLong_CheckExact(obj) || PyBool_Check(obj) ||
+           PyUnicode_CheckExact(obj) || PyBytes_CheckExact(obj) || PyList_CheckExact(obj) ||
+           PyTuple_CheckExact(obj) || PyDict_CheckExact(obj);
+}
+
 SWIGRUNTIME int kestrova_isForeign(PyObject* obj) {
-    if (!obj || obj == Py_None)
+    if (!obj || obj == Py_None || kestrova_isPlain(obj))
         return 0;
     SwigPyObject* sobj = SWIG_Python_GetSwigThis(obj);
     if (!sobj) {
@@ -72,6 +81,8 @@ SWIGRUNTIME int kestrova_ConvertPtrAndOwn(PyObject* obj, void** ptr, swig_type_i
     int res = SWIG_ERROR;
     if (obj && obj != Py_None && kestrova_convertValue(obj, ptr, ty, own, &res))
         return res;
+    if (obj && kestrova_isPlain(obj))
+        return SWIG_ERROR;
     if (kestrova_isForeign(obj)) {
         kestrova_noteForeign(obj, kestrova_className(ty));
         return SWIG_ERROR;
@@ -464,7 +475,7 @@ static bool kestrova_convertValue(PyObject* obj, void** ptr, swig_type_info* ty,
     using namespace kestrova_foreign;
     if (!ty || !ty->name)
         return false;
-    if (SWIG_Python_GetSwigThis(obj) && !kestrova_isForeign(obj))
+    if (!kestrova_isPlain(obj) && SWIG_Python_GetSwigThis(obj) && !kestrova_isForeign(obj))
         return false;
     PyErr_Clear();
     const char* name = ty->name;

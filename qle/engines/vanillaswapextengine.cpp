@@ -71,10 +71,17 @@ namespace QuantLib {
         };
         at(today);
         plans_.assign(arguments_.legs.size(), LegPlan());
+        // The swap's arguments hold its floating leg's fixing dates, which a coupon would
+        // roll on its calendar again when asked.
+        const Leg* floating = arguments_.legs.size() > 1 ? &arguments_.legs[1] : nullptr;
+        const bool fixingsKnown =
+            floating && arguments_.floatingFixingDates.size() == floating->size();
         for (Size i = 0; i < plans_.size(); ++i) {
             LegPlan& plan = plans_[i];
             plan.valid = true;
-            for (const auto& cf : arguments_.legs[i]) {
+            const Leg& leg = arguments_.legs[i];
+            for (Size k = 0; k < leg.size(); ++k) {
+                const ext::shared_ptr<CashFlow>& cf = leg[k];
                 if (cf->hasOccurred(today, false) || cf->tradingExCoupon(today))
                     continue;
                 Flow flow;
@@ -86,7 +93,9 @@ namespace QuantLib {
                         plan.valid = false;
                         break;
                     }
-                    const Date fixingDate = ibor->fixingDate();
+                    const Date fixingDate = i == 1 && fixingsKnown
+                                                ? arguments_.floatingFixingDates[k]
+                                                : ibor->fixingDate();
                     if (fixingDate > today) {
                         flow.forecast = true;
                     } else if (fixingDate == today &&

@@ -4,6 +4,7 @@
 
 #include <ql/time/daycounter.hpp>
 #include <ql/timeseries.hpp>
+#include <qle/cashflows/timedflow.hpp>
 #include <qle/instruments/vanillaswapext.hpp>
 #include <qle/termstructures/yield/yieldcurvebuilder.hpp>
 #include <qle/time/periodinterval.hpp>
@@ -36,19 +37,7 @@ namespace QuantLib {
         /* A leg's cash flows reduced to what a shocked curve changes: amounts fixed at the
            base pricing, or forecast from the discounts at two dates; every date is an index
            into times_. A leg holding other kinds of cash flows has no plan. */
-        struct Flow {
-            Size pay, start = 0, end = 0;
-            Real amount = 0.0; // the fixed amount; unused when forecast
-            bool forecast = false;
-            Time spanningTime = 0.0;
-            Real gearing = 0.0, spread = 0.0, accrualPeriod = 0.0, nominal = 0.0;
-            //! the forecast amount from the discounts at start and end, as the coupon's
-            //! pricer computes it
-            Real forecastAmount(DiscountFactor atStart, DiscountFactor atEnd) const {
-                const Rate fixing = (atStart / atEnd - 1.0) / spanningTime;
-                return (gearing * fixing + spread) * accrualPeriod * nominal;
-            }
-        };
+        typedef TimedFlow Flow;
         struct LegPlan {
             bool valid = false;
             std::vector<Flow> flows;

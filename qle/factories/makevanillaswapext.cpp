@@ -9,6 +9,7 @@
 #include <qle/factories/instrumentfactory.hpp>
 #include <qle/indexes/iborindexext.hpp>
 #include <qle/marketconvension.hpp>
+#include <qle/time/calendars/memoizedcalendar.hpp>
 #include <qle/time/scheduleext.hpp>
 
 namespace QuantLib {
@@ -24,12 +25,15 @@ namespace QuantLib {
         const Calendar krx = SouthKorea(SouthKorea::KRX);
         if (family == "IRSKRW_KRCCP") {
             const BusinessDayConvention bdc = index->businessDayConvention();
-            ScheduleExt schedule(settlementDate, maturityTenor, Period(3, Months), krx, bdc,
+            // the schedule is laid and each date adjusted again on the same holidays: asked
+            // once per date (the schedule is not kept, so neither is the memory)
+            const MemoizedCalendar days(krx);
+            ScheduleExt schedule(settlementDate, maturityTenor, Period(3, Months), days, bdc,
                                  DateGeneration::Forward);
             Leg fixedLeg, floatingLeg;
             for (Size i = 1; i < schedule.size(); ++i) {
-                const Date start = krx.adjust(schedule[i - 1], bdc);
-                const Date end = krx.adjust(schedule[i], bdc);
+                const Date start = days.adjust(schedule[i - 1], bdc);
+                const Date end = days.adjust(schedule[i], bdc);
                 fixedLeg.push_back(ext::make_shared<FixedRateCoupon>(end, nominal, fixedRate,
                                                                      Actual365Fixed(), start, end));
                 floatingLeg.push_back(ext::make_shared<IborCoupon>(

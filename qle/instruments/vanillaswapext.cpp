@@ -1,5 +1,6 @@
 #include <qle/instruments/vanillaswapext.hpp>
 
+#include <ql/cashflows/couponpricer.hpp>
 #include <ql/cashflows/fixedratecoupon.hpp>
 #include <ql/cashflows/iborcoupon.hpp>
 #include <ql/settings.hpp>
@@ -117,8 +118,66 @@ namespace QuantLib {
         downshockLegPartialNpv.clear();
     }
 
+    bool VanillaSwapExt::forecastsWithoutCurve() const {
+        for (const auto& cf : floatingLeg()) {
+            auto c = ext::dynamic_pointer_cast<IborCoupon>(cf);
+            if (c && c->iborIndex()->forwardingTermStructure().empty())
+                return true;
+        }
+        return false;
+    }
+
+    void VanillaSwapExt::setupVanillaArguments(VanillaSwap::arguments& a) const {
+        // VanillaSwap's arguments field by field. A coupon forecasting on an index without a
+        // curve has no amount: QuantLib finds that out by throwing and catching an error per
+        // coupon, which costs more than the whole pricing that follows; a coupon fixing after
+        // today and priced by QuantLib's Black pricer needs that curve, so it is known here.
+        Swap::setupArguments(&a);
+        a.type = type();
+        a.nominal = nominal();
+        const Leg& fixed = fixedLeg();
+        a.fixedResetDates = a.fixedPayDates = std::vector<Date>(fixed.size());
+        a.fixedCoupons = std::vector<Real>(fixed.size());
+        for (Size i = 0; i < fixed.size(); ++i) {
+            auto coupon = ext::dynamic_pointer_cast<FixedRateCoupon>(fixed[i]);
+            a.fixedPayDates[i] = coupon->date();
+            a.fixedResetDates[i] = coupon->accrualStartDate();
+            a.fixedCoupons[i] = coupon->amount();
+        }
+        const Leg& floating = floatingLeg();
+        const Date today = Settings::instance().evaluationDate();
+        a.floatingResetDates = a.floatingPayDates = a.floatingFixingDates =
+            std::vector<Date>(floating.size());
+        a.floatingAccrualTimes = std::vector<Time>(floating.size());
+        a.floatingSpreads = std::vector<Spread>(floating.size());
+        a.floatingCoupons = std::vector<Real>(floating.size());
+        for (Size i = 0; i < floating.size(); ++i) {
+            auto coupon = ext::dynamic_pointer_cast<IborCoupon>(floating[i]);
+            a.floatingResetDates[i] = coupon->accrualStartDate();
+            a.floatingPayDates[i] = coupon->date();
+            a.floatingFixingDates[i] = coupon->fixingDate();
+            a.floatingAccrualTimes[i] = coupon->accrualPeriod();
+            a.floatingSpreads[i] = coupon->spread();
+            if (a.floatingFixingDates[i] > today &&
+                coupon->iborIndex()->forwardingTermStructure().empty() &&
+                ext::dynamic_pointer_cast<BlackIborCouponPricer>(coupon->pricer())) {
+                a.floatingCoupons[i] = Null<Real>();
+                continue;
+            }
+            try {
+                a.floatingCoupons[i] = coupon->amount();
+            } catch (Error&) {
+                a.floatingCoupons[i] = Null<Real>();
+            }
+        }
+    }
+
     void VanillaSwapExt::setupArguments(PricingEngine::arguments* args) const {
-        VanillaSwap::setupArguments(args);
+        auto* vanilla = dynamic_cast<VanillaSwap::arguments*>(args);
+        if (vanilla && forecastsWithoutCurve())
+            setupVanillaArguments(*vanilla);
+        else
+            VanillaSwap::setupArguments(args);
         auto* a = dynamic_cast<VanillaSwapExt::arguments*>(args);
         if (!a)
             return;

@@ -67,6 +67,9 @@ namespace QuantLib {
         void markCalculated() const { calculated_ = true; }
 
       private:
+        // whether a floating coupon's index has no forwarding curve yet
+        bool forecastsWithoutCurve() const;
+        void setupVanillaArguments(VanillaSwap::arguments& a) const;
         struct LegTerms;
         static LegTerms legTerms(Type type, const Leg& fixedLeg, const Leg& floatingLeg);
         VanillaSwapExt(Type type, Real nominal, const Date& settlementDate, const LegTerms& t);

@@ -1,6 +1,7 @@
 #include <qle/termstructures/yield/bootstrapyieldcurveext.hpp>
 
 #include <cmath>
+#include <ql/currency.hpp>
 #include <ql/errors.hpp>
 #include <ql/instruments/bonds/fixedratebond.hpp>
 #include <ql/math/interpolations/backwardflatinterpolation.hpp>
@@ -16,6 +17,8 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/marketconvension.hpp>
 #include <qle/termstructures/yield/piecewiseyieldcurveext.hpp>
+#include <qle/termstructures/yield/timedratehelpers.hpp>
+#include <qle/time/calendars/memoizedcalendar.hpp>
 #include <qle/time/scheduleext.hpp>
 #include <qle/utilities/dataparsers.hpp>
 #include <qle/utilities/inputchecks.hpp>
@@ -85,9 +88,9 @@ namespace QuantLib {
         // The plain QuantLib index of an extended one: a swap helper clones the index it is
         // given onto its own relinkable curve handle and relinks that handle while it
         // bootstraps, which the extended index's clone would not follow.
-        ext::shared_ptr<IborIndex> plainIndex(const IborIndex& i) {
+        ext::shared_ptr<IborIndex> plainIndex(const IborIndex& i, const Calendar& fixingCalendar) {
             return ext::make_shared<IborIndex>(
-                i.familyName(), i.tenor(), i.fixingDays(), i.currency(), i.fixingCalendar(),
+                i.familyName(), i.tenor(), i.fixingDays(), i.currency(), fixingCalendar,
                 i.businessDayConvention(), i.endOfMonth(), i.dayCounter());
         }
 
@@ -133,28 +136,56 @@ namespace QuantLib {
                                          nodeDates);
         }
 
+        // The helpers of one bootstrap: the convention's terms, and its calendar as the helpers
+        // read it (the memoized calendar when they price on times).
+        struct HelperTerms {
+            const MarketConvension& mc;
+            Calendar calendar;
+            bool onTimes;
+
+            // a calendar of the index with the same holidays, sharing the memory if it can
+            Calendar fixingCalendar(const IborIndex& i) const {
+                if (!onTimes)
+                    return i.fixingCalendar();
+                return i.fixingCalendar() == calendar ? calendar
+                                                      : MemoizedCalendar(i.fixingCalendar());
+            }
+        };
+
         ext::shared_ptr<RateHelper> rateHelper(const Date& refDate, const Period& period,
                                                Rate quote, MarketCurveRate::Type type,
-                                               const MarketConvension& mc) {
+                                               const HelperTerms& terms) {
+            const MarketConvension& mc = terms.mc;
+            const Calendar& calendar = terms.calendar;
             Handle<Quote> q(ext::make_shared<SimpleQuote>(quote));
             switch (type) {
             case MarketCurveRate::Cash:
+                if (terms.onTimes)
+                    // the index QuantLib's deposit helper builds for itself from these terms
+                    return ext::make_shared<TimedDepositRateHelper>(
+                        q, ext::make_shared<IborIndex>("no-fix", period, 0, Currency(), calendar,
+                                                       mc.businessDayConvention_, false,
+                                                       mc.dayCounter_));
                 return ext::make_shared<DepositRateHelper>(
-                    q, period, 0, mc.calendar_, mc.businessDayConvention_, false, mc.dayCounter_);
+                    q, period, 0, calendar, mc.businessDayConvention_, false, mc.dayCounter_);
             case MarketCurveRate::Swap: {
                 auto swap = dynamic_cast<const MarketConvension_VanillaSwap*>(&mc);
                 QL_REQUIRE(swap, "MarketConvension_VanillaSwap is required");
                 QL_REQUIRE(swap->iborIndex_, "the swap convention has no index");
+                auto index = plainIndex(*swap->iborIndex_, terms.fixingCalendar(*swap->iborIndex_));
+                if (terms.onTimes)
+                    return ext::make_shared<TimedSwapRateHelper>(
+                        q, period, calendar, swap->couponTenor_.frequency(),
+                        mc.businessDayConvention_, mc.dayCounter_, index);
                 return ext::make_shared<SwapRateHelper>(
-                    q, period, mc.calendar_, swap->couponTenor_.frequency(),
-                    mc.businessDayConvention_, mc.dayCounter_, plainIndex(*swap->iborIndex_));
+                    q, period, calendar, swap->couponTenor_.frequency(), mc.businessDayConvention_,
+                    mc.dayCounter_, index);
             }
             case MarketCurveRate::Bond: {
                 auto bond = dynamic_cast<const MarketConvension_FixedBond*>(&mc);
                 QL_REQUIRE(bond, "MarketConvension_FixedBond is required");
-                Date settlement =
-                    mc.calendar_.advance(refDate, bond->settlementDays_, Days, Following);
-                ScheduleExt schedule(settlement, period, bond->couponTenor_, mc.calendar_,
+                Date settlement = calendar.advance(refDate, bond->settlementDays_, Days, Following);
+                ScheduleExt schedule(settlement, period, bond->couponTenor_, calendar,
                                      mc.businessDayConvention_, DateGeneration::Backward);
                 Handle<Quote> par(ext::make_shared<SimpleQuote>(100.0));
                 return ext::make_shared<FixedRateBondHelper>(
@@ -186,7 +217,7 @@ namespace QuantLib {
         const Date& refDate, const std::vector<Period>& periods, const std::vector<Rate>& quotes,
         const std::vector<MarketCurveRate::Type>& rateTypes, Interpolator1D::Type interpolator,
         Extrapolator1D::Type extrapolator, const ext::shared_ptr<MarketConvension>& mc,
-        const std::vector<Period>& outputPeriods) {
+        const std::vector<Period>& outputPeriods, HelperPricing pricing) {
         // Helpers value themselves from the evaluation date; callers rely on finding it at the
         // curve's reference date afterwards.
         EvaluationDateOnFailure evaluationDate(refDate);
@@ -199,14 +230,17 @@ namespace QuantLib {
                    "peoriods, rateTypes, data must be same size");
         QL_REQUIRE(mc, "market convension is null");
 
-        const Calendar& calendar = mc->calendar_;
+        const bool onTimes = pricing == HelperPricing::OnTimes;
+        const HelperTerms terms{*mc, onTimes ? MemoizedCalendar(mc->calendar_) : mc->calendar_,
+                                onTimes};
+        const Calendar& calendar = terms.calendar;
         const DayCounter& dc = mc->dayCounter_;
         const BusinessDayConvention bdc = mc->businessDayConvention_;
 
         std::vector<ext::shared_ptr<RateHelper>> helpers;
         helpers.reserve(periods.size());
         for (Size i = 0; i < periods.size(); ++i)
-            helpers.push_back(rateHelper(refDate, periods[i], quotes[i], rateTypes[i], *mc));
+            helpers.push_back(rateHelper(refDate, periods[i], quotes[i], rateTypes[i], terms));
 
         const bool onOutput = outputPeriods.size() >= 2;
         const std::vector<Period>& nodes = onOutput ? outputPeriods : periods;
@@ -230,8 +264,10 @@ namespace QuantLib {
             tenors.reserve(nodes.size());
             for (const Period& p : nodes)
                 tenors.push_back(QuantLibExt::PeriodParser::parsePeriodToStr(p));
-            curve = ext::make_shared<ZeroYieldCurveExt>(
-                refDate, tenors, rates, interpolator, extrapolator, calendar, dc, bdc, Compounded);
+            // the curve keeps the convention's own calendar, not the bootstrap's memory of it
+            curve = ext::make_shared<ZeroYieldCurveExt>(refDate, tenors, rates, interpolator,
+                                                        extrapolator, mc->calendar_, dc, bdc,
+                                                        Compounded);
         }
         evaluationDate.keep();
         return curve;
@@ -240,7 +276,8 @@ namespace QuantLib {
     ext::shared_ptr<YieldCurveExt> YieldCurveExt::bootstrapping(
         const Date& refDate, const std::vector<MarketCurveRate>& marketCurveRates,
         Interpolator1D::Type interpolator, Extrapolator1D::Type extrapolator,
-        const ext::shared_ptr<MarketConvension>& mc, const std::vector<Period>& outputPeriods) {
+        const ext::shared_ptr<MarketConvension>& mc, const std::vector<Period>& outputPeriods,
+        HelperPricing pricing) {
         std::vector<Period> periods;
         std::vector<Rate> quotes;
         std::vector<MarketCurveRate::Type> types;
@@ -250,7 +287,7 @@ namespace QuantLib {
             types.push_back(r.rateType);
         }
         return bootstrapping(refDate, periods, quotes, types, interpolator, extrapolator, mc,
-                             outputPeriods);
+                             outputPeriods, pricing);
     }
 
     ext::shared_ptr<YieldCurveExt>

@@ -80,6 +80,18 @@ namespace QuantLib {
             calculate();
             return base_curve::maxDate();
         }
+        // Read by every discount factor the solver asks for: the year fraction is taken once
+        // per maximum date instead of at each call.
+        Time maxTime() const override {
+            calculate();
+            const Date d = base_curve::maxDate();
+            if (d != maxTimeDate_ || this->referenceDate() != maxTimeReference_) {
+                maxTime_ = this->timeFromReference(d);
+                maxTimeDate_ = d;
+                maxTimeReference_ = this->referenceDate();
+            }
+            return maxTime_;
+        }
         const std::vector<Time>& times() const {
             calculate();
             return base_curve::times();
@@ -121,6 +133,8 @@ namespace QuantLib {
 
         std::vector<ext::shared_ptr<typename Traits::helper>> instruments_;
         Real accuracy_;
+        mutable Date maxTimeDate_, maxTimeReference_;
+        mutable Time maxTime_ = 0.0;
 
         friend class Bootstrap<this_curve>;
         friend class BootstrapError<this_curve>;

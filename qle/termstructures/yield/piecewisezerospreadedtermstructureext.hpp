@@ -21,7 +21,8 @@ namespace QuantLib {
             const Handle<YieldTermStructure>& underlying, std::vector<Handle<Quote>> spreads,
             const std::vector<Date>& dates, bool useOwnExtrapolation, Compounding comp = Compounded,
             Frequency freq = Annual, const DayCounter& dc = DayCounter(),
-            const Interpolator& factory = Interpolator())
+            const Interpolator& factory = Interpolator(),
+            const std::vector<Time>& knownTimes = std::vector<Time>())
             : SpreadedZeroView(underlying, useOwnExtrapolation, comp, freq, dc),
               spreads_(std::move(spreads)), dates_(dates), times_(dates.size()),
               spreadValues_(dates.size()), factory_(factory) {
@@ -31,7 +32,7 @@ namespace QuantLib {
             for (const Handle<Quote>& s : spreads_)
                 registerWith(s);
             if (!underlying_.empty())
-                updateInterpolation();
+                updateInterpolation(knownTimes);
             installOwnExtrapolation();
         }
 
@@ -60,9 +61,12 @@ namespace QuantLib {
         }
 
       private:
-        void updateInterpolation() {
+        // knownTimes: the spread dates' times on the underlying curve, when the caller has
+        // them (a builder making many views of one curve); read from the dates otherwise
+        void updateInterpolation(const std::vector<Time>& knownTimes = std::vector<Time>()) {
+            const bool known = knownTimes.size() == dates_.size();
             for (Size i = 0; i < dates_.size(); ++i) {
-                times_[i] = timeFromReference(dates_[i]);
+                times_[i] = known ? knownTimes[i] : timeFromReference(dates_[i]);
                 spreadValues_[i] = spreads_[i]->value();
             }
             // A single spread date gives a point, not an interpolation.

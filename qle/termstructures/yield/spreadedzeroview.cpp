@@ -1,10 +1,32 @@
 #include <qle/termstructures/yield/spreadedzeroview.hpp>
 
+#include <cmath>
 #include <ql/interestrate.hpp>
 #include <qle/math/interpolations/smithwilsonextrapolation.hpp>
 #include <qle/termstructures/curvenodes.hpp>
 
 namespace QuantLib {
+
+    UnderlyingAnnualRates::Entry* UnderlyingAnnualRates::find(const YieldTermStructure* curve,
+                                                              Time t) {
+        if (curve != curve_)
+            return nullptr;
+        auto found = rates_.find(t);
+        return found == rates_.end() ? nullptr : &found->second;
+    }
+
+    UnderlyingAnnualRates::Entry& UnderlyingAnnualRates::keep(const YieldTermStructure* curve,
+                                                              Time t, Rate annual) {
+        // a view asked at ever new times should not make the memory grow without bound
+        if (curve != curve_ || rates_.size() >= 4096) {
+            rates_.clear();
+            curve_ = curve;
+        }
+        Entry& e = rates_[t];
+        e.annual = annual;
+        e.unspread = Null<Rate>();
+        return e;
+    }
 
     SpreadedZeroView::SpreadedZeroView(Handle<YieldTermStructure> underlying,
                                        bool useOwnExtrapolation, Compounding comp, Frequency freq,
@@ -30,6 +52,8 @@ namespace QuantLib {
             enableExtrapolation(underlying_->allowsExtrapolation());
         // The fit belongs to the curve the handle linked before; it is redone on first use.
         fitted_ = false;
+        if (underlyingRates_)
+            underlyingRates_->clear();
         ZeroYieldStructure::update();
     }
 
@@ -99,10 +123,52 @@ namespace QuantLib {
                 fit(extrapolation_);
             return extrapolation_->zeroYield(t);
         }
+        if (comp_ == Compounded && freq_ == Annual)
+            return annualZeroYield(t);
         const Rate z = underlying_->zeroRate(t, comp_, freq_, true).rate() + spread(t);
         return InterestRate(z, underlying_->dayCounter(), comp_, freq_)
             .equivalentRate(Continuous, NoFrequency, t)
             .rate();
+    }
+
+    Rate SpreadedZeroView::annualZeroYield(Time t) const {
+        // QuantLib's zeroRate(t, Compounded, Annual) and equivalentRate(Continuous) in their own
+        // operations and order, without building the two interest rates (and copying their day
+        // counters) at every time: the shocked pricings ask for thousands of these.
+        const YieldTermStructure* curve = underlying_.currentLink().get();
+        UnderlyingAnnualRates::Entry* kept =
+            underlyingRates_ ? underlyingRates_->find(curve, t) : nullptr;
+        Rate annual;
+        if (kept) {
+            annual = kept->annual;
+        } else {
+            const Time tz = t == 0.0 ? 0.0001 : t; // zeroRate's guard at time 0
+            const Real compound = 1.0 / underlying_->discount(tz, true);
+            if (!(compound > 0.0) || !(tz > 0.0) || !(t >= 0.0)) {
+                // QuantLib's own route, for its errors
+                const Rate z = underlying_->zeroRate(t, comp_, freq_, true).rate() + spread(t);
+                return InterestRate(z, underlying_->dayCounter(), comp_, freq_)
+                    .equivalentRate(Continuous, NoFrequency, t)
+                    .rate();
+            }
+            annual = compound == 1.0
+                         ? 0.0
+                         : (std::pow(compound, 1.0 / (Real(Annual) * tz)) - 1.0) * Real(Annual);
+            if (underlyingRates_)
+                kept = &underlyingRates_->keep(curve, t, annual);
+        }
+        // an interval view adds nothing outside its interval: there every view of the set has
+        // the same yield, computed once
+        const Spread s = spread(t);
+        const bool unspread = s == 0.0 && kept;
+        if (unspread && kept->unspread != Null<Rate>())
+            return kept->unspread;
+        const Rate z = annual + s;
+        const Real factor = std::pow(1.0 + z / Real(Annual), Real(Annual) * t);
+        const Rate yield = factor == 1.0 ? 0.0 : std::log(factor) / t;
+        if (unspread)
+            kept->unspread = yield;
+        return yield;
     }
 
 } // namespace QuantLib

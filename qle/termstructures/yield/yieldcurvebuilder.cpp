@@ -10,6 +10,7 @@ namespace QuantLib {
 
     YieldCurveBuilder::YieldCurveBuilder(const YieldCurveExt& description)
         : yieldcurveext_(description) {
+        baseRates_->registerWith(base_curve_rh_);
         base_curve_rh_.linkTo(YieldCurveExt::build_yield_curve(yieldcurveext_));
         // A curve that cannot be evaluated fails here rather than in the first pricing.
         base_curve_rh_->discount(0.0);
@@ -17,6 +18,10 @@ namespace QuantLib {
     }
 
     void YieldCurveBuilder::set_basecurve(const ext::shared_ptr<YieldTermStructure>& curve) const {
+        // what was read of the former base: its address may come back with another curve
+        baseRates_->clear();
+        for (auto& e : edges_)
+            e.second.timesOn = nullptr;
         base_curve_rh_.linkTo(curve);
     }
 
@@ -38,9 +43,11 @@ namespace QuantLib {
 
     ext::shared_ptr<YieldTermStructure>
     YieldCurveBuilder::zero_shock_wrapper(Real shift, bool useOwnExtrapolation) const {
-        return ext::make_shared<ZeroSpreadedTermStructureExt>(
+        auto view = ext::make_shared<ZeroSpreadedTermStructureExt>(
             base_curve_rh_, Handle<Quote>(ext::make_shared<SimpleQuote>(shift)),
             useOwnExtrapolation, Compounded, Annual, DayCounter());
+        view->shareUnderlyingRates(baseRates_);
+        return view;
     }
 
     ext::shared_ptr<YieldTermStructure>
@@ -48,10 +55,36 @@ namespace QuantLib {
                                           bool useOwnExtrapolation) const {
         std::vector<Handle<Quote>> spreads = {Handle<Quote>(ext::make_shared<SimpleQuote>(0.0)),
                                               Handle<Quote>(ext::make_shared<SimpleQuote>(shift))};
-        std::vector<Date> dates = {yieldcurveext_.dateFromPeriod(interval.startPeriod()),
-                                   yieldcurveext_.dateFromPeriod(interval.endPeriod())};
-        return ext::make_shared<InterpolatedPiecewiseZeroSpreadedTermStructureExt<BackwardFlat>>(
-            base_curve_rh_, spreads, dates, useOwnExtrapolation, Compounded, Annual, DayCounter());
+        const Edges& edges = this->edges(interval);
+        auto view =
+            ext::make_shared<InterpolatedPiecewiseZeroSpreadedTermStructureExt<BackwardFlat>>(
+                base_curve_rh_, spreads, edges.dates, useOwnExtrapolation, Compounded, Annual,
+                DayCounter(), BackwardFlat(), edges.times);
+        view->shareUnderlyingRates(baseRates_);
+        return view;
+    }
+
+    const YieldCurveBuilder::Edges& YieldCurveBuilder::edges(const PeriodInterval& interval) const {
+        // An engine asks for the same intervals at every pricing: their tenors are rolled on
+        // the calendar once, and their times read once per base curve.
+        const Period &start = interval.startPeriod(), &end = interval.endPeriod();
+        const EdgeKey key{start.length(), start.units(), end.length(), end.units()};
+        auto found = edges_.find(key);
+        if (found == edges_.end()) {
+            Edges e;
+            e.dates = {yieldcurveext_.dateFromPeriod(start), yieldcurveext_.dateFromPeriod(end)};
+            found = edges_.emplace(key, e).first;
+        }
+        Edges& e = found->second;
+        const YieldTermStructure* base = base_curve_rh_.currentLink().get();
+        const Date& reference = base_curve_rh_->referenceDate();
+        if (e.timesOn != base || e.timesFrom != reference) {
+            e.times = {base_curve_rh_->timeFromReference(e.dates[0]),
+                       base_curve_rh_->timeFromReference(e.dates[1])};
+            e.timesOn = base;
+            e.timesFrom = reference;
+        }
+        return e;
     }
 
     ext::shared_ptr<YieldTermStructure>

@@ -2,9 +2,13 @@
 #ifndef kestrova_qle_termstructures_yield_yieldcurvebuilder_hpp
 #define kestrova_qle_termstructures_yield_yieldcurvebuilder_hpp
 
+#include <map>
 #include <ql/handle.hpp>
+#include <qle/termstructures/yield/spreadedzeroview.hpp>
 #include <qle/termstructures/yield/yieldcurveext.hpp>
 #include <qle/time/periodinterval.hpp>
+#include <tuple>
+#include <vector>
 
 namespace QuantLib {
 
@@ -55,6 +59,22 @@ namespace QuantLib {
                                                          YieldCurveExt& copy,
                                                          const std::vector<Date>& nodeDates) const;
 
+        // an interval's edges: dates rolled once from the description, and their times on
+        // the base curve they were last read on
+        struct Edges {
+            std::vector<Date> dates;
+            std::vector<Time> times;
+            const YieldTermStructure* timesOn = nullptr;
+            Date timesFrom;
+        };
+        const Edges& edges(const PeriodInterval& interval) const;
+
+        // periods by length and unit: Period's own order refuses to compare 1M with 30D
+        typedef std::tuple<Integer, int, Integer, int> EdgeKey;
+        mutable std::map<EdgeKey, Edges> edges_;
+        // the base curve's annual zero rates, read once for all the views made here
+        ext::shared_ptr<UnderlyingAnnualRates> baseRates_ =
+            ext::make_shared<UnderlyingAnnualRates>();
         // Relinking does not change the builder's description; every view and index reading
         // the handle is meant to follow it.
         mutable RelinkableHandle<YieldTermStructure> base_curve_rh_;

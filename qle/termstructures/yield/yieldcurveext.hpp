@@ -57,6 +57,11 @@ namespace QuantLib {
 
         void initialize();
 
+        //! How a bootstrap prices its deposit and swap helpers while it solves: from curve
+        //! times read once per helper (the default), or by QuantLib's own helpers on dates.
+        //! Both give the same nodes.
+        enum class HelperPricing { OnTimes, QuantLib };
+
         /*! Bootstraps a zero curve from deposit, swap and par-bond quotes with QuantLib's
             iterative bootstrap and returns it as a zero curve on the quote tenors (or on
             \p outputPeriods when two or more are given). Sets QuantLib's evaluation date to
@@ -68,12 +73,14 @@ namespace QuantLib {
                       const std::vector<MarketCurveRate::Type>& rateTypes,
                       Interpolator1D::Type interpolator, Extrapolator1D::Type extrapolator,
                       const ext::shared_ptr<MarketConvension>& marketConvension,
-                      const std::vector<Period>& outputPeriods = {});
+                      const std::vector<Period>& outputPeriods = {},
+                      HelperPricing pricing = HelperPricing::OnTimes);
         static ext::shared_ptr<YieldCurveExt>
         bootstrapping(const Date& refDate, const std::vector<MarketCurveRate>& marketCurveRates,
                       Interpolator1D::Type interpolator, Extrapolator1D::Type extrapolator,
                       const ext::shared_ptr<MarketConvension>& marketConvension,
-                      const std::vector<Period>& outputPeriods = {});
+                      const std::vector<Period>& outputPeriods = {},
+                      HelperPricing pricing = HelperPricing::OnTimes);
         //! quarterly par-swap bootstrap of the exchange-cleared KRW market
         static ext::shared_ptr<YieldCurveExt>
         bootstrapping_ccp(const Date& refDate, const std::vector<MarketCurveRate>& marketCurveRates,

@@ -276,3 +276,33 @@ TEST_F(VanillaSwapExtTest, Messages) {
     EXPECT_NO_THROW(MakeVanillaSwapExt(Swap::Payer, 1.0, today_ + 1, Period(1, Years), 0.03, index_,
                                        0.0, "Default"));
 }
+
+// A swap whose index has no curve yet fills VanillaSwap's arguments without QuantLib's
+// thrown errors, and the arguments are VanillaSwap's own: past fixings and today's included.
+TEST_F(VanillaSwapExtTest, ArgumentsWithoutAForwardingCurveAreVanillaSwaps) {
+    index_->addFixing(Date(14, October, 2024), 0.0321, true);
+    for (const Date& settlement : {today_, Date(14, October, 2024) + 1, today_ + 20}) {
+        auto s = swap(settlement);
+        index_->setYieldCurve(nullptr);
+        VanillaSwap::arguments ours, theirs;
+        s->setupArguments(&ours);
+        s->VanillaSwap::setupArguments(&theirs);
+        EXPECT_EQ(ours.type, theirs.type);
+        EXPECT_EQ(ours.nominal, theirs.nominal);
+        EXPECT_EQ(ours.legs, theirs.legs);
+        EXPECT_EQ(ours.payer, theirs.payer);
+        EXPECT_EQ(ours.fixedResetDates, theirs.fixedResetDates);
+        EXPECT_EQ(ours.fixedPayDates, theirs.fixedPayDates);
+        EXPECT_EQ(ours.fixedCoupons, theirs.fixedCoupons);
+        EXPECT_EQ(ours.floatingAccrualTimes, theirs.floatingAccrualTimes);
+        EXPECT_EQ(ours.floatingResetDates, theirs.floatingResetDates);
+        EXPECT_EQ(ours.floatingFixingDates, theirs.floatingFixingDates);
+        EXPECT_EQ(ours.floatingPayDates, theirs.floatingPayDates);
+        EXPECT_EQ(ours.floatingSpreads, theirs.floatingSpreads);
+        EXPECT_EQ(ours.floatingCoupons, theirs.floatingCoupons);
+        EXPECT_EQ(
+            std::count(ours.floatingCoupons.begin(), ours.floatingCoupons.end(), Null<Real>()),
+            settlement < today_ ? 19 : 20);
+        index_->setYieldCurve(curve_);
+    }
+}
