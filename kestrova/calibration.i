@@ -16,6 +16,7 @@
 #include <ql/models/calibrationhelper.hpp>
 #include <ql/models/shortrate/calibrationhelpers/caphelper.hpp>
 #include <ql/models/shortrate/calibrationhelpers/swaptionhelper.hpp>
+#include <qle/models/swaptionhelperext.hpp>
 #include <ql/pricingengines/swaption/blackswaptionengine.hpp>
 #include <ql/exercise.hpp>
 #include <ql/utilities/null_deleter.hpp>
@@ -106,36 +107,51 @@ namespace QuantLib {
 
     class SwaptionHelper : public BlackCalibrationHelper {
       public:
-        SwaptionHelper(const Period& maturity, const Period& length,
-                       const Handle<Quote>& volatility,
-                       const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
-                       const DayCounter& fixedLegDayCounter,
-                       const DayCounter& floatingLegDayCounter,
-                       const Handle<YieldTermStructure>& termStructure,
-                       BlackCalibrationHelper::CalibrationErrorType errorType =
-                           BlackCalibrationHelper::RelativePriceError,
-                       Real strike = Null<Real>(), Real nominal = 1.0,
-                       VolatilityType type = ShiftedLognormal, Real shift = 0.0);
-        SwaptionHelper(const Date& maturity, const Period& length,
-                       const Handle<Quote>& volatility,
-                       const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
-                       const DayCounter& fixedLegDayCounter,
-                       const DayCounter& floatingLegDayCounter,
-                       const Handle<YieldTermStructure>& termStructure,
-                       BlackCalibrationHelper::CalibrationErrorType errorType =
-                           BlackCalibrationHelper::RelativePriceError,
-                       Real strike = Null<Real>(), Real nominal = 1.0,
-                       VolatilityType type = ShiftedLognormal, Real shift = 0.0);
-        SwaptionHelper(const Date& maturity, const Date& length,
-                       const Handle<Quote>& volatility,
-                       const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
-                       const DayCounter& fixedLegDayCounter,
-                       const DayCounter& floatingLegDayCounter,
-                       const Handle<YieldTermStructure>& termStructure,
-                       BlackCalibrationHelper::CalibrationErrorType errorType =
-                           BlackCalibrationHelper::RelativePriceError,
-                       Real strike = Null<Real>(), Real nominal = 1.0,
-                       VolatilityType type = ShiftedLognormal, Real shift = 0.0);
+        // QuantLib's helper priced from arguments set up once per swaption (same prices)
+        %extend {
+            SwaptionHelper(const Period& maturity, const Period& length,
+                           const Handle<Quote>& volatility,
+                           const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                           const DayCounter& fixedLegDayCounter,
+                           const DayCounter& floatingLegDayCounter,
+                           const Handle<YieldTermStructure>& termStructure,
+                           BlackCalibrationHelper::CalibrationErrorType errorType =
+                               BlackCalibrationHelper::RelativePriceError,
+                           Real strike = QuantLib::Null<Real>(), Real nominal = 1.0,
+                           VolatilityType type = ShiftedLognormal, Real shift = 0.0) {
+                return new QuantLib::SwaptionHelperExt(
+                    maturity, length, volatility, index, fixedLegTenor, fixedLegDayCounter,
+                    floatingLegDayCounter, termStructure, errorType, strike, nominal, type, shift);
+            }
+            SwaptionHelper(const Date& maturity, const Period& length,
+                           const Handle<Quote>& volatility,
+                           const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                           const DayCounter& fixedLegDayCounter,
+                           const DayCounter& floatingLegDayCounter,
+                           const Handle<YieldTermStructure>& termStructure,
+                           BlackCalibrationHelper::CalibrationErrorType errorType =
+                               BlackCalibrationHelper::RelativePriceError,
+                           Real strike = QuantLib::Null<Real>(), Real nominal = 1.0,
+                           VolatilityType type = ShiftedLognormal, Real shift = 0.0) {
+                return new QuantLib::SwaptionHelperExt(
+                    maturity, length, volatility, index, fixedLegTenor, fixedLegDayCounter,
+                    floatingLegDayCounter, termStructure, errorType, strike, nominal, type, shift);
+            }
+            SwaptionHelper(const Date& maturity, const Date& length,
+                           const Handle<Quote>& volatility,
+                           const QuantLib::ext::shared_ptr<IborIndex>& index, const Period& fixedLegTenor,
+                           const DayCounter& fixedLegDayCounter,
+                           const DayCounter& floatingLegDayCounter,
+                           const Handle<YieldTermStructure>& termStructure,
+                           BlackCalibrationHelper::CalibrationErrorType errorType =
+                               BlackCalibrationHelper::RelativePriceError,
+                           Real strike = QuantLib::Null<Real>(), Real nominal = 1.0,
+                           VolatilityType type = ShiftedLognormal, Real shift = 0.0) {
+                return new QuantLib::SwaptionHelperExt(
+                    maturity, length, volatility, index, fixedLegTenor, fixedLegDayCounter,
+                    floatingLegDayCounter, termStructure, errorType, strike, nominal, type, shift);
+            }
+        }
     };
 
     class CapHelper : public BlackCalibrationHelper {

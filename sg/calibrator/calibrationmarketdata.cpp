@@ -1,7 +1,7 @@
-#include <ql/models/shortrate/calibrationhelpers/swaptionhelper.hpp>
 #include <ql/quotes/simplequote.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/indexes/ibor/krwcd.hpp>
+#include <qle/models/swaptionhelperext.hpp>
 #include <sg/calibrator/calibrationmarketdata.hpp>
 #include <utility>
 
@@ -38,7 +38,7 @@ namespace QuantLib {
             for (Size j = 0; j < swapTenors_.size(); ++j) {
                 if (!use_[i][j])
                     continue;
-                helpers_.push_back(QuantLib::ext::make_shared<SwaptionHelper>(
+                helpers_.push_back(QuantLib::ext::make_shared<SwaptionHelperExt>(
                     optionTenors_[i], swapTenors_[j],
                     Handle<Quote>(QuantLib::ext::make_shared<SimpleQuote>(vols_[i][j])), index,
                     3 * Months, Actual365Fixed(), Actual365Fixed(), curveHandle, errorType_,

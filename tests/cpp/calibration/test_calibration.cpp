@@ -2,6 +2,7 @@
 #include <qle/factories/makevanillaswapext.hpp>
 #include <qle/indexes/iborindexext.hpp>
 #include <qle/models/piecewiseconstantparameter2.hpp>
+#include <qle/models/swaptionhelperext.hpp>
 #include <qle/time/timegrid.hpp>
 #include <sg/calibrator/calibrationhelper.hpp>
 #include <sg/calibrator/calibrationmarketdata.hpp>
@@ -24,9 +25,11 @@
 #include <ql/models/shortrate/twofactormodels/g2.hpp>
 #include <ql/pricingengines/capfloor/analyticcapfloorengine.hpp>
 #include <ql/pricingengines/swap/discountingswapengine.hpp>
+#include <ql/pricingengines/swaption/blackswaptionengine.hpp>
 #include <ql/pricingengines/swaption/jamshidianswaptionengine.hpp>
 #include <ql/quotes/simplequote.hpp>
 #include <ql/shared_ptr.hpp>
+#include <ql/termstructures/yield/flatforward.hpp>
 #include <ql/termstructures/yield/zerocurve.hpp>
 #include <ql/time/calendars/southkorea.hpp>
 #include <ql/time/daycounters/actual365fixed.hpp>
@@ -380,4 +383,47 @@ TEST_F(CalibrationTest, ModelSwaptionPricesTheAtOrOutOfTheMoneySide) {
         m, {1 * Years, 2 * Years}, {2 * Years, 5 * Years}, {{0.22, 0.20}, {0.21, 0.19}},
         {{true, true}, {true, true}}, {}, "krw");
     EXPECT_NE(paramsOf(*m)[1], 0.009);
+}
+
+// The helper keeps its swaption's arguments between prices: every price must still be
+// QuantLib's helper's, to the bit, whatever moved in between.
+TEST_F(CalibrationTest, SwaptionHelperExtPricesAsQuantLibsHelperWhateverMoves) {
+    auto quote = QuantLib::ext::make_shared<SimpleQuote>(0.2);
+    RelinkableHandle<YieldTermStructure> curve(curve_);
+    auto index =
+        QuantLib::ext::make_shared<IborIndex>("krwcd", 3 * Months, 1, KRWCurrency(), SouthKorea(),
+                                              ModifiedFollowing, false, Actual365Fixed(), curve);
+    auto ours = QuantLib::ext::make_shared<SwaptionHelperExt>(
+        2 * Years, 5 * Years, Handle<Quote>(quote), index, 3 * Months, Actual365Fixed(),
+        Actual365Fixed(), curve);
+    auto theirs = QuantLib::ext::make_shared<SwaptionHelper>(
+        2 * Years, 5 * Years, Handle<Quote>(quote), index, 3 * Months, Actual365Fixed(),
+        Actual365Fixed(), curve);
+    auto model = QuantLib::ext::make_shared<HullWhite>(curve, 0.1, 0.01);
+    auto jamshidian = QuantLib::ext::make_shared<JamshidianSwaptionEngine>(model, curve);
+    auto black = QuantLib::ext::make_shared<BlackSwaptionEngine>(curve, Handle<Quote>(quote));
+    auto same = [&](const std::string& after) {
+        EXPECT_EQ(ours->modelValue(), theirs->modelValue()) << after;
+        EXPECT_EQ(ours->calibrationError(), theirs->calibrationError()) << after;
+    };
+    for (const auto& engine :
+         std::vector<QuantLib::ext::shared_ptr<PricingEngine>>{jamshidian, black}) {
+        ours->setPricingEngine(engine);
+        theirs->setPricingEngine(engine);
+        same("first price");
+        model->setParams(Array{0.05, 0.02});
+        same("new model parameters");
+        quote->setValue(0.25);
+        same("new volatility");
+        auto steeper = QuantLib::ext::make_shared<FlatForward>(today_, 0.05, Actual365Fixed());
+        curve.linkTo(steeper);
+        same("relinked curve");
+        Settings::instance().evaluationDate() = today_ + 7;
+        same("moved evaluation date");
+        Settings::instance().evaluationDate() = today_;
+        curve.linkTo(curve_);
+        quote->setValue(0.2);
+        model->setParams(Array{0.1, 0.01});
+        same("everything back");
+    }
 }
