@@ -47,15 +47,17 @@ def kestrova_side():
     def g2():
         return k.core_GTwoExtModel("g2", curve, 0.1, 0.01, 0.1, 0.01, -0.7), helpers()
 
+    # the fit alone is timed, as on QuantLib's side; the repricing errors are read after it
     def fit(model, hs, criteria, constraint):
         params = k.core_ModelCalibrator().calibrate_model(
             model, hs, k.LevenbergMarquardt(1e-8, 1e-8, 1e-8, False), criteria, constraint)
-        return params, [h.calibrationError() for h in hs]
+        return params, hs
 
     hw_time, (hw_params, _) = best(hw, lambda m, hs: fit(
         m, hs, k.EndCriteria(50, 5, 1e-15, 1e-15, 1e-15), k.PositiveConstraint()))
-    g2_time, (g2_params, g2_errors) = best(g2, lambda m, hs: fit(
+    g2_time, (g2_params, g2_helpers) = best(g2, lambda m, hs: fit(
         m, hs, k.EndCriteria(200, 20, 1e-10, 1e-10, 1e-10), k.NoConstraint()), runs=2)
+    g2_errors = [h.calibrationError() for h in g2_helpers]
     return hw_time, hw_params, g2_time, g2_params, g2_errors
 
 
