@@ -52,6 +52,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 
 namespace kestrova {
 
@@ -124,6 +126,10 @@ namespace kestrova {
         ModuleLock& operator=(const ModuleLock&) = delete;
         //! false when waiting was interrupted: the Python error is set
         bool held() const { return held_; }
+        /*! In a process forked while another thread was inside the module, the lock starts
+            free: the thread that held it does not exist there, and the child (a worker of a
+            process pool) would otherwise wait for it forever at its first call. */
+        static void freeInChild() { new (&mutex()) std::recursive_timed_mutex; }
 
       private:
         static std::recursive_timed_mutex& mutex() {
@@ -204,6 +210,7 @@ namespace kestrova {
 
 %init %{
     PyModule_AddStringConstant(m, "__version__", QuantLib::kestrovaVersion().c_str());
+    pthread_atfork(nullptr, nullptr, &kestrova::ModuleLock::freeInChild);
 %}
 
 %include "common.i"

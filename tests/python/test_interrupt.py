@@ -355,3 +355,35 @@ def test_a_callback_of_a_long_call_may_call_the_module(today, tmp_path):
     seen = []
     gen.generate(progress=lambda done, total: seen.append(k.Date(15, 3, 2024).serialNumber()))
     assert seen and set(seen) == {TODAY.serialNumber()}
+
+
+def test_a_process_forked_during_another_threads_call_can_call_the_module(today):
+    # a process pool forked while another thread is inside the module: the child has no such
+    # thread, and must not wait at its first call for a lock that thread held
+    opt = american()
+    inside = threading.Event()
+    worker = threading.Thread(target=lambda: (inside.set(), opt.calculateMany(
+        "vol", "*", [1.0 + 1e-4 * i for i in range(300)], "npv")))
+    worker.start()
+    inside.wait()
+    time.sleep(0.05)
+    pid = os.fork()
+    if pid == 0:  # the child: one call, then out without running the parent's cleanup
+        try:
+            os._exit(0 if k.Date(15, 3, 2024).serialNumber() > 0 else 1)
+        finally:
+            os._exit(2)
+    try:
+        deadline = time.monotonic() + 20.0
+        while time.monotonic() < deadline:
+            done, status = os.waitpid(pid, os.WNOHANG)
+            if done:
+                break
+            time.sleep(0.01)
+        else:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            pytest.fail("the forked child waited for the module's lock")
+        assert os.waitstatus_to_exitcode(status) == 0
+    finally:
+        worker.join()
