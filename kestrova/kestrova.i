@@ -149,12 +149,22 @@ namespace kestrova {
         LongCall& operator=(const LongCall&) = delete;
 
       private:
+        // A signal that came before the guard, while the call's arguments were converted, is
+        // pending with Python's handler: the call stops before it starts instead of running
+        // to its end. Checked once the guard holds the signals, so none falls in between.
+        struct NothingPending {
+            NothingPending() {
+                if (PyErr_CheckSignals() != 0)
+                    throw PythonCallbackError(); // carries KeyboardInterrupt to the boundary
+            }
+        };
         struct Released {
             PyThreadState* state = PyEval_SaveThread();
             ~Released() { PyEval_RestoreThread(state); }
         };
-        Released released_;
         QuantLib::InterruptionGuard guard_;
+        NothingPending nothingPending_;
+        Released released_;
     };
 
     // The Python error for the exception in flight (called in a catch block).
