@@ -534,6 +534,16 @@ def _check_calibration(t: Table, base_dir: str) -> CalibrationEntry:
     return entry
 
 
+def _name_and_type(t: Table, types: Mapping[str, object], kind: str) -> tuple[str, str]:
+    """The entry's name (its label in messages from here on) and its type, one of types."""
+    name = t.text("name", required=True)
+    t.label = name
+    chosen = t.text("type", required=True).strip().lower()
+    if chosen not in types:
+        raise t.fail("type", f"unknown {kind} type {chosen!r}; available - " + ", ".join(types))
+    return name, chosen
+
+
 def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveEntry],
                   vols: dict[str, VolEntry], base_dir: str) -> list[ModelEntry]:
     raw = data.get("models")
@@ -544,12 +554,7 @@ def _check_models(ctx: Context, data: dict[str, Any], curves: dict[str, CurveEnt
     models: list[ModelEntry] = []
     for i, body in enumerate(raw):
         t = Table(ctx, "models", body, i, array=True)
-        name = t.text("name", required=True)
-        t.label = name
-        mtype = t.text("type", required=True).strip().lower()
-        if mtype not in _MODEL_TYPES:
-            raise t.fail("type", f"unknown model type {mtype!r}; available - "
-                         + ", ".join(_MODEL_TYPES))
+        name, mtype = _name_and_type(t, _MODEL_TYPES, "model")
         check, keys, needs_curve, calibrates = _MODEL_TYPES[mtype]
         allowed = ("name", "type") + (("curve",) if needs_curve else ()) + keys + (
             ("calibrate",) if calibrates else ())
@@ -681,12 +686,7 @@ def _check_calcs(ctx: Context, data: dict[str, Any], models: list[ModelEntry],
     known_calcs: set[str] = set()
     for i, body in enumerate(raw):
         t = Table(ctx, "calculations", body, i, array=True)
-        name = t.text("name", required=True)
-        t.label = name
-        ctype = t.text("type", required=True).strip().lower()
-        if ctype not in _CALC_TYPES:
-            raise t.fail("type", f"unknown calculation type {ctype!r}; available - "
-                         + ", ".join(_CALC_TYPES))
+        name, ctype = _name_and_type(t, _CALC_TYPES, "calculation")
         keys, check = _CALC_TYPES[ctype]
         t.allow("name", "type", *keys)
         params = check(t)

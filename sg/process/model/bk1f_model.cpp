@@ -6,7 +6,6 @@
 #include <ql/methods/lattices/trinomialtree.hpp>
 #include <ql/shared_ptr.hpp>
 #include <qle/processes/ornsteinuhlenbeckprocess2.hpp>
-#include <qle/utilities/inputchecks.hpp>
 #include <string>
 
 using QuantLib::Real;
@@ -61,13 +60,7 @@ namespace scenariogenerator {
         : IR_1FactorModel(name, model_type), QuantLib::OneFactorAffineModel(2),
           QuantLib::TermStructureConsistentModel(fittingCurve), a_(arguments_[0]),
           sigma_(arguments_[1]), forwardMeasure_(forwardMeasure), dates_(std::move(dates)) {
-        // NaN passes every comparison: a NaN a or sigma would only surface as a file of NaN.
-        for (Size i = 0; i < alpha.size(); ++i)
-            QuantLib::requireFinite(alpha.params()[i],
-                                    "alphaPara value " + std::to_string(i) + " of model " + name);
-        for (Size i = 0; i < sigma.size(); ++i)
-            QuantLib::requireFinite(sigma.params()[i],
-                                    "sigmaPara value " + std::to_string(i) + " of model " + name);
+        require_finite_parameters(alpha, sigma, name);
         a_ = alpha;
         sigma_ = sigma;
         generateArguments();

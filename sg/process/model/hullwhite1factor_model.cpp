@@ -6,7 +6,6 @@
 #include <ql/shared_ptr.hpp>
 #include <qle/math/oubridge.hpp>
 #include <qle/models/piecewiseconstantparameter2.hpp>
-#include <qle/utilities/inputchecks.hpp>
 
 using QuantLib::Real;
 using QuantLib::Size;
@@ -25,13 +24,7 @@ namespace scenariogenerator {
         r0_ =
             fittingCurve->forwardRate(0.0, 0.0, QuantLib::Continuous, QuantLib::NoFrequency, false)
                 .rate();
-        // NaN passes every comparison: a NaN a or sigma would only surface as a file of NaN.
-        for (Size i = 0; i < alpha.size(); ++i)
-            QuantLib::requireFinite(alpha.params()[i],
-                                    "alphaPara value " + std::to_string(i) + " of model " + name);
-        for (Size i = 0; i < sigma.size(); ++i)
-            QuantLib::requireFinite(sigma.params()[i],
-                                    "sigmaPara value " + std::to_string(i) + " of model " + name);
+        require_finite_parameters(alpha, sigma, name);
         a_ = alpha;
         sigma_ = sigma;
         QuantLib::ParameterExt::resetTimes(a_, fittingCurve->referenceDate(),

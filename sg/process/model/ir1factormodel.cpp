@@ -12,12 +12,25 @@
 #include <ql/time/daycounters/actual365fixed.hpp>
 #include <qle/math/gaussianstep.hpp>
 #include <qle/math/oubridge.hpp>
+#include <qle/utilities/inputchecks.hpp>
 #include <sg/process/model/modelnames.hpp>
+#include <string>
 
 namespace scenariogenerator {
 
     IR_1FactorModel::IR_1FactorModel(const std::string& name, const std::string& model_type)
         : IR_ProcessModel(name, model_type) {}
+
+    void IR_1FactorModel::require_finite_parameters(const QuantLib::Parameter& alpha,
+                                                    const QuantLib::Parameter& sigma,
+                                                    const std::string& name) {
+        for (Size i = 0; i < alpha.size(); ++i)
+            QuantLib::requireFinite(alpha.params()[i],
+                                    "alphaPara value " + std::to_string(i) + " of model " + name);
+        for (Size i = 0; i < sigma.size(); ++i)
+            QuantLib::requireFinite(sigma.params()[i],
+                                    "sigmaPara value " + std::to_string(i) + " of model " + name);
+    }
 
     void IR_1FactorModel::scaled_momentmatching(Array& path) const {
         QL_REQUIRE(path.size() == aver_path_arr_.size() && path.size() == analytic_path_arr_.size(),

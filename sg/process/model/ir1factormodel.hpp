@@ -2,6 +2,7 @@
 #ifndef kestrova_sg_process_model_ir1factormodel_hpp
 #define kestrova_sg_process_model_ir1factormodel_hpp
 
+#include <ql/models/parameter.hpp>
 #include <ql/models/shortrate/onefactormodel.hpp>
 #include <ql/shared_ptr.hpp>
 #include <qle/termstructures/precalculatedcurve.hpp>
@@ -137,6 +138,11 @@ namespace scenariogenerator {
 
       protected:
         IR_1FactorModel(const std::string& name, const std::string& model_type);
+        /*! fails unless every value of the speed and volatility parameters is finite: NaN
+            passes every comparison, and a NaN a or sigma would only surface as a file of NaN */
+        static void require_finite_parameters(const QuantLib::Parameter& alpha,
+                                              const QuantLib::Parameter& sigma,
+                                              const std::string& name);
         //! true for a model whose integral is drawn exactly (two draws more a step)
         virtual bool gaussian() const { return false; }
         /*! for a model that is not Gaussian: the weight of the step's end rate in the integral
